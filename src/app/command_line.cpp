@@ -1,0 +1,109 @@
+#include "app/command_line.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <set>
+
+namespace td {
+
+namespace {
+// Flags of commands that take a value; a command reads its own from Options::extra.
+const std::set<std::string> kCommandValueFlags = {"--matches", "--bots",    "--arena",        "--player",
+                                                  "--edition", "--remote-config", "--script", "--screenshot",
+                                                  "--frames",  "--size",    "--bench-frames"};
+const std::set<std::string> kCommandSwitches = {"--offscreen", "--developer"};
+}  // namespace
+
+std::optional<long long> ParseInteger(const std::string& text, long long min, long long max) {
+    if (text.empty() || text.size() > 19) return std::nullopt;
+    for (char c : text)
+        if (c < '0' || c > '9') return std::nullopt;
+    errno = 0;
+    char* end = nullptr;
+    long long v = std::strtoll(text.c_str(), &end, 10);
+    if (errno != 0 || *end != '\0' || v < min || v > max) return std::nullopt;
+    return v;
+}
+
+std::string UsageText() {
+    return "usage: tether-derby [--data-dir DIR] [--seed N] [--developer]\n"
+           "       tether-derby simulate [--matches N] [--bots B] [--seed S] [--arena CODE]\n"
+           "                             [--player autopilot|idle] [--remote-config FILE]\n"
+           "                             [--edition varnex|standard] [--data-dir DIR]\n"
+           "       tether-derby --help | --version\n"
+           "\n"
+           "  --data-dir DIR   where saves live (default $XDG_DATA_HOME/tether-derby or\n"
+           "                   ~/.local/share/tether-derby; TETHER_DERBY_HOME overrides the default)\n"
+           "  --seed N         seed of the shared random generator (0 to 4294967295)\n"
+           "  --developer      enable the developer keyboard shortcuts\n";
+}
+
+ParseResult ParseCommandLine(const std::vector<std::string>& args) {
+    ParseResult r;
+    Options& o = r.options;
+    size_t i = 0;
+    if (!args.empty() && !args[0].empty() && args[0][0] != '-') {
+        if (args[0] != "simulate") {
+            r.error = "unknown command '" + args[0] + "'";
+            return r;
+        }
+        o.command = args[0];
+        i = 1;
+    }
+    for (; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= args.size()) {
+                r.error = a + " needs a value";
+                return false;
+            }
+            out = args[++i];
+            return true;
+        };
+        if (a == "--help" || a == "-h") {
+            o.help = true;
+        } else if (a == "--version") {
+            o.version = true;
+        } else if (a == "--developer") {
+            o.developer = true;
+        } else if (a == "--data-dir") {
+            std::string v;
+            if (!value(v)) return r;
+            if (v.empty()) {
+                r.error = "--data-dir needs a folder";
+                return r;
+            }
+            o.dataDir = v;
+        } else if (a == "--seed") {
+            std::string v;
+            if (!value(v)) return r;
+            auto n = ParseInteger(v, 0, 4294967295ll);
+            if (!n) {
+                r.error = "--seed takes a whole number from 0 to 4294967295, not '" + v + "'";
+                return r;
+            }
+            o.seed = static_cast<uint32_t>(*n);
+        } else if (kCommandValueFlags.count(a)) {
+            std::string v;
+            if (!value(v)) return r;
+            o.extra.emplace_back(a, v);
+        } else if (kCommandSwitches.count(a)) {
+            o.extra.emplace_back(a, "");
+        } else {
+            r.error = "unknown option '" + a + "'";
+            return r;
+        }
+    }
+    return r;
+}
+
+std::string ResolveDataDir(const Options& options) {
+    if (options.dataDir) return *options.dataDir;
+    if (const char* home = std::getenv("TETHER_DERBY_HOME"); home && *home) return home;
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg && xdg[0] == '/')
+        return std::string(xdg) + "/tether-derby";
+    const char* home = std::getenv("HOME");
+    return std::string(home && *home ? home : ".") + "/.local/share/tether-derby";
+}
+
+}  // namespace td

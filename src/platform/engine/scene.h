@@ -1,0 +1,150 @@
+#pragma once
+// The scene: owns every scene object, runs the phases of the frame, destroys at the end of the frame,
+// runs routines, and holds the physics world and the frame hooks of the backends.
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/engine/game_object.h"
+
+namespace td {
+
+// The physics backend as the frame sees it; platform/physics.h has the game's view.
+class PhysicsSystem {
+public:
+    virtual ~PhysicsSystem() = default;
+    // One fixed step of simulation.
+    virtual void Step(float dt) = 0;
+    // Delivers the contact and trigger events of the last step.
+    virtual void DispatchContacts() = 0;
+};
+
+// Frame slots that backends and scene-wide services fill (see engine_loop.h).
+enum class FramePhase { Input, Timeouts, Draw };
+
+class Scene {
+public:
+    explicit Scene(std::string name = "Game");
+    ~Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    // The scene being run: the most recently created one that still exists.
+    static Scene* Active();
+    const std::string& name() const { return name_; }
+
+    GameObject* CreateGameObject(std::string name, Transform* parent = nullptr);
+    // Deferred to the end of the frame; the object stays readable until then.
+    void Destroy(GameObject* object, float delaySeconds = 0.f);
+    void Destroy(Component* component);
+    void DestroyImmediate(GameObject* object);
+    void DestroyImmediate(Component* component);
+    // Keeps a root object (and its children) through LoadScene.
+    void DontDestroyOnLoad(GameObject* object);
+
+    std::vector<GameObject*> roots() const;
+    // Depth first over the roots in order; active objects only.
+    GameObject* Find(std::string_view name) const;
+    template <typename T>
+    T* FindObjectOfType(bool includeInactive = false) const {
+        for (Component* c : live_)
+            if (c && !c->destroyRequested() && (includeInactive || c->isActiveAndEnabled()))
+                if (auto* t = dynamic_cast<T*>(c)) return t;
+        return nullptr;
+    }
+    template <typename T>
+    std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
+        std::vector<T*> out;
+        for (Component* c : live_)
+            if (c && !c->destroyRequested() && (includeInactive || c->isActiveAndEnabled()))
+                if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+        return out;
+    }
+    size_t objectCount() const { return objects_.size(); }
+
+    // Scene loading: builders registered by name; the load happens at the end of the frame.
+    using Builder = std::function<void(Scene&)>;
+    static void RegisterBuilder(const std::string& name, Builder builder);
+    void LoadScene(const std::string& name);
+    // Loads at once (start-up and tests).
+    void LoadSceneNow(const std::string& name);
+
+    PhysicsSystem* physics() const { return physics_.get(); }
+    void SetPhysics(std::unique_ptr<PhysicsSystem> physics);
+
+    int AddPhaseHook(FramePhase phase, std::function<void()> hook);
+    void RemovePhaseHook(int token);
+
+    // While constructing (templates), added components wait for EndConstruction to wake up, so they
+    // see their final position and parent.
+    void BeginConstruction() { ++constructing_; }
+    void EndConstruction();
+
+    RoutineId StartRoutine(Component* owner, Routine routine);
+    void StopRoutine(RoutineId id);
+    void StopRoutinesOf(const Component* owner);
+    size_t runningRoutines() const;
+
+    // Phases of the frame, run by Engine in the documented order.
+    void RunStarts();
+    void RunRoutines();
+    void RunPhase(FramePhase phase);
+    void RunUpdate();
+    void RunFixedUpdate();
+    void RunLateUpdate();
+    void RunEndOfFrame();
+    void SendApplicationPause(bool paused);
+    void SendApplicationQuit();
+
+private:
+    friend class GameObject;
+    friend class Component;
+    struct RoutineEntry {
+        Ref<Component> owner;
+        Routine routine;
+        RoutineId id;
+        bool stopped = false;
+    };
+
+    void Register(Component* c);
+    void WakeUp(Component* c);
+    void DestroyNow(GameObject* object);
+    void DestroyComponentNow(Component* component);
+    void MarkDestroy(GameObject* object);
+    void RootAdded(GameObject* object);
+    void RootRemoved(GameObject* object);
+    void DestroyAll(bool keepPersistent);
+    template <typename F>
+    void ForEachLive(F&& f);
+
+    std::string name_;
+    std::unordered_map<GameObject*, std::unique_ptr<GameObject>> objects_;
+    std::vector<GameObject*> roots_;
+    std::vector<Component*> live_;
+    std::vector<Component*> pendingAwake_;
+    std::vector<Ref<GameObject>> pendingDestroy_;
+    std::vector<Ref<Component>> pendingComponentDestroy_;
+    std::vector<std::pair<Ref<GameObject>, double>> timedDestroy_;
+    std::vector<Ref<GameObject>> persistent_;
+    std::vector<std::unique_ptr<RoutineEntry>> routines_;
+    std::map<int, std::pair<FramePhase, std::function<void()>>> hooks_;
+    std::unique_ptr<PhysicsSystem> physics_;
+    std::string pendingLoad_;
+    unsigned long nextRoutineId_ = 1;
+    int nextHookToken_ = 1;
+    int constructing_ = 0;
+    bool needsStart_ = false;
+    bool tearingDown_ = false;
+    Scene* previousActive_ = nullptr;
+};
+
+// Shorthands for the scene an object lives in.
+void Destroy(GameObject* object, float delaySeconds = 0.f);
+void Destroy(Component* component);
+void DestroyImmediate(GameObject* object);
+
+}  // namespace td
