@@ -1,0 +1,44 @@
+#pragma once
+// Data: the key-value store of small typed values (integers, floats, texts) that the game remembers
+// between launches. Every call is synchronous and immediate.
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace td {
+
+class PreferencesStore;
+
+using DateTime = std::chrono::system_clock::time_point;
+
+class Data {
+public:
+    // Binds the facade to a store (the app opens preferences.db; tests may bind a fresh one).
+    static void Bind(std::shared_ptr<PreferencesStore> store);
+    static PreferencesStore* store();
+
+    static void Set(const std::string& name, int32_t value);
+    static void Set(const std::string& name, float value);
+    static void Set(const std::string& name, const std::string& value);
+    static void Set(const std::string& name, const char* value);
+    // Truth values and doubles are not stored: owners convert them first.
+    static void Set(const std::string& name, bool value) = delete;
+    static void Set(const std::string& name, double value) = delete;
+
+    static std::string GetString(const std::string& name, const std::string& defaultValue = "");
+    static int32_t GetInt(const std::string& name, int32_t defaultValue = 0);
+    static float GetFloat(const std::string& name, float defaultValue = 0.f);
+    static DateTime GetDateTime(const std::string& name, DateTime defaultValue);
+    static void SetDateTime(const std::string& name, DateTime value);
+    static bool KeyExists(const std::string& name);
+    static void DeleteKey(const std::string& name);
+    static void Reset();
+
+    // The fixed text form of a date and time ("yyyy-MM-dd HH:mm:ss", UTC) and its parser.
+    static std::string FormatDateTime(DateTime value);
+    static bool ParseDateTime(const std::string& text, DateTime* out);
+    static DateTime MinDateTime();
+};
+
+}  // namespace td
