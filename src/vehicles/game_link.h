@@ -2,6 +2,7 @@
 // What the vehicles ask of the rest of the game: the game state, the player's level and selection,
 // the match records, rewards, the kill zone, the catalogues and powerups. Every such question goes
 // through here, so the car code reads the same with or without the match code linked in.
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@ class CarController;
 
 namespace game_link {
 
+GameState State();
 bool IsPlaying();
 bool IsMenu();
 int PlayerLevel();
@@ -80,13 +82,11 @@ void FollowCar(CarBase* car);
 }  // namespace game_link
 }  // namespace td
 
-#if !TD_VEHICLES_WITH_MATCH
 namespace td {
-// The vehicles' own view of the game when they run without the match code: one small record that
-// tests and benches set up directly.
+// The game as the vehicles see it when no GameManager (and no shop, powerup or zone singleton) is in the
+// scene: vehicle tests and benches set this record up directly. Whenever the singleton exists, it wins.
 struct StandaloneGame {
-    enum class State { Menu = 0, Playing = 1, Dead = 2, MatchEnd = 3, OtherMenu = 4, Idle = 5 };
-    static inline State gameState = State::Menu;
+    static inline GameState gameState = GameState::Menu;
     static inline int currentPlayerLevel = 0;
     static inline int selectedCarModel = 0, selectedBowler = 0, selectedFlag = 0;
     static inline std::string selectedArena = "map01";
@@ -96,7 +96,7 @@ struct StandaloneGame {
     static inline Ref<CarBase> playerCar;
     static inline Ref<CarController> playerController;
     static inline bool matchRunning = false;
-    static inline std::vector<MatchPlayer> players;  // player first; reserved so records stay put
+    static inline std::vector<std::unique_ptr<MatchPlayer>> players;  // player first
     static inline int currentPoints = 0, totalPoints = 0, xp = 0, globalKills = 0;
     static inline int playerKillGold = 10, propKillGold = 3;
     static inline std::optional<float> zoneRadius;
@@ -106,16 +106,13 @@ struct StandaloneGame {
     static inline std::vector<ShopFlagModel> flags;
     static inline std::vector<Powerup> powerups;
     static inline Ref<CarBase> followTarget;
-    // Arena objects of the drops code, told apart by name prefix in this mode ("drop", "prop",
-    // "stunt"); a prop's coin chance and a ramp's stunt time come from these.
+    // Without the drops code, arena objects are told apart by name prefix ("drop", "prop", "stunt").
     static inline float propCoinChance = 0.3f;
     static inline int propRewardXp = 1;
     static inline float stuntTime = 1.f;
 
     static void Reset();
-    // Starts a match record list with room for `capacity` participants.
-    static void StartMatch(size_t capacity = 16);
+    static void StartMatch();
     static MatchPlayer* AddRecord(CarBase* car, bool isPlayer, const std::string& name);
 };
 }  // namespace td
-#endif
