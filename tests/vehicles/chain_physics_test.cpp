@@ -134,8 +134,7 @@ TEST(ChainPhysics, SwungBallKnocksACarItHits) {
     CarBase* victim = world.Spawn(false);
     const Vector3 side = attacker->transform()->right();
     const Vector3 at = ball->transform()->position() + side * 0.8f;
-    victim->_rigidBody->Teleport(Vector3(at.x, world.arena()->groundHeight, at.z), attacker->transform()->rotation());
-    victim->RemoveAllVelocities();
+    world.Place(victim, at, attacker->transform()->rotation());
     world.Run(10);
     const Vector3 before = victim->transform()->position();
     ball->GetComponent<Rigidbody>()->SetVelocity(side * 3.f);

@@ -88,6 +88,13 @@ struct VehicleWorld {
         }
         return car;
     }
+    // Moves a car with its chain and ball (rebuilt at the new place) and stops it.
+    void Place(CarBase* car, const Vector3& position, const Quaternion& rotation) {
+        const float ground = arena() ? arena()->groundHeight : 0.f;
+        car->_rigidBody->Teleport(Vector3(position.x, ground, position.z), rotation);
+        car->RenderCar(car->carShopModelIndex < 0 ? 0 : car->carShopModelIndex);
+        car->RemoveAllVelocities();
+    }
     // Runs frames of one fixed step each.
     void Run(int frames) { engine->RunVirtual(frames, Time::kFixedDeltaTime); }
 };
