@@ -13,7 +13,7 @@ class PreferencesStore;
 using DateTime = std::chrono::system_clock::time_point;
 
 class Data {
-  public:
+public:
     // Binds the facade to a store (the app opens preferences.db; tests may bind a fresh one).
     static void Bind(std::shared_ptr<PreferencesStore> store);
     static PreferencesStore* store();
