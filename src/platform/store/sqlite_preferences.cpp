@@ -93,6 +93,10 @@ bool SqlitePreferences::Check(std::string* reason, bool* damaged) {
     sqlite3_finalize(check);
     if (verdict != "ok") {
         *damaged = true;
+        // The check lists every fault; the first few say enough for the log.
+        for (char& c : verdict)
+            if (c == '\n') c = ' ';
+        if (verdict.size() > 160) verdict = verdict.substr(0, 160) + "...";
         *reason = "quick_check: " + verdict;
         return false;
     }
