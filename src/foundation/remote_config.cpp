@@ -199,7 +199,8 @@ void RemoteConfig::Awake() {
 
 void RemoteConfig::Start() {
     if (Instance != this) return;
-    CreateValues();
+    // Once per launch: a RemoteConfig in a later scene must not put applied values back to defaults.
+    if (!roundTime.exists()) CreateValues();
     StartCoroutine(FetchRoutine());
 }
 

@@ -186,6 +186,12 @@ TEST_F(RemoteConfigTest, RoundTimeTakesTheServerValueAtEveryLaunchWithoutBeingSt
     Launch(ServerFile(R"({"RoundTime": 45})"));
     EXPECT_EQ(RemoteConfig::roundTime.Value(), 45);
     EXPECT_TRUE(RemoteConfig::proposeRate);
+
+    // Within one launch, a later scene's RemoteConfig keeps what was applied.
+    Scene next;
+    next.CreateGameObject("remoteConfig")->AddComponent<RemoteConfig>();
+    Engine(next).RunVirtual(5, 0.05);
+    EXPECT_EQ(RemoteConfig::roundTime.Value(), 45);
 }
 
 TEST_F(RemoteConfigTest, AnAbsurdRoundTimeIsRefused) {
