@@ -11,7 +11,7 @@ namespace td {
 class TextHolder;
 
 class TextValueExtractor : public Component {
-  public:
+public:
     int32_t parseFrequency = 20;  // frames between refreshes
     std::string unparsed;         // the label's text with its placeholders
     int32_t parseLeft = 0;
@@ -25,7 +25,7 @@ class TextValueExtractor : public Component {
     void Update() override;
     void LateUpdate() override;
 
-  private:
+private:
     void Parse();
 
     TextHolder* label_ = nullptr;
