@@ -1,5 +1,7 @@
 #include "platform/store/broken_file.h"
 
+#include "platform/document.h"
+
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -25,5 +27,7 @@ std::string MoveAsideBroken(const std::string& path) {
     if (std::rename(path.c_str(), name.c_str()) != 0) return "";
     return name;
 }
+
+std::string MoveFileAside(const std::string& path) { return MoveAsideBroken(path); }
 
 }  // namespace td
