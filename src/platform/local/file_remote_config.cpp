@@ -11,8 +11,6 @@
 namespace td {
 
 namespace {
-// The flat object's values as the service's texts: texts as they are, numbers and truth values in
-// their JSON form; anything nested keeps its JSON text and will not convert to a plain value.
 bool ReadConfig(const std::string& path, std::map<std::string, std::string>* out, std::string* why) {
     std::error_code ec;
     auto size = std::filesystem::file_size(path, ec);
@@ -31,7 +29,13 @@ bool ReadConfig(const std::string& path, std::map<std::string, std::string>* out
     }
     std::ostringstream text;
     text << in.rdbuf();
-    nlohmann::json doc = nlohmann::json::parse(text.str(), nullptr, false);
+    return FileRemoteConfig::Parse(text.str(), out, why);
+}
+}  // namespace
+
+bool FileRemoteConfig::Parse(const std::string& text, std::map<std::string, std::string>* out,
+                             std::string* why) {
+    nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
     if (doc.is_discarded()) {
         *why = "it is not valid JSON";
         return false;
@@ -41,11 +45,12 @@ bool ReadConfig(const std::string& path, std::map<std::string, std::string>* out
         return false;
     }
     out->clear();
+    // Texts as they are, numbers and truth values in their JSON form; anything nested keeps its JSON
+    // text and will not convert to a plain value.
     for (auto& [key, value] : doc.items())
         (*out)[key] = value.is_string() ? value.get<std::string>() : value.dump();
     return true;
 }
-}  // namespace
 
 void FileRemoteConfig::FetchAsync(std::chrono::seconds, Completion completion) {
     std::map<std::string, std::string> values;

@@ -19,6 +19,8 @@ public:
     std::optional<RemoteValue> GetValue(const std::string& key) const override;
 
     const std::string& path() const { return path_; }
+    // The file's text as key -> value texts; false with the reason when it is not a flat JSON object.
+    static bool Parse(const std::string& text, std::map<std::string, std::string>* out, std::string* why);
     // A config file is a few hundred bytes; anything far larger is not one.
     static constexpr size_t kMaxFileBytes = 1 << 20;
 
