@@ -51,14 +51,18 @@ std::string TextValueExtractor::Expand(const std::string& text, std::set<std::st
     return out;
 }
 
+TextHolder* TextValueExtractor::label() const {
+    return dynamic_cast<TextHolder*>(label_.get());
+}
+
 void TextValueExtractor::Awake() {
-    label_ = GetComponent<TextHolder>();
+    label_ = dynamic_cast<Component*>(GetComponent<TextHolder>());
     Parse();
 }
 
 void TextValueExtractor::Update() {
     if (parseLeft == 0) {
-        if (label_) label_->SetText(unparsed);
+        if (TextHolder* text = label()) text->SetText(unparsed);
         parseLeft = parseFrequency;
         parseNow = true;
     }
@@ -72,10 +76,11 @@ void TextValueExtractor::LateUpdate() {
 }
 
 void TextValueExtractor::Parse() {
-    if (!label_) return;
-    unparsed = label_->GetText();
+    TextHolder* text = label();
+    if (!text) return;
+    unparsed = text->GetText();
     std::set<std::string> unknown;
-    label_->SetText(Expand(unparsed, &unknown));
+    text->SetText(Expand(unparsed, &unknown));
     // Each unknown placeholder is reported once, not on every refresh.
     for (const std::string& name : unknown)
         if (reported_.insert(name).second)

@@ -21,6 +21,9 @@ public:
     // stay as they are. The names of unknown placeholders are added to `unknown` when given.
     static std::string Expand(const std::string& text, std::set<std::string>* unknown = nullptr);
 
+    // The label on this object, taken when the component is created; null once it is gone.
+    TextHolder* label() const;
+
     void Awake() override;
     void Update() override;
     void LateUpdate() override;
@@ -28,7 +31,7 @@ public:
 private:
     void Parse();
 
-    TextHolder* label_ = nullptr;
+    Ref<Component> label_;
     std::set<std::string> reported_;
 };
 
