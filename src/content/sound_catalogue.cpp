@@ -80,7 +80,7 @@ bool ParseSound(const json& j, SoundRecipe* s, std::string* problem) {
     s->loop = j.value("loop", false);
     auto layers = j.find("layers");
     if (layers == j.end() || !layers->is_array() || layers->empty()) {
-        *problem = "the sound '" + s->name + "' has no layers";
+        *problem = "the sound '" + s->name + "': no layers";
         return false;
     }
     for (const json& lj : *layers) {

@@ -62,7 +62,12 @@ void AddNote(const SynthLayer& l, float freq, float seconds, long first, int rat
     float attack = std::max(0.f, l.attack);
     float tail = tailFade ? std::min(kTailSeconds, seconds * 0.5f) : 0.f;
     float dt = 1.f / static_cast<float>(rate);
-    for (long i = 0; i < count; ++i) {
+    // Pitch sweep and decay advance by a constant factor per sample, which is cheaper than pow and exp.
+    double f = f0;
+    double sweep = std::pow(static_cast<double>(ratio), 1.0 / static_cast<double>(std::max(1L, count)));
+    double fall = l.decay > 0.f ? std::exp(-static_cast<double>(dt) / l.decay) : 1.0;
+    double decayed = 1.0;
+    for (long i = 0; i < count; ++i, f *= sweep) {
         long at = first + i;
         if (wrap) {
             at %= size;
@@ -70,12 +75,17 @@ void AddNote(const SynthLayer& l, float freq, float seconds, long first, int rat
         } else if (at >= size) {
             break;
         }
-        if (at < 0) continue;
         float t = static_cast<float>(i) * dt;
-        float f = f0 * std::pow(ratio, t / seconds);
-        if (l.vibratoRate > 0.f) f *= 1.f + l.vibratoDepth * std::sin(kTwoPi * l.vibratoRate * t);
+        float env = attack > 0.f && t < attack ? t / attack : 1.f;
+        if (t >= attack) {
+            env *= static_cast<float>(decayed);
+            decayed *= fall;
+        }
+        if (at < 0) continue;
+        float fi = static_cast<float>(f);
+        if (l.vibratoRate > 0.f) fi *= 1.f + l.vibratoDepth * std::sin(kTwoPi * l.vibratoRate * t);
         float s = Wave(l.wave, phase, l.duty, noise);
-        phase += f * dt;
+        phase += fi * dt;
         phase -= std::floor(phase);
         low += lp * (s - low);
         s = low;
@@ -83,8 +93,6 @@ void AddNote(const SynthLayer& l, float freq, float seconds, long first, int rat
             hpLow += hp * (s - hpLow);
             s -= hpLow;
         }
-        float env = attack > 0.f && t < attack ? t / attack : 1.f;
-        if (l.decay > 0.f && t >= attack) env *= std::exp(-(t - attack) / l.decay);
         float left = seconds - t;
         if (tail > 0.f && left < tail) env *= left / tail;
         out[static_cast<size_t>(at)] += s * env * l.gain;
