@@ -70,7 +70,8 @@ bool ParseLayer(const json& j, SynthLayer* l, std::string* problem) {
 }
 
 bool ParseSound(const json& j, SoundRecipe* s, std::string* problem) {
-    if (!j.is_object() || !j.contains("name") || !j["name"].is_string() || j["name"].get<std::string>().empty()) {
+    if (!j.is_object() || !j.contains("name") || !j["name"].is_string() ||
+        j["name"].get<std::string>().empty()) {
         *problem = "a sound without a name";
         return false;
     }
@@ -107,7 +108,8 @@ bool ParseMusic(const json& j, MusicRecipe* m, std::string* problem) {
     m->gain = Num(j, "gain", 1.f, 0.f, 4.f);
     // Keep the loop to a bounded length whatever the tempo and bar count say.
     float seconds = static_cast<float>(m->bars * m->beatsPerBar) * 60.f / m->bpm;
-    if (seconds > kMaxMusicSeconds) m->bars = std::max(1, static_cast<int>(m->bars * kMaxMusicSeconds / seconds));
+    if (seconds > kMaxMusicSeconds)
+        m->bars = std::max(1, static_cast<int>(m->bars * kMaxMusicSeconds / seconds));
     if (auto chords = j.find("chords"); chords != j.end() && chords->is_array()) {
         for (const json& c : *chords) {
             std::vector<int> notes;
@@ -188,7 +190,8 @@ SoundCatalogue SoundCatalogue::Load(const std::string& path) {
 }
 
 const SoundRecipe* SoundCatalogue::Find(const std::string& name) const {
-    auto it = std::find_if(sounds.begin(), sounds.end(), [&](const SoundRecipe& s) { return s.name == name; });
+    auto it =
+        std::find_if(sounds.begin(), sounds.end(), [&](const SoundRecipe& s) { return s.name == name; });
     return it == sounds.end() ? nullptr : &*it;
 }
 
@@ -197,8 +200,11 @@ SoundCatalogue::Loaded SoundCatalogue::Register(AudioBackend& backend) const {
     int rate = backend.sampleRate();
     if (!backend.available()) {
         // Nothing can be heard: keep the names (so callers behave the same) and skip the synthesis.
-        for (const SoundRecipe& recipe : sounds) loaded.effects.push_back({recipe.name, {recipe.name, recipe.length}});
-        if (music) loaded.music = {music->name, static_cast<float>(music->bars * music->beatsPerBar) * 60.f / music->bpm};
+        for (const SoundRecipe& recipe : sounds)
+            loaded.effects.push_back({recipe.name, {recipe.name, recipe.length}});
+        if (music)
+            loaded.music = {music->name,
+                            static_cast<float>(music->bars * music->beatsPerBar) * 60.f / music->bpm};
         return loaded;
     }
     for (const SoundRecipe& recipe : sounds) {

@@ -14,7 +14,7 @@
 namespace td {
 
 class SoundCatalogue {
-public:
+  public:
     std::vector<SoundRecipe> sounds;
     std::optional<MusicRecipe> music;
 

@@ -15,7 +15,8 @@ constexpr float kTailSeconds = 0.004f;
 
 uint32_t HashName(const std::string& s) {
     uint32_t h = 2166136261u;
-    for (unsigned char c : s) h = (h ^ c) * 16777619u;
+    for (unsigned char c : s)
+        h = (h ^ c) * 16777619u;
     return h ? h : 1u;
 }
 
@@ -32,11 +33,16 @@ struct Noise {
 
 float Wave(SynthWave wave, float phase, float duty, Noise& noise) {
     switch (wave) {
-        case SynthWave::Sine: return std::sin(kTwoPi * phase);
-        case SynthWave::Triangle: return 1.f - 4.f * std::abs(phase - 0.5f);
-        case SynthWave::Square: return phase < duty ? 1.f : -1.f;
-        case SynthWave::Saw: return 2.f * phase - 1.f;
-        case SynthWave::Noise: return noise.Next();
+        case SynthWave::Sine:
+            return std::sin(kTwoPi * phase);
+        case SynthWave::Triangle:
+            return 1.f - 4.f * std::abs(phase - 0.5f);
+        case SynthWave::Square:
+            return phase < duty ? 1.f : -1.f;
+        case SynthWave::Saw:
+            return 2.f * phase - 1.f;
+        case SynthWave::Noise:
+            return noise.Next();
     }
     return 0.f;
 }
@@ -109,7 +115,9 @@ void SoftLimit(std::vector<float>& samples, float gain) {
 
 }  // namespace
 
-float SoundSynthesizer::MidiToHz(float note) { return 440.f * std::pow(2.f, (note - 69.f) / 12.f); }
+float SoundSynthesizer::MidiToHz(float note) {
+    return 440.f * std::pow(2.f, (note - 69.f) / 12.f);
+}
 
 std::vector<float> SoundSynthesizer::Render(const SoundRecipe& recipe, int rate) {
     if (rate <= 0 || !(recipe.length > 0.f)) return {};
@@ -153,7 +161,8 @@ std::vector<float> SoundSynthesizer::Render(const MusicRecipe& m, int rate) {
                 continue;
             }
             if (m.chords.empty()) continue;
-            const auto& chord = m.chords[static_cast<size_t>(at / static_cast<float>(m.beatsPerBar)) % m.chords.size()];
+            const auto& chord =
+                m.chords[static_cast<size_t>(at / static_cast<float>(m.beatsPerBar)) % m.chords.size()];
             if (chord.empty()) continue;
             auto tone = [&](int i) {
                 int n = static_cast<int>(chord.size());
@@ -161,11 +170,11 @@ std::vector<float> SoundSynthesizer::Render(const MusicRecipe& m, int rate) {
             };
             if (tr.chord) {
                 for (size_t k = 0; k < chord.size(); ++k)
-                    AddNote(tr.voice, MidiToHz(static_cast<float>(tone(static_cast<int>(k)))), noteSeconds, first,
-                            rate, noteSeed + static_cast<uint32_t>(k), out, true, true);
+                    AddNote(tr.voice, MidiToHz(static_cast<float>(tone(static_cast<int>(k)))), noteSeconds,
+                            first, rate, noteSeed + static_cast<uint32_t>(k), out, true, true);
             } else {
-                AddNote(tr.voice, MidiToHz(static_cast<float>(tone(index))), noteSeconds, first, rate, noteSeed, out,
-                        true, true);
+                AddNote(tr.voice, MidiToHz(static_cast<float>(tone(index))), noteSeconds, first, rate,
+                        noteSeed, out, true, true);
             }
         }
     }

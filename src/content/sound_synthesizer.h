@@ -61,7 +61,7 @@ struct MusicRecipe {
 };
 
 class SoundSynthesizer {
-public:
+  public:
     static std::vector<float> Render(const SoundRecipe& recipe, int sampleRate);
     // A seamless loop: notes that run past the end wrap around to the start.
     static std::vector<float> Render(const MusicRecipe& recipe, int sampleRate);

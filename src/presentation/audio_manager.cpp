@@ -16,7 +16,8 @@ void AudioManager::Awake() {
 }
 
 const AudioEffect* AudioManager::Find(const std::string& effectName) const {
-    auto it = std::find_if(effects.begin(), effects.end(), [&](const AudioEffect& e) { return e.name == effectName; });
+    auto it = std::find_if(effects.begin(), effects.end(),
+                           [&](const AudioEffect& e) { return e.name == effectName; });
     return it == effects.end() ? nullptr : &*it;
 }
 

@@ -19,7 +19,7 @@ struct AudioEffect {
 };
 
 class AudioManager : public SingletonComponent<AudioManager> {
-public:
+  public:
     float audioFalloffDistance = 5.f;
     // The effects volume: 1 with effects on, 0 with them off (the settings screen writes it).
     float volume = 1.f;

@@ -7,7 +7,7 @@
 namespace td {
 
 class AudioSource : public Component {
-public:
+  public:
     AudioClip clip;
     bool loop = false;
     bool music = false;  // plays on the backend's music channel (always looping)
@@ -27,7 +27,7 @@ public:
     void OnDisable() override { Stop(); }
     void OnDestroy() override { Stop(); }
 
-private:
+  private:
     AudioBackend::LoopId loop_ = 0;
     bool musicStarted_ = false;
     float volume_ = 1.f;

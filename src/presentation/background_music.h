@@ -8,7 +8,7 @@
 namespace td {
 
 class BackgroundMusic : public SingletonComponent<BackgroundMusic> {
-public:
+  public:
     float baseMusic = 1.f;
     float animationTime = 0.2f;  // seconds for a change of the factor
     Ref<AudioSource> src;        // the music player; by default one on this object
@@ -23,7 +23,7 @@ public:
     float volume() const;
     float targetVolume() const { return target_; }
 
-private:
+  private:
     // The linear move of the factor, measured in real time.
     float from_ = 1.f;
     float target_ = 1.f;

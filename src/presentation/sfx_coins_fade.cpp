@@ -13,9 +13,11 @@ std::vector<Ref<SfxCoinsFade>>& SfxCoinsFade::Listed() {
 
 std::vector<SfxCoinsFade*> SfxCoinsFade::gameMgred() {
     auto& list = Listed();
-    list.erase(std::remove_if(list.begin(), list.end(), [](const Ref<SfxCoinsFade>& r) { return !r; }), list.end());
+    list.erase(std::remove_if(list.begin(), list.end(), [](const Ref<SfxCoinsFade>& r) { return !r; }),
+               list.end());
     std::vector<SfxCoinsFade*> out;
-    for (auto& r : list) out.push_back(r.get());
+    for (auto& r : list)
+        out.push_back(r.get());
     return out;
 }
 
@@ -38,7 +40,8 @@ void SfxCoinsFade::Update() {
 void SfxCoinsFade::OnDestroy() {
     if (!listed_) return;
     auto& list = Listed();
-    list.erase(std::remove_if(list.begin(), list.end(), [this](const Ref<SfxCoinsFade>& r) { return !r || r.get() == this; }),
+    list.erase(std::remove_if(list.begin(), list.end(),
+                              [this](const Ref<SfxCoinsFade>& r) { return !r || r.get() == this; }),
                list.end());
 }
 

@@ -9,9 +9,9 @@
 namespace td {
 
 class SfxCoinsFade : public Component {
-public:
+  public:
     bool playing = true;
-    bool gameMgr = false;  // the one the game manager's coin counter owns
+    bool gameMgr = false;   // the one the game manager's coin counter owns
     float fadeSpeed = 2.f;  // volume per second
     float cVolume = 1.f;
     Ref<AudioSource> source;
@@ -23,7 +23,7 @@ public:
     void Update() override;
     void OnDestroy() override;
 
-private:
+  private:
     static std::vector<Ref<SfxCoinsFade>>& Listed();
     bool listed_ = false;
 };

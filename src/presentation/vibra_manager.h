@@ -7,7 +7,7 @@
 namespace td {
 
 class VibraManager : public SingletonComponent<VibraManager> {
-public:
+  public:
     bool vibraReady = false;
     HapticType vibraHeavy = HapticType::MediumImpact;
     HapticType vibraLight = HapticType::LightImpact;

@@ -21,15 +21,16 @@ const std::string kSoundsPath = std::string(TD_DATA_DIR_DEFAULT) + "/sounds.json
 
 float Peak(const std::vector<float>& s) {
     float p = 0.f;
-    for (float v : s) p = std::max(p, std::abs(v));
+    for (float v : s)
+        p = std::max(p, std::abs(v));
     return p;
 }
 
 TEST(SoundCatalogueTest, ShippedCatalogueHasEveryPlayedSoundAudibleAndDistinct) {
     SoundCatalogue catalogue = SoundCatalogue::Load(kSoundsPath);
-    const char* played[] = {"shotEffect", "carDamaged", "carDestroyed", "gameLostSfx", "gameLostTimer", "gameWon",
-                            "coinsCountingStart", "coinsCountingLoop", "chestOpen", "menuClick", "skinChoose",
-                            "avatarChoose", "purchaseCoins", "cantPurchaseCoins", "treeDestroy",
+    const char* played[] = {"shotEffect", "carDamaged", "carDestroyed", "gameLostSfx", "gameLostTimer",
+                            "gameWon", "coinsCountingStart", "coinsCountingLoop", "chestOpen", "menuClick",
+                            "skinChoose", "avatarChoose", "purchaseCoins", "cantPurchaseCoins", "treeDestroy",
                             // props, hazards and powerups name these in their catalogue entries
                             "destroyedDestructible", "waterDestroyedCar", "carCrash", "shieldPowerup",
                             "machinegunPowerup", "chainsawPowerup"};
@@ -44,8 +45,10 @@ TEST(SoundCatalogueTest, ShippedCatalogueHasEveryPlayedSoundAudibleAndDistinct) 
         EXPECT_GT(peak, 0.05f) << name << " is too quiet to hear";
         EXPECT_LE(peak, 1.f) << name << " clips";
         EXPECT_LE(samples.size(), 22050u * 2) << name << " is longer than two seconds";
-        EXPECT_TRUE(std::none_of(samples.begin(), samples.end(), [](float v) { return !std::isfinite(v); })) << name;
-        EXPECT_TRUE(std::find(seen.begin(), seen.end(), samples) == seen.end()) << name << " repeats another sound";
+        EXPECT_TRUE(std::none_of(samples.begin(), samples.end(), [](float v) { return !std::isfinite(v); }))
+            << name;
+        EXPECT_TRUE(std::find(seen.begin(), seen.end(), samples) == seen.end())
+            << name << " repeats another sound";
         seen.push_back(samples);
     }
     EXPECT_EQ(loaded.effects.size(), catalogue.sounds.size());

@@ -22,7 +22,7 @@ namespace {
 using Played = HeadlessAudio::Played;
 
 class AudioManagerTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         Time::Loop::Reset();
         Data::Bind(std::make_shared<MemoryPreferences>());
@@ -63,8 +63,8 @@ TEST_F(AudioManagerTest, EffectsFadeWithDistanceFromThePlayersCar) {
         float distance;
         bool force;
         float expected;  // < 0: nothing is heard
-    } cases[] = {{0.f, false, 1.f}, {2.5f, false, 0.5f}, {4.f, false, 0.2f},
-                 {5.f, false, -1.f}, {8.f, false, -1.f}, {8.f, true, 1.f}};
+    } cases[] = {{0.f, false, 1.f},  {2.5f, false, 0.5f}, {4.f, false, 0.2f},
+                 {5.f, false, -1.f}, {8.f, false, -1.f},  {8.f, true, 1.f}};
     for (const Case& c : cases) {
         audio->ClearRecord();
         AudioManager::PlaySfx(At(player + Vector3(0.f, 0.f, c.distance)), "carDamaged", c.force);

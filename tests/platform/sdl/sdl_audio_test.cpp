@@ -29,7 +29,7 @@ namespace fs = std::filesystem;
 
 // Sets an environment variable for one test and puts the old value back.
 class ScopedEnv {
-public:
+  public:
     ScopedEnv(const char* name, const std::string& value) : name_(name) {
         if (const char* old = std::getenv(name)) old_ = old;
         setenv(name, value.c_str(), 1);
@@ -41,7 +41,7 @@ public:
             unsetenv(name_);
     }
 
-private:
+  private:
     const char* name_;
     std::optional<std::string> old_;
 };
@@ -50,12 +50,11 @@ constexpr int kRate = 22050;
 constexpr size_t kBytesPerSecond = kRate * 2 * sizeof(int16_t);
 
 class DiskAudioTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         Time::Loop::Reset();
-        dir_ = fs::temp_directory_path() /
-               ("td_disk_audio_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir_ = fs::temp_directory_path() / ("td_disk_audio_" + std::to_string(::getpid()) + "_" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(dir_);
         file_ = (dir_ / "mix.raw").string();
         driver_.emplace("SDL_AUDIODRIVER", "disk");
@@ -100,7 +99,8 @@ protected:
         in.seekg(static_cast<std::streamoff>(from & ~size_t{3}));
         int peak = 0;
         int16_t s = 0;
-        while (in.read(reinterpret_cast<char*>(&s), sizeof s)) peak = std::max(peak, std::abs(static_cast<int>(s)));
+        while (in.read(reinterpret_cast<char*>(&s), sizeof s))
+            peak = std::max(peak, std::abs(static_cast<int>(s)));
         return peak;
     }
 
