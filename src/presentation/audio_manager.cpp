@@ -42,6 +42,13 @@ void AudioManager::PlaySfx(const GameObject* source, const std::string& effectNa
     manager->PlayEffect(effectName, force ? 0.f : distance);
 }
 
+void AudioManager::PlayCarDestroyed(const GameObject* source) {
+    AudioManager* manager = Instance;
+    if (!manager || manager->carDestroyedEffects.empty()) return;
+    int pick = Random::Range(0, static_cast<int>(manager->carDestroyedEffects.size()));
+    PlaySfx(source, manager->carDestroyedEffects[static_cast<size_t>(pick)]);
+}
+
 AudioSource* AudioManager::PlayEditableSfx(const std::string& effectName) {
     AudioManager* manager = Instance;
     if (!manager) return nullptr;

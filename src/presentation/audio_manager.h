@@ -36,6 +36,8 @@ class AudioManager : public SingletonComponent<AudioManager> {
     // Plays a named effect at the source's position (force: as if at the listener).
     static void PlaySfx(const GameObject* source, const std::string& effectName, bool force = false);
     void PlayEffect(const std::string& effectName, float distance);
+    // Plays one of carDestroyedEffects, drawn uniformly with the shared random generator.
+    static void PlayCarDestroyed(const GameObject* source);
     // Starts a loop of a named effect on a new "TempSfx" object; nothing for an unknown name.
     static AudioSource* PlayEditableSfx(const std::string& effectName);
 
