@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -130,6 +131,37 @@ TEST_F(DiskAudioTest, PlayedSoundReachesTheOutput) {
     AudioManager::PlaySfx(nullptr, "carDamaged", true);
     ASSERT_TRUE(WaitFor(from, kBytesPerSecond / 2));
     EXPECT_GT(PeakFrom(from), 3000) << "the effect is heard";
+}
+
+TEST_F(DiskAudioTest, ToneKeepsItsPitchAndLengthThroughTheMixer) {
+    SdlAudio& audio = Open();
+    std::vector<float> tone(kRate / 2);
+    for (size_t i = 0; i < tone.size(); ++i)
+        tone[i] = 0.5f * std::sin(2.f * 3.14159265f * 440.f * i / kRate);
+    audio.LoadClip("tone", tone);
+    size_t from = FileSize();
+    audio.PlayOneShot("tone", 1.f);
+    ASSERT_TRUE(WaitFor(from, kBytesPerSecond));
+
+    std::ifstream in(file_, std::ios::binary);
+    in.seekg(static_cast<std::streamoff>(from & ~size_t{3}));
+    std::vector<int16_t> left;
+    int16_t frame[2];
+    while (in.read(reinterpret_cast<char*>(frame), sizeof frame))
+        left.push_back(frame[0]);
+    size_t first = left.size(), last = 0;
+    for (size_t i = 0; i < left.size(); ++i)
+        if (std::abs(left[i]) > 1000) {
+            first = std::min(first, i);
+            last = i;
+        }
+    ASSERT_LT(first, last);
+    int crossings = 0;
+    for (size_t i = first + 1; i <= last; ++i)
+        crossings += (left[i - 1] < 0) != (left[i] < 0);
+    double seconds = static_cast<double>(last - first) / kRate;
+    EXPECT_NEAR(crossings / 2.0 / seconds, 440.0, 5.0);
+    EXPECT_NEAR(seconds, 0.5, 0.01);
 }
 
 TEST_F(DiskAudioTest, NameMissingFromTheCataloguePlaysNothing) {
