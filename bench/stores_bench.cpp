@@ -38,7 +38,8 @@ void BM_DataSetInt(benchmark::State& state) {
     Log::SetStderrLevel(LogLevel::Warning);
     Data::Bind(SqlitePreferences::Open(folder.path));
     int32_t i = 0;
-    for (auto _ : state) Data::Set("totalPoints", i++);
+    for (auto _ : state)
+        Data::Set("totalPoints", i++);
     Data::Bind(nullptr);
 }
 BENCHMARK(BM_DataSetInt);
@@ -47,7 +48,8 @@ void BM_DataSetString(benchmark::State& state) {
     Folder folder;
     Data::Bind(SqlitePreferences::Open(folder.path));
     int i = 0;
-    for (auto _ : state) Data::SetDateTime("NextBoostTime", DateTime{} + std::chrono::seconds(i++));
+    for (auto _ : state)
+        Data::SetDateTime("NextBoostTime", DateTime{} + std::chrono::seconds(i++));
     Data::Bind(nullptr);
 }
 BENCHMARK(BM_DataSetString);
@@ -56,7 +58,8 @@ void BM_DataGetInt(benchmark::State& state) {
     Folder folder;
     Data::Bind(SqlitePreferences::Open(folder.path));
     Data::Set("totalPoints", int32_t{5});
-    for (auto _ : state) benchmark::DoNotOptimize(Data::GetInt("totalPoints", 0));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Data::GetInt("totalPoints", 0));
     Data::Bind(nullptr);
 }
 BENCHMARK(BM_DataGetInt);
@@ -74,7 +77,8 @@ void BM_ForceSyncMemoryFile(benchmark::State& state) {
         SaveManager::Instance->SaveValue("leaderboardScores", board);
         SaveManager::Instance->SaveValue("playerKills", 41);
         SaveManager::Instance->SaveValue("rankingDate", "2026-12-23");
-        for (auto _ : state) SaveManager::Instance->ForceSyncMemoryFile();
+        for (auto _ : state)
+            SaveManager::Instance->ForceSyncMemoryFile();
         state.counters["bytes"] = double(std::filesystem::file_size(SaveManager::FilePath()));
     }
     SaveManager::SetDataFolder("");
