@@ -44,7 +44,7 @@ void BM_DataSetInt(benchmark::State& state) {
 }
 BENCHMARK(BM_DataSetInt);
 
-void BM_DataSetString(benchmark::State& state) {
+void BM_DataSetDateTime(benchmark::State& state) {
     Folder folder;
     Data::Bind(SqlitePreferences::Open(folder.path));
     int i = 0;
@@ -52,7 +52,7 @@ void BM_DataSetString(benchmark::State& state) {
         Data::SetDateTime("NextBoostTime", DateTime{} + std::chrono::seconds(i++));
     Data::Bind(nullptr);
 }
-BENCHMARK(BM_DataSetString);
+BENCHMARK(BM_DataSetDateTime);
 
 void BM_DataGetInt(benchmark::State& state) {
     Folder folder;
