@@ -16,6 +16,9 @@ struct RemoteValues {
     static int CarAds();
     static int BowlerAds();
     static bool ProposeRate();
+    // The names the vehicles read.
+    static int playerKillGold() { return PlayerKillGold(); }
+    static int propKillGold() { return PropKillGold(); }
 };
 
 }  // namespace td
