@@ -25,12 +25,12 @@ struct Powerup {
 
 // One running powerup on one car; the car owns a list of them.
 struct ActivePowerup {
-    Powerup basePowerup;
+    td::Powerup basePowerup;
     std::vector<Ref<GameObject>> toDestroy;
     Ref<GameObject> spawnedEffect;
     float activeTime = 0.f;
 
-    explicit ActivePowerup(const Powerup& p)
+    explicit ActivePowerup(const td::Powerup& p)
         : basePowerup(p), activeTime(p.infinite ? std::numeric_limits<float>::max() : static_cast<float>(p.time)) {}
     PowerupType Powerup() const { return basePowerup.powerup; }
     void Deactivate() {

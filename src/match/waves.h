@@ -1,35 +1,27 @@
 #pragma once
-// The water plane: a grid mesh with a hole of about 3 x 3 units in its middle, rebuilt whenever its
-// settings change.
-#include <cstdint>
-#include <memory>
-#include <vector>
-
-#include "platform/engine.h"
+// A water surface: a grid mesh with a square hole in its middle (where the arena's island sits),
+// rebuilt whenever its resolution or size changes.
+#include "platform/render.h"
 
 namespace td {
 
-struct WaveMesh {
-    std::vector<Vector3> vertices;
-    std::vector<Vector2> uv;
-    std::vector<Vector3> normals;
-    std::vector<uint32_t> triangles;
-    Bounds bounds;
-};
-
 class Waves : public Component {
-public:
-    int resolutionX = 10, resolutionZ = 10, sizeX = 10, sizeZ = 10;
-    // The mesh filter's mesh; the renderer reads it.
-    std::shared_ptr<const WaveMesh> waves;
+  public:
+    int resolutionX = 10;
+    int resolutionZ = 10;
+    int sizeX = 10;
+    int sizeZ = 10;
+    // The renderer whose mesh this builds; found on the same object when not set.
+    MeshRenderer* waves = nullptr;
 
-    static WaveMesh Build(int resolutionX, int resolutionZ, int sizeX, int sizeZ);
+    void Awake() override;
     void Update() override;
-    int rebuilds() const { return rebuilds_; }
+    // Builds the grid for the current settings (exposed for tests).
+    static MeshPtr BuildMesh(int resolutionX, int resolutionZ, int sizeX, int sizeZ);
 
-private:
-    int builtX_ = -1, builtZ_ = -1, builtSizeX_ = -1, builtSizeZ_ = -1;
-    int rebuilds_ = 0;
+  private:
+    MeshPtr mesh_;
+    int builtResolutionX_ = 0, builtResolutionZ_ = 0, builtSizeX_ = 0, builtSizeZ_ = 0;
 };
 
 }  // namespace td

@@ -38,15 +38,12 @@ public:
     void CutChain(int count);
     // Links now in the chain (the ball not counted).
     int LinkCount() const;
+    // The ball template Build takes: the player's selection, a random catalogue entry for a bot.
+    std::string ChooseBallTemplate() const;
 
     void Start() override;
     void OnDisable() override;
     void OnDestroy() override;
-
-    // Ball template names chosen by Build: the player's selection, or a random entry for a bot. The
-    // catalogue side (ShopManager) installs it; without it Build uses `defaultBallTemplate`.
-    static inline std::string (*chooseBallTemplate)(const CarBase& owner) = nullptr;
-    static inline std::string defaultBallTemplate = "ball_smooth";
 
 private:
     void DestroyChain();

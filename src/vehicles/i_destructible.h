@@ -2,6 +2,8 @@
 // Anything a ball or a car can break: cars, props and drops.
 namespace td {
 
+class GameObject;
+
 class IDestructible {
 public:
     virtual ~IDestructible() = default;
@@ -9,5 +11,8 @@ public:
     virtual bool Destruct(bool force) = 0;
     virtual bool CheckDestroyed() = 0;
 };
+
+// The first live IDestructible component of an object, or null.
+IDestructible* FindDestructible(GameObject* object);
 
 }  // namespace td
