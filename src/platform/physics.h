@@ -283,6 +283,9 @@ struct PhysicsSettings {
     Vector3 gravity{0.f, -9.81f, 0.f};
     int substeps = 3;
     int solverIterations = 10;
+    // Bodies slower than these (metres and radians per second) for two seconds fall asleep.
+    float sleepLinearVelocity = 0.1f;
+    float sleepAngularVelocity = 0.1f;
     std::array<std::string, kLayerCount> layerNames{};
     // collisionMatrix[a] bit b set: layers a and b collide.
     std::array<uint32_t, kLayerCount> collisionMatrix;
@@ -310,6 +313,9 @@ public:
     static void IgnoreLayerCollision(int a, int b, bool ignore = true);
     static bool GetIgnoreLayerCollision(int a, int b);
     static void IgnoreCollision(Collider* a, Collider* b, bool ignore = true);
+    // Queries see the world as the last step left it (plus moves made through Rigidbody). This applies
+    // transform moves made by game code since then, for a query that must see them at once.
+    static void SyncTransforms();
 };
 
 class LayerMask {
@@ -325,7 +331,8 @@ public:
     }
 };
 
-// Creates the physics world for a scene: scene.SetPhysics(CreatePhysicsWorld(settings)).
+// Creates the physics world for a scene: scene.SetPhysics(CreatePhysicsWorld(settings)). Set it before
+// the scene's objects are created: components join the world when they are enabled.
 std::unique_ptr<PhysicsSystem> CreatePhysicsWorld(const PhysicsSettings& settings);
 
 }  // namespace td
