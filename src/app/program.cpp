@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/simulate_command.h"
 #include "platform/engine.h"
 
 namespace td {
@@ -46,6 +47,11 @@ int RunProgram(int argc, char** argv) {
     if (!PrepareDataDir(dataDir)) return 1;
     if (o.seed) Random::InitState(*o.seed);
     Log::Info(Str("Data folder: ", dataDir));
+    if (o.command == "simulate") {
+        const int status = RunSimulate(o, dataDir);
+        Log::SetFile("");
+        return status;
+    }
 
     Scene scene;
     Engine engine(scene);

@@ -10,6 +10,7 @@
 #include "match/maps_manager.h"
 #include "match/match_events.h"
 #include "match/match_flow.h"
+#include "match/powerup_manager.h"
 #include "vehicles/car_base.h"
 #include "vehicles/cars_manager.h"
 #include "vehicles/follow_camera.h"
@@ -218,6 +219,7 @@ void GameManager::InitializeGame() {
             selectedArena = maps->maps.front().mapCode;
         }
         maps->LoadMap(selectedArena);
+        if (LoadedMapObject* arena = maps->loadedMap.get(); arena && onArenaPlaced) onArenaPlaced(*arena);
     }
     CarBase* car = CarsManager::Instance ? CarsManager::Instance->SpawnCar(true) : nullptr;
     if (!car) {

@@ -79,7 +79,8 @@ MatchPlayer* Match::AddPlayer(CarBase* prespawnedPlayerCar) {
         if (const ShopAvatarModel* a = gm->currentPlayerAvatar()) record->avatar = a->sprite;
     }
     if (prespawnedPlayerCar) {
-        prespawnedPlayerCar->driver = std::make_unique<PlayerCarDriver>(prespawnedPlayerCar);
+        if (playerDriverFactory) prespawnedPlayerCar->driver = playerDriverFactory(prespawnedPlayerCar);
+        else prespawnedPlayerCar->driver = std::make_unique<PlayerCarDriver>(prespawnedPlayerCar);
         BindNameTag(prespawnedPlayerCar, record.get());
     }
     players.push_back(std::move(record));
