@@ -11,6 +11,7 @@
 #include "app/persistence_setup.h"
 #include "app/quit_signal.h"
 #include "app/remote_config_setup.h"
+#include "app/simulate_command.h"
 #include "content/game_data.h"
 #include "foundation/remote_config.h"
 #include "platform/engine.h"
@@ -62,6 +63,12 @@ int RunProgram(int argc, char** argv) {
     InstallQuitSignalHandlers();
     OpenStores(dataDir);
     RemoteConfig::BindService(MakeRemoteConfigService(ExtraValue(o, "--remote-config")));
+    if (o.command == "simulate") {
+        const int simulated = RunSimulate(o, dataDir);
+        CloseStores();
+        Log::SetFile("");
+        return simulated;
+    }
 
     int status = 0;
     {

@@ -10,7 +10,7 @@ class Scene;
 struct GameSceneOptions {
     std::string dataDir = "data";  // the catalogues
     bool varnexEdition = true;
-    int botsCount = 8;
+    int botsCount = -1;  // -1: the value in data/match.json
 };
 
 // Fills `scene`; the engine's first frame starts GameManager, which prepares the menu scene.

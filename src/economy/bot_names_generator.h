@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine.h"
+
 namespace td {
 
 class BotNamesGenerator {
@@ -14,6 +16,9 @@ public:
     static inline std::vector<std::string> sufixes;
     static inline std::set<std::string> usedBotNames;
     static constexpr size_t kMaxLength = 10;
+    // Where the draws come from: the shared generator unless a caller (the leaderboard) lends its own.
+    static inline RandomSource* source = nullptr;
+    static int Draw(int min, int max) { return source ? source->Range(min, max) : Random::Range(min, max); }
 
     static std::string GenerateBotName();
     static void Reset() { usedBotNames.clear(); }

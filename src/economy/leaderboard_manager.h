@@ -41,16 +41,6 @@ public:
     static std::string FormatDate(DateTime t);  // "dd/MM/yyyy", local time
     static int LocalHour(DateTime t);
 
-    // The document store the rows live in; installed by the save manager. Without it they live in memory.
-    struct Store {
-        virtual ~Store() = default;
-        virtual bool Has(const std::string& key) = 0;
-        virtual std::string GetText(const std::string& key, const std::string& def) = 0;
-        virtual void SetText(const std::string& key, const std::string& value) = 0;
-        virtual void Save() = 0;
-    };
-    static inline Store* store = nullptr;
-
     void Awake() override;
     void Start() override;
 

@@ -12,6 +12,7 @@ namespace td {
 
 class Collider;
 class DropSpawner;
+class Rigidbody;
 class CarBase;
 
 class Destructible : public Component, public IDestructible {

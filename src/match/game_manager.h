@@ -2,6 +2,7 @@
 // GameManager: the profile (coins, level, streak, selections), the running match and the player's car,
 // and the match lifecycle steps that do not belong to a screen (menu scene, after-match bookkeeping,
 // powerup offer).
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 namespace td {
 
 class CarBase;
+class LoadedMapObject;
 struct ShopAvatarModel;
 
 class GameManager : public SingletonComponent<GameManager> {
@@ -103,6 +105,10 @@ public:
     void Start() override;
     void Update() override;
     void OnDestroy() override;
+
+    // Called after an arena is placed, so the content can add what the match needs to it (the drop
+    // spawner, the hazards below the ground).
+    static inline std::function<void(LoadedMapObject& arena)> onArenaPlaced;
 };
 
 }  // namespace td

@@ -1,6 +1,7 @@
 #pragma once
 // The running match: its participants (player first, then bots in creation order) and the questions the
 // game asks about them. Records are held by pointer, so ranking re-sorts the list without moving them.
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -9,6 +10,7 @@
 namespace td {
 
 class CarBase;
+class CarDriver;
 
 class Match {
 public:
@@ -30,6 +32,9 @@ public:
     int PlayerPlace();
     MatchPlayer* GetPlayerForCar(const CarBase* car) const;
     MatchPlayer* Player() const;
+
+    // Makes the player's driver; the touch and key driver unless a headless run steers differently.
+    static inline std::function<std::unique_ptr<CarDriver>(CarBase* car)> playerDriverFactory;
 
     // The ranking comparison: true when a ranks before b.
     static bool RanksBefore(const MatchPlayer& a, const MatchPlayer& b);

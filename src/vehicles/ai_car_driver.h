@@ -3,7 +3,9 @@
 // the way back into the safe circle, the player's position and a short look-ahead of nearby cars and
 // balls, adds noise, and eases its steering towards the winner.
 #include <string>
+#include <vector>
 
+#include "platform/engine.h"
 #include "vehicles/car_driver.h"
 
 namespace td {
