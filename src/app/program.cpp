@@ -15,6 +15,7 @@
 #include "content/game_data.h"
 #include "foundation/remote_config.h"
 #include "platform/engine.h"
+#include "vehicles/pc_controls.h"
 
 namespace td {
 
@@ -59,6 +60,7 @@ int RunProgram(int argc, char** argv) {
     std::string dataDir = ResolveDataDir(o);
     if (!PrepareDataDir(dataDir)) return 1;
     if (o.seed) Random::InitState(*o.seed);
+    PcControls::enabled = o.developer;
     Log::Info(Str("Data folder: ", dataDir));
     InstallQuitSignalHandlers();
     OpenStores(dataDir);
