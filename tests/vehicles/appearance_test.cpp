@@ -147,10 +147,15 @@ TEST(NameTag, OnlyThePlayersTagCountsDownTheZone) {
     EXPECT_EQ(myTag->zoneDanger, "2");
     EXPECT_EQ(botTag->zoneDanger, "");
     EXPECT_TRUE(botTag->canvasEnabled);
+    // A tag whose participant's car is gone hides itself (the record outlives the car).
+    auto* loose = world.scene->CreateGameObject("tag")->AddComponent<CarInfo>();
+    loose->Bind(rival);
+    loose->Update();
+    EXPECT_TRUE(loose->canvasEnabled);
     bot->Erase();
     world.Run(1);
-    botTag->Bind(rival);  // the record outlives the car
-    EXPECT_FALSE(rival->car);
+    loose->Update();
+    EXPECT_FALSE(loose->canvasEnabled);
 }
 
 TEST(OffScreenArrow, PointsFromTheCentreTowardsTheCar) {
