@@ -757,7 +757,6 @@ void BulletWorld::DispatchContacts() {
                     s.bodyA ? s.bodyA->owner : nullptr, s.bodyB ? s.bodyB->owner : nullptr};
             if (s.touching) {
                 e.kind = s.entered ? EventKind::Stay : EventKind::Enter;
-                s.entered = true;
                 events_.push_back(e);
                 ++it;
             } else {
@@ -772,6 +771,7 @@ void BulletWorld::DispatchContacts() {
 
 void BulletWorld::ExitPairsOf(const std::vector<uint64_t>& ids) {
     if (ids.empty()) return;
+    std::vector<Event> exits;
     for (auto it = pairs_.begin(); it != pairs_.end();) {
         bool involved = std::find(ids.begin(), ids.end(), it->first.a) != ids.end() ||
                         std::find(ids.begin(), ids.end(), it->first.b) != ids.end();
@@ -781,11 +781,12 @@ void BulletWorld::ExitPairsOf(const std::vector<uint64_t>& ids) {
         }
         PairState& s = it->second;
         if (s.entered)
-            events_.push_back(Event{EventKind::Exit, s.trigger, it->first, s.a, s.b,
-                                    s.bodyA ? s.bodyA->owner : nullptr, s.bodyB ? s.bodyB->owner : nullptr});
+            exits.push_back(Event{EventKind::Exit, s.trigger, it->first, s.a, s.b,
+                                  s.bodyA ? s.bodyA->owner : nullptr, s.bodyB ? s.bodyB->owner : nullptr});
         it = pairs_.erase(it);
     }
-    FlushEvents();
+    // Sent at once, even from inside another callback, while the leaving collider still exists.
+    for (const Event& e : exits) Deliver(e);
 }
 
 void BulletWorld::FlushEvents() {
@@ -812,6 +813,7 @@ void BulletWorld::Deliver(const Event& e) {
     if (!a || !b) return;
     auto it = pairs_.find(e.key);
     if (it == pairs_.end()) return;  // ended while earlier events were delivered
+    if (e.kind == EventKind::Enter) it->second.entered = true;
     DeliverSide(a, e.ra.get(), b, e.rb.get(), e, &it->second, true);
     it = pairs_.find(e.key);
     a = e.a.get();
@@ -829,8 +831,10 @@ void BulletWorld::DeliverSide(Collider* self, Rigidbody* selfBody, Collider* oth
         if (!go) continue;
         for (auto& c : go->components()) receivers.emplace_back(c.get());
     }
+    // Exits sent from inside a callback nest; each depth has its own record.
+    if (scratch_.size() <= depth_) scratch_.emplace_back();
+    Collision& col = scratch_[depth_];
     if (!e.trigger) {
-        Collision& col = scratch_;
         col.collider = other;
         col.rigidbody = otherBody;
         col.gameObject = other ? other->gameObject() : nullptr;
@@ -852,6 +856,7 @@ void BulletWorld::DeliverSide(Collider* self, Rigidbody* selfBody, Collider* oth
             }
         }
     }
+    ++depth_;
     for (auto& ref : receivers) {
         Component* c = ref.get();
         if (!c || c->destroyRequested() || !c->isActiveAndEnabled()) continue;
@@ -862,8 +867,6 @@ void BulletWorld::DeliverSide(Collider* self, Rigidbody* selfBody, Collider* oth
                 case EventKind::Exit: c->OnTriggerExit(other); break;
             }
         } else {
-            // Deliveries never nest (events raised meanwhile are queued), so one record serves.
-            const Collision& col = scratch_;
             switch (e.kind) {
                 case EventKind::Enter: c->OnCollisionEnter(col); break;
                 case EventKind::Stay: c->OnCollisionStay(col); break;
@@ -871,6 +874,7 @@ void BulletWorld::DeliverSide(Collider* self, Rigidbody* selfBody, Collider* oth
             }
         }
     }
+    --depth_;
 }
 
 // ---- layers and ignoring -----------------------------------------------------------------------
@@ -951,11 +955,11 @@ void BulletWorld::IgnoreCollision(Collider::Impl* a, Collider::Impl* b, bool ign
         auto it = pairs_.find(PairKey{key.first, key.second});
         if (it != pairs_.end()) {
             PairState& s = it->second;
-            if (s.entered)
-                events_.push_back(Event{EventKind::Exit, s.trigger, it->first, s.a, s.b,
-                                        s.bodyA ? s.bodyA->owner : nullptr, s.bodyB ? s.bodyB->owner : nullptr});
+            bool owed = s.entered;
+            Event e{EventKind::Exit, s.trigger, it->first, s.a, s.b,
+                    s.bodyA ? s.bodyA->owner : nullptr, s.bodyB ? s.bodyB->owner : nullptr};
             pairs_.erase(it);
-            FlushEvents();
+            if (owed) Deliver(e);
         }
     } else {
         if (ignoredPairs_.erase(key) == 0) return;

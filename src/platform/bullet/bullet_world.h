@@ -3,6 +3,7 @@
 // mirrors their transforms before each step and writes poses back after it, turns Bullet's contact
 // manifolds into enter/stay/exit events, and answers ray and overlap queries.
 #include <array>
+#include <deque>
 #include <map>
 #include <memory>
 #include <set>
@@ -116,7 +117,6 @@ private:
     void AccumulateImpulses();
     // Sends the exits owed for pairs with any of these colliders, and forgets the pairs.
     void ExitPairsOf(const std::vector<uint64_t>& colliderIds);
-    void Queue(Event e);
     void FlushEvents();
     void Deliver(const Event& e);
     void DeliverSide(Collider* self, Rigidbody* selfBody, Collider* other, Rigidbody* otherBody,
@@ -137,7 +137,8 @@ private:
     std::vector<Collider::Impl*> movingTriggers_;
     bool structureDirty_ = true;
     bool collected_ = false;  // contacts of a step wait for DispatchContacts
-    Collision scratch_;
+    std::deque<Collision> scratch_;
+    size_t depth_ = 0;
     bool attachmentsDirty_ = true;
 
     std::set<std::pair<uint64_t, uint64_t>> ignoredPairs_;
