@@ -99,6 +99,7 @@ bool LoadPhysicsSettings(const std::string& path, PhysicsSettings* out) {
     ok &= ReadInt(doc, "solverIterations", 1, 200, &s.solverIterations, path);
     ok &= ReadFloat(doc, "sleepLinearVelocity", 0.f, 100.f, &s.sleepLinearVelocity, path);
     ok &= ReadFloat(doc, "sleepAngularVelocity", 0.f, 100.f, &s.sleepAngularVelocity, path);
+    ok &= ReadFloat(doc, "jointErrorReduction", 0.01f, 1.f, &s.jointErrorReduction, path);
 
     if (doc.contains("layers")) {
         const json& layers = doc["layers"];

@@ -42,7 +42,8 @@ public:
 
     float mass() const { return mass_; }
     void SetMass(float mass);
-    float drag() const { return drag_; }  // linear damping per second
+    // Linear damping per second: every substep of h seconds multiplies the velocity by 1 / (1 + drag h).
+    float drag() const { return drag_; }
     void SetDrag(float drag);
     float angularDrag() const { return angularDrag_; }
     void SetAngularDrag(float drag);
@@ -286,6 +287,8 @@ struct PhysicsSettings {
     // Bodies slower than these (metres and radians per second) for two seconds fall asleep.
     float sleepLinearVelocity = 0.1f;
     float sleepAngularVelocity = 0.1f;
+    // Share of a joint's position error corrected on each substep (0..1): higher keeps chains tighter.
+    float jointErrorReduction = 0.5f;
     std::array<std::string, kLayerCount> layerNames{};
     // collisionMatrix[a] bit b set: layers a and b collide.
     std::array<uint32_t, kLayerCount> collisionMatrix;

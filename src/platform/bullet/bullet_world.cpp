@@ -92,6 +92,8 @@ const std::array<std::string, kLayerCount>& DefaultLayerNames() { return LastLay
 BulletWorld::BulletWorld(const PhysicsSettings& settings) : settings_(settings) {
     settings_.substeps = std::clamp(settings_.substeps, 1, 16);
     settings_.solverIterations = std::clamp(settings_.solverIterations, 1, 200);
+    if (!(settings_.jointErrorReduction > 0.f && settings_.jointErrorReduction <= 1.f))
+        settings_.jointErrorReduction = PhysicsSettings().jointErrorReduction;
     if (!IsFinite(settings_.gravity)) settings_.gravity = Vector3(0.f, -9.81f, 0.f);
     // The matrix is symmetric: a pair collides only when both rows say so.
     for (int a = 0; a < kLayerCount; ++a)

@@ -82,6 +82,7 @@ void HingeJoint::Impl::Build() {
                                                      fb, false);
     UpdateFrames();
     ApplyLimits();
+    constraint->setParam(BT_CONSTRAINT_ERP, world->settings().jointErrorReduction, -1);
     collisionDisabled = !owner->enableCollision_;
     world->dynamics()->addConstraint(constraint.get(), collisionDisabled);
     a->joints.push_back(this);

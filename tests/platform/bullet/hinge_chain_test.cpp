@@ -112,7 +112,7 @@ TEST(HingeChain, ChainUnderASwingingBodyHolds) {
     w.Run(100);
     worst = std::max(worst, MaxGap(c));
     ::testing::Test::RecordProperty("worst_gap_mm", std::to_string(worst * 1000.f));
-    EXPECT_LT(worst, 0.05f) << "links stay within 5 cm of where they hang";
+    EXPECT_LT(worst, 0.03f) << "links stay within 3 cm of where they hang";
     EXPECT_TRUE(AllFinite(c));
 }
 
@@ -135,16 +135,21 @@ TEST(HingeChain, DraggedChainHoldsAndTheCarStaysOnTheGround) {
     c.car->AddComponent<CircleDriver>();
     float worst = 0.f;
     float lowest = 1.f;
+    float farthest = 0.f;
     for (int s = 0; s < 300; ++s) {
         w.Run(1);
+        farthest = std::max(farthest, Distance(c.car->transform()->position(), Vector3(0, 0.25f, 0)));
         ASSERT_TRUE(AllFinite(c)) << "step " << s;
-        worst = std::max(worst, MaxGap(c));
-        if (s > 25) lowest = std::min(lowest, c.car->transform()->position().y);
+        // The ball starts half in the ground; once it has popped out the chain is judged.
+        if (s > 25) {
+            worst = std::max(worst, MaxGap(c));
+            lowest = std::min(lowest, c.car->transform()->position().y);
+        }
     }
     ::testing::Test::RecordProperty("worst_gap_mm", std::to_string(worst * 1000.f));
-    EXPECT_LT(worst, 0.08f);
+    EXPECT_LT(worst, 0.03f);
     EXPECT_GT(lowest, 0.2f) << "the ball's weight does not pull the car into the ground";
-    EXPECT_GT(Distance(c.car->transform()->position(), Vector3(0, 0.25f, 0)), 1.f) << "it drove";
+    EXPECT_GT(farthest, 4.f) << "it drove round its circle of 2.5 m";
 }
 
 // Scaling the body that hangs or the body that holds moves the joint's anchor with the scale.
