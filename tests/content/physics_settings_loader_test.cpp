@@ -95,7 +95,9 @@ TEST_F(PhysicsSettingsLoaderTest, BadFilesAndValuesFallBackToDefaults) {
         EXPECT_EQ(s.layerNames, defaults.layerNames);
         EXPECT_EQ(s.collisionMatrix, defaults.collisionMatrix);
         EXPECT_EQ(s.substeps, c.keepsSubsteps ? 5 : defaults.substeps);
-        if (std::string(c.name) == "substeps out of range") EXPECT_EQ(s.solverIterations, 5);
+        if (std::string(c.name) == "substeps out of range") {
+            EXPECT_EQ(s.solverIterations, 5);
+        }
     }
 }
 

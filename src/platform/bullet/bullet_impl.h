@@ -78,6 +78,7 @@ struct Rigidbody::Impl {
     std::unique_ptr<btCompoundShape> compound;
     btEmptyShape emptyShape;
     btCollisionShape* rootShape = nullptr;
+    int rootType = EMPTY_SHAPE_PROXYTYPE;
     std::vector<Collider::Impl*> colliders;  // attached, by collider id
     std::vector<Collider::Impl*> solid;      // index = child index in the compound
     std::vector<Collider::Impl*> triggers;

@@ -333,6 +333,7 @@ void BulletWorld::Detach(Collider::Impl* c) {
         if (b->rootShape == c->shape.get() && c->shape) {
             b->body->setCollisionShape(&b->emptyShape);
             b->rootShape = &b->emptyShape;
+            b->rootType = EMPTY_SHAPE_PROXYTYPE;
             if (b->inWorld && b->body->getBroadphaseHandle())
                 dynamics_->getPairCache()->cleanProxyFromPairs(b->body->getBroadphaseHandle(), dispatcher_.get());
         } else if (b->compound && c->shape) {
@@ -448,9 +449,10 @@ void BulletWorld::RebuildBody(Rigidbody::Impl* b) {
         root = b->compound.get();
     }
     if (root != b->rootShape) {
-        int oldType = b->rootShape ? b->rootShape->getShapeType() : -1;
+        int oldType = b->rootType;  // the old shape may be gone already
         b->body->setCollisionShape(root);
         b->rootShape = root;
+        b->rootType = root->getShapeType();
         // Cached pair algorithms depend on the shape types.
         if (b->inWorld && oldType != root->getShapeType() && b->body->getBroadphaseHandle())
             dynamics_->getPairCache()->cleanProxyFromPairs(b->body->getBroadphaseHandle(), dispatcher_.get());

@@ -159,8 +159,9 @@ TEST(PhysicsEvents, CallbacksMayDeactivateOrDestroyObjects) {
             EXPECT_EQ(smasher->heard[i + 1].substr(0, 5), "exit ");
             EXPECT_EQ(smasher->heard[i].substr(6), smasher->heard[i + 1].substr(5));
         }
-        if (!immediate)
+        if (!immediate) {
             for (GameObject* car : cars) EXPECT_FALSE(car->activeSelf());
+        }
     }
     // A contact callback destroys the other body at once and itself at the end of the frame.
     PhysicsScene w;

@@ -129,8 +129,11 @@ TEST(PhysicsWorld, LayerMatrixAndIgnoredPairsDecideWhatCollides) {
                   c.how == How::MatrixFromSettings || c.how == How::IgnoreLayersAtRunTime);
         w.Run(50);
         float y = box->transform()->position().y;
-        if (c.fallsThrough) EXPECT_LT(y, -2.f);
-        else EXPECT_NEAR(y, 0.5f, 0.02f);
+        if (c.fallsThrough) {
+            EXPECT_LT(y, -2.f);
+        } else {
+            EXPECT_NEAR(y, 0.5f, 0.02f);
+        }
     }
 }
 
