@@ -565,15 +565,15 @@ void BulletWorld::SyncBodies(bool full) {
             const Transform* parent = nullptr;
             unsigned long key = c->PathKey(bt, &parent);
             if (key != c->pathKey || parent != c->pathParent) {
-                // Moved within its body, or moved out of it: attachments are looked at again.
-                attachmentsDirty_ = true;
+                // Moved within its body; a new parent may mean another body.
+                if (parent != c->pathParent) attachmentsDirty_ = true;
                 ColliderChanged(c);
             }
         } else if (full && c->object) {
             const Transform* parent = nullptr;
             unsigned long key = c->PathKey(nullptr, &parent);
             if (key != c->pathKey || parent != c->pathParent) {
-                attachmentsDirty_ = true;
+                if (parent != c->pathParent) attachmentsDirty_ = true;
                 if (c->builtScale != c->owner->transform()->lossyScale()) ColliderChanged(c);
                 else UpdateStaticPose(c);
                 structureDirty_ = true;
