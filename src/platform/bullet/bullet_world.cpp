@@ -473,8 +473,7 @@ void BulletWorld::RebuildBody(Rigidbody::Impl* b) {
     } else if (!SameFilter(old, b->tag)) {
         Refilter(b->body.get());
     } else {
-        if (b->compound && root == b->compound.get() && b->body->getBroadphaseHandle())
-            dynamics_->getPairCache()->cleanProxyFromPairs(b->body->getBroadphaseHandle(), dispatcher_.get());
+        // A compound's pair algorithms notice its new children by themselves.
         dynamics_->updateSingleAabb(b->body.get());
     }
     for (Collider::Impl* c : b->triggers) {
@@ -565,15 +564,15 @@ void BulletWorld::SyncBodies(bool full) {
             const Transform* parent = nullptr;
             unsigned long key = c->PathKey(bt, &parent);
             if (key != c->pathKey || parent != c->pathParent) {
-                // Moved within its body; a new parent may mean another body.
-                if (parent != c->pathParent) attachmentsDirty_ = true;
+                // Moved within its body; moved out of it, or under another body, it is attached again.
+                if (parent != c->pathParent || !c->owner->transform()->IsChildOf(bt)) attachmentsDirty_ = true;
                 ColliderChanged(c);
             }
         } else if (full && c->object) {
             const Transform* parent = nullptr;
             unsigned long key = c->PathKey(nullptr, &parent);
             if (key != c->pathKey || parent != c->pathParent) {
-                if (parent != c->pathParent) attachmentsDirty_ = true;
+                attachmentsDirty_ = true;  // it may have been put under a body
                 if (c->builtScale != c->owner->transform()->lossyScale()) ColliderChanged(c);
                 else UpdateStaticPose(c);
                 structureDirty_ = true;

@@ -202,3 +202,59 @@ TEST(HingeChain, ReHangingTheBallOnANewLinkUsesTheGivenAnchor) {
 
 }  // namespace
 }  // namespace td
+
+namespace td {
+namespace {
+
+TEST(HingeChain, LimitsBoundTheSwing) {
+    for (bool limited : {false, true}) {
+        SCOPED_TRACE(limited ? "limited to 30 degrees" : "free");
+        PhysicsScene w;
+        GameObject* bob = w.Sphere("bob", Vector3(0, 2, 0), 0.2f, 1.f);
+        auto* hinge = bob->AddComponent<HingeJoint>();
+        hinge->SetAnchor(Vector3(0, 1, 0));
+        hinge->SetAxis(Vector3(1, 0, 0));
+        hinge->SetLimits(limited, JointLimits{-30.f, 30.f});
+        w.Run(1);
+        bob->GetComponent<Rigidbody>()->SetVelocity(Vector3(0, 0, 5));
+        float widest = 0.f;
+        for (int s = 0; s < 100; ++s) {
+            w.Run(1);
+            widest = std::max(widest, Angle(bob->transform()->position() - Vector3(0, 3, 0), vec3::down));
+        }
+        if (limited) {
+            EXPECT_LT(widest, 34.f);
+            EXPECT_GT(widest, 25.f);
+        } else {
+            EXPECT_GT(widest, 90.f) << "a kick of 5 m/s swings a 1 m pendulum over the top";
+        }
+    }
+}
+
+TEST(HingeChain, ConnectedBodiesCollideOnlyWhenAsked) {
+    for (bool collide : {false, true}) {
+        SCOPED_TRACE(collide ? "collision enabled" : "collision disabled");
+        PhysicsSettings settings;
+        settings.gravity = Vector3(0.f);
+        PhysicsScene w(settings);
+        GameObject* base = w.Box("base", Vector3(0, 1, 0), Vector3(1), 1.f);
+        base->GetComponent<Rigidbody>()->SetKinematic(true);
+        GameObject* flap = w.Box("flap", Vector3(0.8f, 1, 0.3f), Vector3(1), 1.f);  // overlaps the base
+        auto* hinge = flap->AddComponent<HingeJoint>();
+        hinge->SetAnchor(Vector3(-0.8f, 0, -0.3f));
+        hinge->SetAxis(Vector3(0, 1, 0));
+        hinge->SetEnableCollision(collide);
+        hinge->SetConnectedBody(base->GetComponent<Rigidbody>());
+        w.Run(50);
+        float moved = Distance(flap->transform()->position(), Vector3(0.8f, 1, 0.3f));
+        if (collide) {
+            EXPECT_GT(moved, 0.1f) << "the overlap pushes the flap round its hinge";
+        } else {
+            EXPECT_LT(moved, 0.01f);
+            EXPECT_LT(Gap(flap), 0.01f);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace td
