@@ -68,7 +68,8 @@ struct GameArena {
             o->transform()->SetPosition(ObstaclePos(i));
             o->AddComponent<BoxCollider>()->SetSize(Vector3(2, 2, 2));
         }
-        for (int i = 0; i < count; ++i) AddCar(CarStart(i, count));
+        for (int i = 0; i < count; ++i)
+            AddCar(CarStart(i, count));
     }
 
     void AddCar(const Vector3& pos) {
@@ -150,7 +151,8 @@ struct BareArena {
             Vector3 p = ObstaclePos(i);
             AddStatic(new btBoxShape(btVector3(1, 1, 1)), btVector3(p.x, p.y, p.z));
         }
-        for (int i = 0; i < count; ++i) AddCar(CarStart(i, count));
+        for (int i = 0; i < count; ++i)
+            AddCar(CarStart(i, count));
     }
 
     void AddStatic(btCollisionShape* shape, const btVector3& pos) {
@@ -205,8 +207,8 @@ struct BareArena {
         compound->addChildShape(btTransform(btQuaternion::getIdentity(), btVector3(0, 0.1f, 0)),
                                 new btBoxShape(btVector3(0.5f, 0.25f, 0.5f)));
         shapes.emplace_back(compound->getChildShape(0));
-        btRigidBody* car =
-            AddBody(compound, kCarMass, btTransform(btQuaternion::getIdentity(), pos + btVector3(0, -0.1f, 0)));
+        btRigidBody* car = AddBody(compound, kCarMass,
+                                   btTransform(btQuaternion::getIdentity(), pos + btVector3(0, -0.1f, 0)));
         cars.push_back(car);
         btRigidBody* prev = car;
         btVector3 front = pos + btVector3(0, -0.15f, -0.55f);
@@ -214,7 +216,8 @@ struct BareArena {
             Quaternion r = FromToRotation(vec3::up, vec3::forward);
             if (l % 2 == 1) r = AngleAxis(90.f, vec3::back) * r;
             btTransform pose(btQuaternion(r.x, r.y, r.z, r.w), front + btVector3(0, 0, -kLinkLength * 0.5f));
-            btRigidBody* link = AddBody(new btCapsuleShape(kLinkRadius, kLinkLength - 2 * kLinkRadius), kLinkMass, pose);
+            btRigidBody* link =
+                AddBody(new btCapsuleShape(kLinkRadius, kLinkLength - 2 * kLinkRadius), kLinkMass, pose);
             Hinge(link, prev, front);
             prev = link;
             front += btVector3(0, 0, -kLinkLength);
@@ -248,31 +251,38 @@ struct BareArena {
             car->activate(true);
         }
         float h = Time::kFixedDeltaTime / static_cast<float>(settings.substeps);
-        for (int k = 0; k < settings.substeps; ++k) world.stepSimulation(h, 0, h);
+        for (int k = 0; k < settings.substeps; ++k)
+            world.stepSimulation(h, 0, h);
     }
 
     ~BareArena() {
-        for (auto& j : joints) world.removeConstraint(j.get());
-        for (auto& o : objects) world.removeCollisionObject(o.get());
+        for (auto& j : joints)
+            world.removeConstraint(j.get());
+        for (auto& o : objects)
+            world.removeCollisionObject(o.get());
     }
 };
 
 void BM_StepGameLayer(benchmark::State& state) {
     int cars = static_cast<int>(state.range(0));
     GameArena arena(cars);
-    for (int i = 0; i < kWarmUpSteps; ++i) arena.Step();
-    for (auto _ : state) arena.Step();
+    for (int i = 0; i < kWarmUpSteps; ++i)
+        arena.Step();
+    for (auto _ : state)
+        arena.Step();
     state.counters["cars"] = cars;
     int contacts = 0;
-    for (ContactCounter* c : arena.scene->FindObjectsOfType<ContactCounter>()) contacts += c->contacts;
-    state.counters["contacts/step"] = static_cast<double>(contacts) /
-                                      static_cast<double>(state.iterations() + kWarmUpSteps);
+    for (ContactCounter* c : arena.scene->FindObjectsOfType<ContactCounter>())
+        contacts += c->contacts;
+    state.counters["contacts/step"] =
+        static_cast<double>(contacts) / static_cast<double>(state.iterations() + kWarmUpSteps);
 }
 
 void BM_StepBareBullet(benchmark::State& state) {
     int cars = static_cast<int>(state.range(0));
     BareArena arena(cars);
-    for (int i = 0; i < kWarmUpSteps; ++i) arena.Step();
+    for (int i = 0; i < kWarmUpSteps; ++i)
+        arena.Step();
     long contacts = 0;
     for (auto _ : state) {
         arena.Step();

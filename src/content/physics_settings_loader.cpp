@@ -1,6 +1,7 @@
 #include "content/physics_settings_loader.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -87,7 +88,8 @@ bool LoadPhysicsSettings(const std::string& path, PhysicsSettings* out) {
     if (doc.contains("gravity")) {
         const json& g = doc["gravity"];
         bool good = g.is_array() && g.size() == 3;
-        for (size_t i = 0; good && i < 3; ++i) good = g[i].is_number() && std::isfinite(g[i].get<double>());
+        for (size_t i = 0; good && i < 3; ++i)
+            good = g[i].is_number() && std::isfinite(g[i].get<double>());
         if (good) {
             s.gravity = Vector3(g[0].get<float>(), g[1].get<float>(), g[2].get<float>());
         } else {
@@ -101,31 +103,43 @@ bool LoadPhysicsSettings(const std::string& path, PhysicsSettings* out) {
     ok &= ReadFloat(doc, "sleepAngularVelocity", 0.f, 100.f, &s.sleepAngularVelocity, path);
     ok &= ReadFloat(doc, "jointErrorReduction", 0.01f, 1.f, &s.jointErrorReduction, path);
 
+    // Layer names: a list by index, or an object from index ("13") to name.
     if (doc.contains("layers")) {
         const json& layers = doc["layers"];
-        if (!layers.is_array() || layers.size() > static_cast<size_t>(kLayerCount)) {
-            Complain(path, Str("\"layers\" must be a list of at most ", kLayerCount, " names"));
-            ok = false;
-        } else {
-            std::array<std::string, kLayerCount> names{};
-            bool good = true;
+        std::array<std::string, kLayerCount> names{};
+        bool good = false;
+        if (layers.is_array() && layers.size() <= static_cast<size_t>(kLayerCount)) {
+            good = true;
             for (size_t i = 0; i < layers.size() && good; ++i) {
                 good = layers[i].is_string();
                 if (good) names[i] = layers[i].get<std::string>();
             }
-            if (good) {
-                s.layerNames = names;
-            } else {
-                Complain(path, "every entry of \"layers\" must be a text");
-                ok = false;
+        } else if (layers.is_object()) {
+            good = true;
+            for (const auto& [key, value] : layers.items()) {
+                char* end = nullptr;
+                long index = std::strtol(key.c_str(), &end, 10);
+                if (key.empty() || *end || index < 0 || index >= kLayerCount || !value.is_string()) {
+                    good = false;
+                    break;
+                }
+                names[static_cast<size_t>(index)] = value.get<std::string>();
             }
+        }
+        if (good) {
+            s.layerNames = names;
+        } else {
+            Complain(path, Str("\"layers\" must name layers 0 to ", kLayerCount - 1, " with texts"));
+            ok = false;
         }
     }
 
-    if (doc.contains("ignoredPairs")) {
-        const json& pairs = doc["ignoredPairs"];
+    // Layer pairs that do not collide, by name or index.
+    const char* pairsKey = doc.contains("ignore") ? "ignore" : "ignoredPairs";
+    if (doc.contains(pairsKey)) {
+        const json& pairs = doc[pairsKey];
         if (!pairs.is_array()) {
-            Complain(path, "\"ignoredPairs\" must be a list of layer pairs");
+            Complain(path, Str("\"", pairsKey, "\" must be a list of layer pairs"));
             ok = false;
         } else {
             for (const json& p : pairs) {

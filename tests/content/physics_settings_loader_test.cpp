@@ -13,11 +13,11 @@ namespace {
 namespace fs = std::filesystem;
 
 class PhysicsSettingsLoaderTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir_ = fs::temp_directory_path() /
-               ("td_physics_settings_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+               ("td_physics_settings_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(dir_);
         sink_ = Log::AddSink([this](LogLevel level, const std::string& line) {
             if (level >= LogLevel::Warning) logged_.push_back(line);
@@ -42,6 +42,7 @@ TEST_F(PhysicsSettingsLoaderTest, ShippedFileLoads) {
     PhysicsSettings s;
     ASSERT_TRUE(LoadPhysicsSettings(shipped.string(), &s)) << shipped;
     EXPECT_TRUE(logged_.empty());
+    EXPECT_EQ(s.layerNames[0], "Default");
     EXPECT_EQ(s.layerNames[kObstacleLayer], "Obstacle");
     EXPECT_EQ(s.layerNames[kGroundLayer], "Ground");
     EXPECT_GE(s.substeps, 1);
@@ -50,27 +51,32 @@ TEST_F(PhysicsSettingsLoaderTest, ShippedFileLoads) {
 }
 
 TEST_F(PhysicsSettingsLoaderTest, ReadsValuesAndIgnoredLayerPairs) {
-    PhysicsSettings s;
-    ASSERT_TRUE(LoadPhysicsSettings(Write(R"({"gravity": [0, -20, 1], "substeps": 4, "solverIterations": 12,
+    for (const char* text : {R"({"gravity": [0, -20, 1], "substeps": 4, "solverIterations": 12,
         "layers": ["Default", "", "Ignore Raycast", "", "", "", "", "", "Car", "Chain"],
-        "ignoredPairs": [["Chain", "Chain"], ["Car", 0]]})"),
-                                    &s));
-    EXPECT_EQ(s.gravity, Vector3(0, -20, 1));
-    EXPECT_EQ(s.substeps, 4);
-    EXPECT_EQ(s.solverIterations, 12);
-    EXPECT_EQ(s.layerNames[9], "Chain");
-    EXPECT_EQ(s.layerNames[kGroundLayer], "") << "the file's list replaces the default names";
-    EXPECT_FALSE((s.collisionMatrix[9] >> 9) & 1u);
-    EXPECT_FALSE((s.collisionMatrix[8] >> 0) & 1u);
-    EXPECT_FALSE((s.collisionMatrix[0] >> 8) & 1u) << "the matrix stays symmetric";
-    EXPECT_TRUE((s.collisionMatrix[8] >> 9) & 1u);
+        "ignoredPairs": [["Chain", "Chain"], ["Car", 0]]})",
+                             R"({"gravity": [0, -20, 1], "substeps": 4, "solverIterations": 12,
+        "layers": {"0": "Default", "2": "Ignore Raycast", "8": "Car", "9": "Chain"},
+        "ignore": [["Chain", "Chain"], ["Car", "Default"]]})"}) {
+        SCOPED_TRACE(text);
+        PhysicsSettings s;
+        ASSERT_TRUE(LoadPhysicsSettings(Write(text), &s));
+        EXPECT_EQ(s.gravity, Vector3(0, -20, 1));
+        EXPECT_EQ(s.substeps, 4);
+        EXPECT_EQ(s.solverIterations, 12);
+        EXPECT_EQ(s.layerNames[9], "Chain");
+        EXPECT_EQ(s.layerNames[kGroundLayer], "") << "the file's list replaces the default names";
+        EXPECT_FALSE((s.collisionMatrix[9] >> 9) & 1u);
+        EXPECT_FALSE((s.collisionMatrix[8] >> 0) & 1u);
+        EXPECT_FALSE((s.collisionMatrix[0] >> 8) & 1u) << "the matrix stays symmetric";
+        EXPECT_TRUE((s.collisionMatrix[8] >> 9) & 1u);
+    }
 }
 
 TEST_F(PhysicsSettingsLoaderTest, BadFilesAndValuesFallBackToDefaults) {
     const PhysicsSettings defaults = DefaultPhysicsSettings();
     struct Case {
         const char* name;
-        const char* text;  // null: no file at all
+        const char* text;    // null: no file at all
         bool keepsSubsteps;  // the one good value in the file survives
     };
     const Case cases[] = {
@@ -82,6 +88,7 @@ TEST_F(PhysicsSettingsLoaderTest, BadFilesAndValuesFallBackToDefaults) {
         {"iterations not a number", R"({"solverIterations": "ten", "substeps": 5})", true},
         {"unknown layer in a pair", R"({"ignoredPairs": [["Ground", "Nowhere"]], "substeps": 5})", true},
         {"layers not texts", R"({"layers": [1, 2], "substeps": 5})", true},
+        {"layer index out of range", R"({"layers": {"40": "Far"}, "substeps": 5})", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -73,7 +73,8 @@ float Gap(GameObject* o) {
 
 float MaxGap(const Chain& c) {
     float gap = 0.f;
-    for (GameObject* l : c.links) gap = std::max(gap, Gap(l));
+    for (GameObject* l : c.links)
+        gap = std::max(gap, Gap(l));
     return std::max(gap, Gap(c.ball));
 }
 
@@ -98,7 +99,8 @@ TEST(HingeChain, ChainUnderASwingingBodyHolds) {
     float worst = 0.f;
     w.Run(50);
     worst = std::max(worst, MaxGap(c));
-    EXPECT_NEAR(c.ball->transform()->position().y, 5.f - 0.25f - 8 * kLinkLength, 0.05f) << "it hangs straight";
+    EXPECT_NEAR(c.ball->transform()->position().y, 5.f - 0.25f - 8 * kLinkLength, 0.05f)
+        << "it hangs straight";
     // The car swings round a circle of 2 m at 3 m/s, then stops dead.
     auto* car = c.car->GetComponent<Rigidbody>();
     for (int s = 0; s < 250; ++s) {

@@ -69,13 +69,16 @@ TEST(PhysicsEvents, DeactivatingOrDestroyingSendsTheExitsOwed) {
         EXPECT_EQ(log->About("upper"), Lines({"enter upper", "stay upper", "exit upper"}));
         size_t before = log->lines.size();
         w.Run(5);
-        for (size_t i = before; i < log->lines.size(); ++i) EXPECT_EQ(log->lines[i].find("upper"), std::string::npos);
+        for (size_t i = before; i < log->lines.size(); ++i)
+            EXPECT_EQ(log->lines[i].find("upper"), std::string::npos);
         EXPECT_NEAR(lower->transform()->position().y, 0.5f, 0.02f);
         if (!destroy) {
-            EXPECT_NEAR(upper->transform()->position().y, 1.5f, 0.02f) << "an inactive body stays where it was";
+            EXPECT_NEAR(upper->transform()->position().y, 1.5f, 0.02f)
+                << "an inactive body stays where it was";
             upper->SetActive(true);
             w.Run(2);
-            EXPECT_EQ(log->About("upper"), Lines({"enter upper", "stay upper", "exit upper", "enter upper", "stay upper"}));
+            EXPECT_EQ(log->About("upper"),
+                      Lines({"enter upper", "stay upper", "exit upper", "enter upper", "stay upper"}));
         }
     }
 }
@@ -99,8 +102,10 @@ TEST(PhysicsEvents, TriggerEntersAndExitsForBothSides) {
     EXPECT_EQ(sensorCollider->attachedRigidbody(), rb);
     w.Run(95);  // the ball crosses the zone and leaves it
     EXPECT_NEAR(ball->transform()->position().x, 4.f, 1e-3f) << "a trigger does not slow bodies";
-    EXPECT_EQ(zoneLog->About("ball"), Lines({"trigger-enter ball", "trigger-stay ball", "trigger-exit ball"}));
-    EXPECT_EQ(zoneLog->About("sensor"), Lines({"trigger-enter sensor", "trigger-stay sensor", "trigger-exit sensor"}));
+    EXPECT_EQ(zoneLog->About("ball"),
+              Lines({"trigger-enter ball", "trigger-stay ball", "trigger-exit ball"}));
+    EXPECT_EQ(zoneLog->About("sensor"),
+              Lines({"trigger-enter sensor", "trigger-stay sensor", "trigger-exit sensor"}));
     // The sensor enters first (it is larger) and leaves last.
     auto at = [&](const std::string& l) {
         return std::find(zoneLog->lines.begin(), zoneLog->lines.end(), l) - zoneLog->lines.begin();
@@ -119,9 +124,12 @@ struct Smasher : Component {
     std::vector<std::string> heard;
     void OnTriggerEnter(Collider* other) override {
         heard.push_back("enter " + other->gameObject()->name);
-        GameObject* victim = other->attachedRigidbody() ? other->attachedRigidbody()->gameObject() : other->gameObject();
-        if (immediate) DestroyImmediate(victim);
-        else victim->SetActive(false);
+        GameObject* victim =
+            other->attachedRigidbody() ? other->attachedRigidbody()->gameObject() : other->gameObject();
+        if (immediate)
+            DestroyImmediate(victim);
+        else
+            victim->SetActive(false);
     }
     void OnTriggerExit(Collider* other) override {
         heard.push_back("exit " + (other ? other->gameObject()->name : std::string("gone")));
@@ -146,8 +154,11 @@ TEST(PhysicsEvents, CallbacksMayDeactivateOrDestroyObjects) {
         smasher->immediate = immediate;
         std::vector<GameObject*> cars;
         for (int i = 0; i < 3; ++i) {
-            GameObject* car = w.Box("car" + std::to_string(i), Vector3(0.4f * i - 0.4f, 3 + 0.01f * i, 0), Vector3(0.3f), 1.f);
-            w.scene->CreateGameObject("wheel", car->transform())->AddComponent<SphereCollider>()->SetRadius(0.1f);
+            GameObject* car = w.Box("car" + std::to_string(i), Vector3(0.4f * i - 0.4f, 3 + 0.01f * i, 0),
+                                    Vector3(0.3f), 1.f);
+            w.scene->CreateGameObject("wheel", car->transform())
+                ->AddComponent<SphereCollider>()
+                ->SetRadius(0.1f);
             cars.push_back(car);
         }
         w.Run(60);
@@ -160,7 +171,8 @@ TEST(PhysicsEvents, CallbacksMayDeactivateOrDestroyObjects) {
             EXPECT_EQ(smasher->heard[i].substr(6), smasher->heard[i + 1].substr(5));
         }
         if (!immediate) {
-            for (GameObject* car : cars) EXPECT_FALSE(car->activeSelf());
+            for (GameObject* car : cars)
+                EXPECT_FALSE(car->activeSelf());
         }
     }
     // A contact callback destroys the other body at once and itself at the end of the frame.

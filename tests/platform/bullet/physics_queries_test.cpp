@@ -41,20 +41,66 @@ TEST(PhysicsQueries, RaycastsHonourMasksAndTriggers) {
     };
     const float inf = std::numeric_limits<float>::infinity();
     const Case cases[] = {
-        {"down onto the ground", {0, 5, 0}, {0, -1, 0}, kDefaultRaycastLayers, false, inf, q.ground, 5.f, {0, 1, 0}},
+        {"down onto the ground",
+         {0, 5, 0},
+         {0, -1, 0},
+         kDefaultRaycastLayers,
+         false,
+         inf,
+         q.ground,
+         5.f,
+         {0, 1, 0}},
         {"too short", {0, 5, 0}, {0, -1, 0}, kDefaultRaycastLayers, false, 4.f, nullptr, 0, {}},
-        {"ground by name", {0, 5, 0}, {0, -2, 0}, LayerMask::GetMask("Ground"), false, inf, q.ground, 5.f, {0, 1, 0}},
-        {"obstacles only miss the ground", {0, 5, 0}, {0, -1, 0}, LayerMask::GetMask("Obstacle"), false, inf,
-         nullptr, 0, {}},
+        {"ground by name",
+         {0, 5, 0},
+         {0, -2, 0},
+         LayerMask::GetMask("Ground"),
+         false,
+         inf,
+         q.ground,
+         5.f,
+         {0, 1, 0}},
+        {"obstacles only miss the ground",
+         {0, 5, 0},
+         {0, -1, 0},
+         LayerMask::GetMask("Obstacle"),
+         false,
+         inf,
+         nullptr,
+         0,
+         {}},
         {"into the wall", {0, 1, 0}, {0, 0, 1}, kDefaultRaycastLayers, false, inf, q.wall, 4.5f, {0, 0, -1}},
         {"through the wall when masked", {0, 1, 0}, {0, 0, 1}, notObstacles, false, inf, nullptr, 0, {}},
-        {"into the crate", {0, 0.5f, 0}, {0, 0, -1}, kDefaultRaycastLayers, false, inf, q.crate, 4.5f, {0, 0, 1}},
+        {"into the crate",
+         {0, 0.5f, 0},
+         {0, 0, -1},
+         kDefaultRaycastLayers,
+         false,
+         inf,
+         q.crate,
+         4.5f,
+         {0, 0, 1}},
         {"triggers are skipped", {0, 1, 0}, {1, 0, 0}, kAllLayers, false, inf, nullptr, 0, {}},
         {"unless asked for", {0, 1, 0}, {1, 0, 0}, kAllLayers, true, inf, q.zone, 4.f, {-1, 0, 0}},
-        {"Ignore Raycast is skipped by default", {0, 1, 0}, {-1, 0, 0}, kDefaultRaycastLayers, false, inf, nullptr, 0,
+        {"Ignore Raycast is skipped by default",
+         {0, 1, 0},
+         {-1, 0, 0},
+         kDefaultRaycastLayers,
+         false,
+         inf,
+         nullptr,
+         0,
          {}},
         {"every layer sees it", {0, 1, 0}, {-1, 0, 0}, kAllLayers, false, inf, q.hidden, 4.5f, {1, 0, 0}},
-        {"the car's roof", {10, 5, 10}, {0, -1, 0}, kDefaultRaycastLayers, false, inf, q.roof, 3.f, {0, 1, 0}},
+        {"the car's roof",
+         {10, 5, 10},
+         {0, -1, 0},
+         kDefaultRaycastLayers,
+         false,
+         inf,
+         q.roof,
+         3.f,
+         {0, 1, 0}},
         {"the car under its roof", {10, 5, 10}, {0, -1, 0}, notObstacles, false, inf, q.car, 4.f, {0, 1, 0}},
         {"no direction", {0, 5, 0}, {0, 0, 0}, kAllLayers, false, inf, nullptr, 0, {}},
     };
@@ -91,13 +137,15 @@ TEST(PhysicsQueries, OverlapSphereFindsTouchingColliders) {
     QueryScene q;
     auto names = [](const std::vector<Collider*>& cs) {
         std::vector<std::string> out;
-        for (Collider* c : cs) out.push_back(c->gameObject()->name);
+        for (Collider* c : cs)
+            out.push_back(c->gameObject()->name);
         std::sort(out.begin(), out.end());
         return out;
     };
     using Names = std::vector<std::string>;
     EXPECT_EQ(names(Physics::OverlapSphere(Vector3(0, 0.5f, -5), 1.f)), Names({"Ground", "crate"}));
-    EXPECT_EQ(names(Physics::OverlapSphere(Vector3(0, 0.5f, -5), 1.f, ~(1 << kGroundLayer))), Names({"crate"}));
+    EXPECT_EQ(names(Physics::OverlapSphere(Vector3(0, 0.5f, -5), 1.f, ~(1 << kGroundLayer))),
+              Names({"crate"}));
     EXPECT_EQ(names(Physics::OverlapSphere(Vector3(5, 1, 0), 0.5f)), Names({}));
     EXPECT_EQ(names(Physics::OverlapSphere(Vector3(5, 1, 0), 0.5f, kAllLayers, true)), Names({"zone"}));
     EXPECT_EQ(names(Physics::OverlapSphere(Vector3(10, 2.2f, 10), 0.3f)), Names({"roof"}));

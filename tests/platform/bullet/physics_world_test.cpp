@@ -75,7 +75,8 @@ TEST(PhysicsWorld, CentreOfMassAndForcesAtAPointTurnTheBody) {
     rb->SetCenterOfMass(Vector3(0, -0.25f, 0));
     w.Run(1);
     EXPECT_NEAR(rb->worldCenterOfMass().y, 4.75f, 1e-4f);
-    EXPECT_NEAR(box->transform()->position().y, 5.f, 1e-4f) << "moving the centre of mass does not move the object";
+    EXPECT_NEAR(box->transform()->position().y, 5.f, 1e-4f)
+        << "moving the centre of mass does not move the object";
     // A push off the centre turns the body; one through it does not.
     rb->AddForceAtPosition(Vector3(0, 0, 1), rb->worldCenterOfMass(), ForceMode::Impulse);
     EXPECT_LT(Magnitude(rb->angularVelocity()), 1e-5f);
@@ -172,8 +173,8 @@ TEST(PhysicsWorld, SameInputsGiveTheSameResults) {
         w.Ground();
         std::vector<GameObject*> boxes;
         for (int i = 0; i < 6; ++i)
-            boxes.push_back(w.Box("box" + std::to_string(i), Vector3(0.3f * i, 1 + 1.1f * i, 0.1f * i), Vector3(1),
-                                  1.f + i));
+            boxes.push_back(w.Box("box" + std::to_string(i), Vector3(0.3f * i, 1 + 1.1f * i, 0.1f * i),
+                                  Vector3(1), 1.f + i));
         for (int s = 0; s < 120; ++s) {
             boxes[0]->GetComponent<Rigidbody>()->AddForce(Vector3(3, 0, 1));
             w.Run(1);
@@ -189,7 +190,8 @@ TEST(PhysicsWorld, SameInputsGiveTheSameResults) {
     std::vector<float> first = run();
     std::vector<float> second = run();
     ASSERT_EQ(first.size(), second.size());
-    for (size_t i = 0; i < first.size(); ++i) EXPECT_EQ(first[i], second[i]) << "value " << i;
+    for (size_t i = 0; i < first.size(); ++i)
+        EXPECT_EQ(first[i], second[i]) << "value " << i;
 }
 
 }  // namespace
