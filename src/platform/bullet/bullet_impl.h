@@ -12,23 +12,31 @@ namespace td {
 
 class BulletWorld;
 
-inline btVector3 ToBt(const Vector3& v) { return btVector3(v.x, v.y, v.z); }
-inline Vector3 ToGlm(const btVector3& v) { return Vector3(v.x(), v.y(), v.z()); }
-inline btQuaternion ToBt(const Quaternion& q) { return btQuaternion(q.x, q.y, q.z, q.w); }
-inline Quaternion ToGlm(const btQuaternion& q) { return Quaternion(q.w(), q.x(), q.y(), q.z()); }
+inline btVector3 ToBt(const Vector3& v) {
+    return btVector3(v.x, v.y, v.z);
+}
+inline Vector3 ToGlm(const btVector3& v) {
+    return Vector3(v.x(), v.y(), v.z());
+}
+inline btQuaternion ToBt(const Quaternion& q) {
+    return btQuaternion(q.x, q.y, q.z, q.w);
+}
+inline Quaternion ToGlm(const btQuaternion& q) {
+    return Quaternion(q.w(), q.x(), q.y(), q.z());
+}
 
 // What a collision object in the world stands for; every object's user pointer points at one. The
 // broad-phase filter and the queries read only this.
 struct ObjectTag {
     enum Kind { kBody, kCollider };
     Kind kind = kBody;
-    void* impl = nullptr;         // the Rigidbody::Impl or Collider::Impl
-    uint32_t layerBits = 1;       // layers of the colliders it carries
-    uint32_t collideMask = ~0u;   // layers any of them collides with
+    void* impl = nullptr;           // the Rigidbody::Impl or Collider::Impl
+    uint32_t layerBits = 1;         // layers of the colliders it carries
+    uint32_t collideMask = ~0u;     // layers any of them collides with
     const void* bodyKey = nullptr;  // the body it moves with; null for a static collider
-    bool dynamic = false;         // moved by the solver (not kinematic, not static)
+    bool dynamic = false;           // moved by the solver (not kinematic, not static)
     bool trigger = false;
-    bool empty = false;           // no solid shape: never pairs
+    bool empty = false;  // no solid shape: never pairs
     // Colliders it carries (1 for a lone shape); single holds the id when there is exactly one.
     uint64_t single = 0;
 };
@@ -78,10 +86,11 @@ struct Rigidbody::Impl {
     std::unique_ptr<btCompoundShape> compound;
     btEmptyShape emptyShape;
     btCollisionShape* rootShape = nullptr;
+    int rootType = EMPTY_SHAPE_PROXYTYPE;
     std::vector<Collider::Impl*> colliders;  // attached, by collider id
     std::vector<Collider::Impl*> solid;      // index = child index in the compound
     std::vector<Collider::Impl*> triggers;
-    std::vector<HingeJoint::Impl*> joints;   // joints that use this body, on either side
+    std::vector<HingeJoint::Impl*> joints;  // joints that use this body, on either side
     bool shapeDirty = true;
     Vector3 scale{1.f};
     Vector3 appliedCom{0.f};  // centre of mass the body frame was built with

@@ -39,7 +39,7 @@ bool SameFilter(const ObjectTag& a, const ObjectTag& b) {
 }
 
 class LayerFilter : public btOverlapFilterCallback {
-public:
+  public:
     explicit LayerFilter(const BulletWorld* world) : world_(world) {}
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
         const ObjectTag* a = BulletWorld::TagOf(static_cast<btCollisionObject*>(p0->m_clientObject));
@@ -55,7 +55,7 @@ public:
         return true;
     }
 
-private:
+  private:
     const BulletWorld* world_;
 };
 
@@ -87,11 +87,15 @@ void EraseValue(std::vector<T>& v, const T& value) {
 
 }  // namespace
 
-const std::array<std::string, kLayerCount>& DefaultLayerNames() { return LastLayerNames(); }
+const std::array<std::string, kLayerCount>& DefaultLayerNames() {
+    return LastLayerNames();
+}
 
 BulletWorld::BulletWorld(const PhysicsSettings& settings) : settings_(settings) {
     settings_.substeps = std::clamp(settings_.substeps, 1, 16);
     settings_.solverIterations = std::clamp(settings_.solverIterations, 1, 200);
+    if (!(settings_.jointErrorReduction > 0.f && settings_.jointErrorReduction <= 1.f))
+        settings_.jointErrorReduction = PhysicsSettings().jointErrorReduction;
     if (!IsFinite(settings_.gravity)) settings_.gravity = Vector3(0.f, -9.81f, 0.f);
     // The matrix is symmetric: a pair collides only when both rows say so.
     for (int a = 0; a < kLayerCount; ++a)
@@ -101,9 +105,12 @@ BulletWorld::BulletWorld(const PhysicsSettings& settings) : settings_(settings) 
                 settings_.collisionMatrix[b] &= ~(1u << a);
             }
     bool anyName = false;
-    for (auto& n : settings_.layerNames) anyName |= !n.empty();
-    if (anyName) LastLayerNames() = settings_.layerNames;
-    else settings_.layerNames = LastLayerNames();
+    for (auto& n : settings_.layerNames)
+        anyName |= !n.empty();
+    if (anyName)
+        LastLayerNames() = settings_.layerNames;
+    else
+        settings_.layerNames = LastLayerNames();
 
     substepTime_ = Time::kFixedDeltaTime / static_cast<float>(settings_.substeps);
     config_ = std::make_unique<btDefaultCollisionConfiguration>();
@@ -111,7 +118,7 @@ BulletWorld::BulletWorld(const PhysicsSettings& settings) : settings_(settings) 
     broadphase_ = std::make_unique<btDbvtBroadphase>();
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
     dynamics_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
-                                                         config_.get());
+                                                          config_.get());
     dynamics_->setGravity(ToBt(settings_.gravity));
     dynamics_->getSolverInfo().m_numIterations = settings_.solverIterations;
     // Sleeping and static objects keep their bounds; moved ones are updated where they move.
@@ -147,7 +154,8 @@ BulletWorld::~BulletWorld() {
         b->body->setCollisionShape(&b->emptyShape);
         b->rootShape = &b->emptyShape;
         if (b->compound)
-            while (b->compound->getNumChildShapes() > 0) b->compound->removeChildShapeByIndex(0);
+            while (b->compound->getNumChildShapes() > 0)
+                b->compound->removeChildShapeByIndex(0);
         b->world = nullptr;
     }
 }
@@ -202,11 +210,13 @@ void BulletWorld::AddBody(Rigidbody::Impl* b) {
 void BulletWorld::RemoveBody(Rigidbody::Impl* b, bool sendExits) {
     if (b->world != this) return;
     std::vector<uint64_t> ids;
-    for (Collider::Impl* c : b->colliders) ids.push_back(c->id);
+    for (Collider::Impl* c : b->colliders)
+        ids.push_back(c->id);
     DropJointsOf(b);
     RemoveBodyFromBullet(b);
     std::vector<Collider::Impl*> attached = b->colliders;
-    for (Collider::Impl* c : attached) Detach(c);
+    for (Collider::Impl* c : attached)
+        Detach(c);
     EraseValue(bodies_, b);
     b->world = nullptr;
     attachmentsDirty_ = structureDirty_ = true;
@@ -313,8 +323,9 @@ void BulletWorld::ResolveAttachments() {
 
 void BulletWorld::Attach(Collider::Impl* c, Rigidbody::Impl* b) {
     c->body = b;
-    auto pos = std::lower_bound(b->colliders.begin(), b->colliders.end(), c,
-                                [](const Collider::Impl* x, const Collider::Impl* y) { return x->id < y->id; });
+    auto pos =
+        std::lower_bound(b->colliders.begin(), b->colliders.end(), c,
+                         [](const Collider::Impl* x, const Collider::Impl* y) { return x->id < y->id; });
     b->colliders.insert(pos, c);
     b->shapeDirty = true;
     structureDirty_ = true;
@@ -331,8 +342,10 @@ void BulletWorld::Detach(Collider::Impl* c) {
         if (b->rootShape == c->shape.get() && c->shape) {
             b->body->setCollisionShape(&b->emptyShape);
             b->rootShape = &b->emptyShape;
+            b->rootType = EMPTY_SHAPE_PROXYTYPE;
             if (b->inWorld && b->body->getBroadphaseHandle())
-                dynamics_->getPairCache()->cleanProxyFromPairs(b->body->getBroadphaseHandle(), dispatcher_.get());
+                dynamics_->getPairCache()->cleanProxyFromPairs(b->body->getBroadphaseHandle(),
+                                                               dispatcher_.get());
         } else if (b->compound && c->shape) {
             b->compound->removeChildShape(c->shape.get());
         }
@@ -441,14 +454,17 @@ void BulletWorld::RebuildBody(Rigidbody::Impl* b) {
     if (b->solid.size() == 1 && IsIdentity(b->solid[0]->localToBody)) {
         root = b->solid[0]->shape.get();
     } else if (!b->solid.empty()) {
-        if (!b->compound) b->compound = std::make_unique<btCompoundShape>(true, static_cast<int>(b->solid.size()));
-        for (Collider::Impl* c : b->solid) b->compound->addChildShape(c->localToBody, c->shape.get());
+        if (!b->compound)
+            b->compound = std::make_unique<btCompoundShape>(true, static_cast<int>(b->solid.size()));
+        for (Collider::Impl* c : b->solid)
+            b->compound->addChildShape(c->localToBody, c->shape.get());
         root = b->compound.get();
     }
     if (root != b->rootShape) {
-        int oldType = b->rootShape ? b->rootShape->getShapeType() : -1;
+        int oldType = b->rootType;  // the old shape may be gone already
         b->body->setCollisionShape(root);
         b->rootShape = root;
+        b->rootType = root->getShapeType();
         // Cached pair algorithms depend on the shape types.
         if (b->inWorld && oldType != root->getShapeType() && b->body->getBroadphaseHandle())
             dynamics_->getPairCache()->cleanProxyFromPairs(b->body->getBroadphaseHandle(), dispatcher_.get());
@@ -469,8 +485,7 @@ void BulletWorld::RebuildBody(Rigidbody::Impl* b) {
     } else if (!SameFilter(old, b->tag)) {
         Refilter(b->body.get());
     } else {
-        if (b->compound && root == b->compound.get() && b->body->getBroadphaseHandle())
-            dynamics_->getPairCache()->cleanProxyFromPairs(b->body->getBroadphaseHandle(), dispatcher_.get());
+        // A compound's pair algorithms notice its new children by themselves.
         dynamics_->updateSingleAabb(b->body.get());
     }
     for (Collider::Impl* c : b->triggers) {
@@ -485,13 +500,18 @@ void BulletWorld::RebuildBody(Rigidbody::Impl* b) {
         c->object->forceActivationState(DISABLE_DEACTIVATION);
         c->object->setWorldTransform(pose * c->localToBody);
         RefreshTag(c);
-        if (!c->objectInWorld) AddOwnObject(c);
-        else if (!SameFilter(oldTag, c->tag)) Refilter(c->object.get());
-        else dynamics_->updateSingleAabb(c->object.get());
+        if (!c->objectInWorld)
+            AddOwnObject(c);
+        else if (!SameFilter(oldTag, c->tag))
+            Refilter(c->object.get());
+        else
+            dynamics_->updateSingleAabb(c->object.get());
     }
-    for (Collider::Impl* c : b->colliders) c->shapeDirty = false;
+    for (Collider::Impl* c : b->colliders)
+        c->shapeDirty = false;
     b->shapeDirty = false;
-    for (HingeJoint::Impl* j : b->joints) j->UpdateFrames();
+    for (HingeJoint::Impl* j : b->joints)
+        j->UpdateFrames();
     b->Activate();
 }
 
@@ -561,17 +581,20 @@ void BulletWorld::SyncBodies(bool full) {
             const Transform* parent = nullptr;
             unsigned long key = c->PathKey(bt, &parent);
             if (key != c->pathKey || parent != c->pathParent) {
-                // Moved within its body, or moved out of it: attachments are looked at again.
-                attachmentsDirty_ = true;
+                // Moved within its body; moved out of it, or under another body, it is attached again.
+                if (parent != c->pathParent || !c->owner->transform()->IsChildOf(bt))
+                    attachmentsDirty_ = true;
                 ColliderChanged(c);
             }
         } else if (full && c->object) {
             const Transform* parent = nullptr;
             unsigned long key = c->PathKey(nullptr, &parent);
             if (key != c->pathKey || parent != c->pathParent) {
-                attachmentsDirty_ = true;
-                if (c->builtScale != c->owner->transform()->lossyScale()) ColliderChanged(c);
-                else UpdateStaticPose(c);
+                attachmentsDirty_ = true;  // it may have been put under a body
+                if (c->builtScale != c->owner->transform()->lossyScale())
+                    ColliderChanged(c);
+                else
+                    UpdateStaticPose(c);
                 structureDirty_ = true;
             }
         }
@@ -634,7 +657,8 @@ void BulletWorld::Step(float dt) {
                 if (!b->stepTorque.fuzzyZero()) b->body->applyTorque(b->stepTorque);
             } else if (b->hasMovePosition || b->hasMoveRotation) {
                 // Kinematic moves are spread over the substeps, so contacts see a steady velocity.
-                Vector3 startPos = ToGlm(b->moveStart.getOrigin()) - ToGlm(b->moveStart.getRotation()) * b->appliedCom;
+                Vector3 startPos =
+                    ToGlm(b->moveStart.getOrigin()) - ToGlm(b->moveStart.getRotation()) * b->appliedCom;
                 Quaternion startRot = ToGlm(b->moveStart.getRotation());
                 Vector3 targetPos = b->hasMovePosition ? b->movePosition : startPos;
                 Quaternion targetRot = b->hasMoveRotation ? b->moveRotation : startRot;
@@ -688,7 +712,8 @@ void BulletWorld::AccumulateImpulses() {
 }
 
 void BulletWorld::CollectContacts() {
-    for (auto& [key, s] : pairs_) s.touching = false;
+    for (auto& [key, s] : pairs_)
+        s.touching = false;
     auto pointVelocity = [](const Rigidbody::Impl* b, const btVector3& p) {
         if (!b) return btVector3(0, 0, 0);
         btVector3 r = p - b->body->getCenterOfMassPosition();
@@ -706,7 +731,8 @@ void BulletWorld::CollectContacts() {
         bool trigger = c0->trigger || c1->trigger;
         if (trigger) {
             bool overlap = false;
-            for (int j = 0; j < np && !overlap; ++j) overlap = m->getContactPoint(j).getDistance() <= 0.f;
+            for (int j = 0; j < np && !overlap; ++j)
+                overlap = m->getContactPoint(j).getDistance() <= 0.f;
             if (!overlap) continue;
         }
         bool zeroIsA = c0->id < c1->id;
@@ -753,11 +779,15 @@ void BulletWorld::DispatchContacts() {
         collected_ = false;
         for (auto it = pairs_.begin(); it != pairs_.end();) {
             PairState& s = it->second;
-            Event e{EventKind::Enter, s.trigger, it->first, s.a, s.b,
-                    s.bodyA ? s.bodyA->owner : nullptr, s.bodyB ? s.bodyB->owner : nullptr};
+            Event e{EventKind::Enter,
+                    s.trigger,
+                    it->first,
+                    s.a,
+                    s.b,
+                    s.bodyA ? s.bodyA->owner : nullptr,
+                    s.bodyB ? s.bodyB->owner : nullptr};
             if (s.touching) {
                 e.kind = s.entered ? EventKind::Stay : EventKind::Enter;
-                s.entered = true;
                 events_.push_back(e);
                 ++it;
             } else {
@@ -772,6 +802,7 @@ void BulletWorld::DispatchContacts() {
 
 void BulletWorld::ExitPairsOf(const std::vector<uint64_t>& ids) {
     if (ids.empty()) return;
+    std::vector<Event> exits;
     for (auto it = pairs_.begin(); it != pairs_.end();) {
         bool involved = std::find(ids.begin(), ids.end(), it->first.a) != ids.end() ||
                         std::find(ids.begin(), ids.end(), it->first.b) != ids.end();
@@ -781,11 +812,13 @@ void BulletWorld::ExitPairsOf(const std::vector<uint64_t>& ids) {
         }
         PairState& s = it->second;
         if (s.entered)
-            events_.push_back(Event{EventKind::Exit, s.trigger, it->first, s.a, s.b,
-                                    s.bodyA ? s.bodyA->owner : nullptr, s.bodyB ? s.bodyB->owner : nullptr});
+            exits.push_back(Event{EventKind::Exit, s.trigger, it->first, s.a, s.b,
+                                  s.bodyA ? s.bodyA->owner : nullptr, s.bodyB ? s.bodyB->owner : nullptr});
         it = pairs_.erase(it);
     }
-    FlushEvents();
+    // Sent at once, even from inside another callback, while the leaving collider still exists.
+    for (const Event& e : exits)
+        Deliver(e);
 }
 
 void BulletWorld::FlushEvents() {
@@ -812,6 +845,7 @@ void BulletWorld::Deliver(const Event& e) {
     if (!a || !b) return;
     auto it = pairs_.find(e.key);
     if (it == pairs_.end()) return;  // ended while earlier events were delivered
+    if (e.kind == EventKind::Enter) it->second.entered = true;
     DeliverSide(a, e.ra.get(), b, e.rb.get(), e, &it->second, true);
     it = pairs_.find(e.key);
     a = e.a.get();
@@ -827,10 +861,13 @@ void BulletWorld::DeliverSide(Collider* self, Rigidbody* selfBody, Collider* oth
     std::vector<Ref<Component>> receivers;
     for (GameObject* go : targets) {
         if (!go) continue;
-        for (auto& c : go->components()) receivers.emplace_back(c.get());
+        for (auto& c : go->components())
+            receivers.emplace_back(c.get());
     }
+    // Exits sent from inside a callback nest; each depth has its own record.
+    if (scratch_.size() <= depth_) scratch_.emplace_back();
+    Collision& col = scratch_[depth_];
     if (!e.trigger) {
-        Collision& col = scratch_;
         col.collider = other;
         col.rigidbody = otherBody;
         col.gameObject = other ? other->gameObject() : nullptr;
@@ -852,25 +889,37 @@ void BulletWorld::DeliverSide(Collider* self, Rigidbody* selfBody, Collider* oth
             }
         }
     }
+    ++depth_;
     for (auto& ref : receivers) {
         Component* c = ref.get();
         if (!c || c->destroyRequested() || !c->isActiveAndEnabled()) continue;
         if (e.trigger) {
             switch (e.kind) {
-                case EventKind::Enter: c->OnTriggerEnter(other); break;
-                case EventKind::Stay: c->OnTriggerStay(other); break;
-                case EventKind::Exit: c->OnTriggerExit(other); break;
+                case EventKind::Enter:
+                    c->OnTriggerEnter(other);
+                    break;
+                case EventKind::Stay:
+                    c->OnTriggerStay(other);
+                    break;
+                case EventKind::Exit:
+                    c->OnTriggerExit(other);
+                    break;
             }
         } else {
-            // Deliveries never nest (events raised meanwhile are queued), so one record serves.
-            const Collision& col = scratch_;
             switch (e.kind) {
-                case EventKind::Enter: c->OnCollisionEnter(col); break;
-                case EventKind::Stay: c->OnCollisionStay(col); break;
-                case EventKind::Exit: c->OnCollisionExit(col); break;
+                case EventKind::Enter:
+                    c->OnCollisionEnter(col);
+                    break;
+                case EventKind::Stay:
+                    c->OnCollisionStay(col);
+                    break;
+                case EventKind::Exit:
+                    c->OnCollisionExit(col);
+                    break;
             }
         }
     }
+    --depth_;
 }
 
 // ---- layers and ignoring -----------------------------------------------------------------------
@@ -917,7 +966,8 @@ void BulletWorld::SetLayersCollide(int a, int b, bool collide) {
             RefreshTag(x);
             Refilter(x->body.get());
             if (x->body->getBroadphaseHandle())
-                dynamics_->getPairCache()->cleanProxyFromPairs(x->body->getBroadphaseHandle(), dispatcher_.get());
+                dynamics_->getPairCache()->cleanProxyFromPairs(x->body->getBroadphaseHandle(),
+                                                               dispatcher_.get());
         }
 }
 
@@ -941,7 +991,8 @@ void BulletWorld::IgnoreCollision(Collider::Impl* a, Collider::Impl* b, bool ign
     if (ignore) {
         if (!ignoredPairs_.insert(key).second) return;
         if (oa && ob && oa->getBroadphaseHandle() && ob->getBroadphaseHandle()) {
-            cache->removeOverlappingPair(oa->getBroadphaseHandle(), ob->getBroadphaseHandle(), dispatcher_.get());
+            cache->removeOverlappingPair(oa->getBroadphaseHandle(), ob->getBroadphaseHandle(),
+                                         dispatcher_.get());
             // Compound children keep cached contacts; drop them so the child filter applies at once.
             if (oa->getCollisionShape()->isCompound())
                 cache->cleanProxyFromPairs(oa->getBroadphaseHandle(), dispatcher_.get());
@@ -951,11 +1002,16 @@ void BulletWorld::IgnoreCollision(Collider::Impl* a, Collider::Impl* b, bool ign
         auto it = pairs_.find(PairKey{key.first, key.second});
         if (it != pairs_.end()) {
             PairState& s = it->second;
-            if (s.entered)
-                events_.push_back(Event{EventKind::Exit, s.trigger, it->first, s.a, s.b,
-                                        s.bodyA ? s.bodyA->owner : nullptr, s.bodyB ? s.bodyB->owner : nullptr});
+            bool owed = s.entered;
+            Event e{EventKind::Exit,
+                    s.trigger,
+                    it->first,
+                    s.a,
+                    s.b,
+                    s.bodyA ? s.bodyA->owner : nullptr,
+                    s.bodyB ? s.bodyB->owner : nullptr};
             pairs_.erase(it);
-            FlushEvents();
+            if (owed) Deliver(e);
         }
     } else {
         if (ignoredPairs_.erase(key) == 0) return;
@@ -963,7 +1019,8 @@ void BulletWorld::IgnoreCollision(Collider::Impl* a, Collider::Impl* b, bool ign
             btBroadphaseProxy* pa = oa->getBroadphaseHandle();
             btBroadphaseProxy* pb = ob->getBroadphaseHandle();
             // The broad phase only pairs objects that move; bring back a pair that already overlaps.
-            if (pa && pb && TestAabbAgainstAabb2(pa->m_aabbMin, pa->m_aabbMax, pb->m_aabbMin, pb->m_aabbMax) &&
+            if (pa && pb &&
+                TestAabbAgainstAabb2(pa->m_aabbMin, pa->m_aabbMax, pb->m_aabbMin, pb->m_aabbMax) &&
                 !cache->findPair(pa, pb))
                 cache->addOverlappingPair(pa, pb);
         }
@@ -1000,8 +1057,9 @@ struct RayCollector : btCollisionWorld::RayResultCallback {
         int index = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
         Collider::Impl* c = BulletWorld::ColliderAt(r.m_collisionObject, index);
         if (!c || !((1u << c->layer) & mask) || (c->trigger && !triggers)) return m_closestHitFraction;
-        btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
-                                         : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        btVector3 n = normalInWorldSpace
+                          ? r.m_hitNormalLocal
+                          : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
         if (all) {
             hits.push_back({r.m_hitFraction, c, n});
             m_collisionObject = r.m_collisionObject;
@@ -1043,8 +1101,8 @@ bool BulletWorld::Raycast(const Vector3& origin, const Vector3& direction, Rayca
     return true;
 }
 
-std::vector<RaycastHit> BulletWorld::RaycastAll(const Vector3& origin, const Vector3& direction, float maxDistance,
-                                                int layerMask, bool hitTriggers) {
+std::vector<RaycastHit> BulletWorld::RaycastAll(const Vector3& origin, const Vector3& direction,
+                                                float maxDistance, int layerMask, bool hitTriggers) {
     Flush();
     std::vector<RaycastHit> out;
     Vector3 dir = Normalized(direction);
@@ -1089,7 +1147,8 @@ std::vector<Collider*> BulletWorld::OverlapSphere(const Vector3& center, float r
                                  const btCollisionObjectWrapper* w1, int, int index1) override {
             if (cp.getDistance() > 0.f) return 0;
             bool zeroIsProbe = w0->getCollisionObject() == probe;
-            const btCollisionObject* other = zeroIsProbe ? w1->getCollisionObject() : w0->getCollisionObject();
+            const btCollisionObject* other =
+                zeroIsProbe ? w1->getCollisionObject() : w0->getCollisionObject();
             Collider::Impl* c = BulletWorld::ColliderAt(other, zeroIsProbe ? index1 : index0);
             if (!c || !((1u << c->layer) & mask) || (c->trigger && !triggers)) return 0;
             if (std::find(found.begin(), found.end(), c) == found.end()) found.push_back(c);
@@ -1102,7 +1161,8 @@ std::vector<Collider*> BulletWorld::OverlapSphere(const Vector3& center, float r
     dynamics_->contactTest(&probe, cb);
     std::sort(cb.found.begin(), cb.found.end(),
               [](const Collider::Impl* x, const Collider::Impl* y) { return x->id < y->id; });
-    for (Collider::Impl* c : cb.found) out.push_back(c->owner);
+    for (Collider::Impl* c : cb.found)
+        out.push_back(c->owner);
     return out;
 }
 

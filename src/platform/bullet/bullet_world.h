@@ -3,6 +3,7 @@
 // mirrors their transforms before each step and writes poses back after it, turns Bullet's contact
 // manifolds into enter/stay/exit events, and answers ray and overlap queries.
 #include <array>
+#include <deque>
 #include <map>
 #include <memory>
 #include <set>
@@ -19,7 +20,7 @@ namespace td {
 const std::array<std::string, kLayerCount>& DefaultLayerNames();
 
 class BulletWorld : public PhysicsSystem {
-public:
+  public:
     explicit BulletWorld(const PhysicsSettings& settings);
     ~BulletWorld() override;
 
@@ -62,13 +63,14 @@ public:
                  int layerMask, bool hitTriggers);
     std::vector<RaycastHit> RaycastAll(const Vector3& origin, const Vector3& direction, float maxDistance,
                                        int layerMask, bool hitTriggers);
-    std::vector<Collider*> OverlapSphere(const Vector3& center, float radius, int layerMask, bool hitTriggers);
+    std::vector<Collider*> OverlapSphere(const Vector3& center, float radius, int layerMask,
+                                         bool hitTriggers);
 
     // The collider a collision object and a child index stand for.
     static Collider::Impl* ColliderAt(const btCollisionObject* object, int index);
     static const ObjectTag* TagOf(const btCollisionObject* object);
 
-private:
+  private:
     struct PairKey {
         uint64_t a, b;  // collider ids, a < b
         bool operator<(const PairKey& o) const { return a != o.a ? a < o.a : b < o.b; }
@@ -78,10 +80,10 @@ private:
         Rigidbody::Impl* bodyA = nullptr;
         Rigidbody::Impl* bodyB = nullptr;
         bool trigger = false;
-        bool touching = false;  // seen this step
-        bool entered = false;   // enter already sent
-        Vector3 relativeVelocity{0.f};  // of b relative to a
-        Vector3 impulse{0.f};           // on a
+        bool touching = false;               // seen this step
+        bool entered = false;                // enter already sent
+        Vector3 relativeVelocity{0.f};       // of b relative to a
+        Vector3 impulse{0.f};                // on a
         std::vector<ContactPoint> contacts;  // from a's side
     };
     enum class EventKind { Enter, Stay, Exit };
@@ -116,7 +118,6 @@ private:
     void AccumulateImpulses();
     // Sends the exits owed for pairs with any of these colliders, and forgets the pairs.
     void ExitPairsOf(const std::vector<uint64_t>& colliderIds);
-    void Queue(Event e);
     void FlushEvents();
     void Deliver(const Event& e);
     void DeliverSide(Collider* self, Rigidbody* selfBody, Collider* other, Rigidbody* otherBody,
@@ -131,13 +132,14 @@ private:
     std::unique_ptr<btDiscreteDynamicsWorld> dynamics_;
     std::unique_ptr<btOverlapFilterCallback> filter_;
 
-    std::vector<Rigidbody::Impl*> bodies_;     // registered, in registration order
-    std::vector<Collider::Impl*> colliders_;   // registered, in registration order
-    std::vector<HingeJoint::Impl*> joints_;    // registered, in registration order
+    std::vector<Rigidbody::Impl*> bodies_;    // registered, in registration order
+    std::vector<Collider::Impl*> colliders_;  // registered, in registration order
+    std::vector<HingeJoint::Impl*> joints_;   // registered, in registration order
     std::vector<Collider::Impl*> movingTriggers_;
     bool structureDirty_ = true;
     bool collected_ = false;  // contacts of a step wait for DispatchContacts
-    Collision scratch_;
+    std::deque<Collision> scratch_;
+    size_t depth_ = 0;
     bool attachmentsDirty_ = true;
 
     std::set<std::pair<uint64_t, uint64_t>> ignoredPairs_;

@@ -14,7 +14,9 @@ uint64_t NextColliderId() {
 constexpr float kPi = 3.14159265358979f;
 constexpr float kMinSize = 1e-4f;
 
-float MaxAbs(float a, float b) { return std::max(std::fabs(a), std::fabs(b)); }
+float MaxAbs(float a, float b) {
+    return std::max(std::fabs(a), std::fabs(b));
+}
 }  // namespace
 
 Collider::Impl::Impl(Collider* c) : owner(c), id(NextColliderId()) {
@@ -33,7 +35,8 @@ unsigned long Collider::Impl::PathKey(const Transform* stop, const Transform** p
     const Transform* t = owner->transform();
     *parentOut = t ? t->parent() : nullptr;
     unsigned long key = 0;
-    for (; t && t != stop; t = t->parent()) key += t->changeCount() + 1;
+    for (; t && t != stop; t = t->parent())
+        key += t->changeCount() + 1;
     return key;
 }
 
@@ -61,9 +64,12 @@ void Collider::Impl::BuildShape() {
         float r = std::max(std::fabs(capsule->radius()) * radialScale, kMinSize);
         float h = std::fabs(capsule->height()) * s[axis];
         float cylinder = std::max(0.f, h - 2.f * r);
-        if (axis == 0) shape = std::make_unique<btCapsuleShapeX>(r, cylinder);
-        else if (axis == 1) shape = std::make_unique<btCapsuleShape>(r, cylinder);
-        else shape = std::make_unique<btCapsuleShapeZ>(r, cylinder);
+        if (axis == 0)
+            shape = std::make_unique<btCapsuleShapeX>(r, cylinder);
+        else if (axis == 1)
+            shape = std::make_unique<btCapsuleShape>(r, cylinder);
+        else
+            shape = std::make_unique<btCapsuleShapeZ>(r, cylinder);
         volume = kPi * r * r * cylinder + 4.f / 3.f * kPi * r * r * r;
     } else if (auto* meshCollider = dynamic_cast<MeshCollider*>(owner)) {
         auto mesh = meshCollider->mesh();
@@ -73,7 +79,8 @@ void Collider::Impl::BuildShape() {
             const auto& idx = mesh->indices;
             for (size_t i = 0; i + 2 < idx.size(); i += 3) {
                 if (idx[i] >= v.size() || idx[i + 1] >= v.size() || idx[i + 2] >= v.size()) continue;
-                tri->addTriangle(ToBt(v[idx[i]] * scale), ToBt(v[idx[i + 1]] * scale), ToBt(v[idx[i + 2]] * scale));
+                tri->addTriangle(ToBt(v[idx[i]] * scale), ToBt(v[idx[i + 1]] * scale),
+                                 ToBt(v[idx[i + 2]] * scale));
             }
         }
         if (tri->getNumTriangles() > 0) {

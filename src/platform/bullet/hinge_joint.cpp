@@ -24,7 +24,9 @@ btMatrix3x3 BasisAlong(const btVector3& axis) {
 
 HingeJoint::Impl::Impl(HingeJoint* j) : owner(j) {}
 
-HingeJoint::Impl::~Impl() { Drop(); }
+HingeJoint::Impl::~Impl() {
+    Drop();
+}
 
 void HingeJoint::Impl::Drop() {
     if (constraint) {
@@ -78,10 +80,11 @@ void HingeJoint::Impl::Build() {
     bodyA = a;
     bodyB = b;
     btTransform fa(basisA), fb(basisB);
-    constraint = std::make_unique<btHingeConstraint>(*a->body, b ? *b->body : btTypedConstraint::getFixedBody(), fa,
-                                                     fb, false);
+    constraint = std::make_unique<btHingeConstraint>(
+        *a->body, b ? *b->body : btTypedConstraint::getFixedBody(), fa, fb, false);
     UpdateFrames();
     ApplyLimits();
+    constraint->setParam(BT_CONSTRAINT_ERP, world->settings().jointErrorReduction, -1);
     collisionDisabled = !owner->enableCollision_;
     world->dynamics()->addConstraint(constraint.get(), collisionDisabled);
     a->joints.push_back(this);

@@ -3,7 +3,9 @@
 
 namespace td {
 
-GameObject* RaycastHit::gameObject() const { return collider ? collider->gameObject() : nullptr; }
+GameObject* RaycastHit::gameObject() const {
+    return collider ? collider->gameObject() : nullptr;
+}
 
 Vector3 Physics::gravity() {
     BulletWorld* w = BulletWorld::Active();
@@ -24,13 +26,15 @@ bool Physics::Raycast(const Ray& ray, RaycastHit* hit, float maxDistance, int la
     return Raycast(ray.origin, ray.direction, hit, maxDistance, layerMask, hitTriggers);
 }
 
-std::vector<RaycastHit> Physics::RaycastAll(const Ray& ray, float maxDistance, int layerMask, bool hitTriggers) {
+std::vector<RaycastHit> Physics::RaycastAll(const Ray& ray, float maxDistance, int layerMask,
+                                            bool hitTriggers) {
     BulletWorld* w = BulletWorld::Active();
     if (!w) return {};
     return w->RaycastAll(ray.origin, ray.direction, maxDistance, layerMask, hitTriggers);
 }
 
-std::vector<Collider*> Physics::OverlapSphere(const Vector3& center, float radius, int layerMask, bool hitTriggers) {
+std::vector<Collider*> Physics::OverlapSphere(const Vector3& center, float radius, int layerMask,
+                                              bool hitTriggers) {
     BulletWorld* w = BulletWorld::Active();
     if (!w) return {};
     return w->OverlapSphere(center, radius, layerMask, hitTriggers);

@@ -19,7 +19,9 @@ float BulletDamping(float drag, float h) {
     return std::clamp(c, 0.f, 1.f);
 }
 
-float ShapeVolume(const Collider::Impl* c) { return std::max(c->volume, 1e-9f); }
+float ShapeVolume(const Collider::Impl* c) {
+    return std::max(c->volume, 1e-9f);
+}
 }  // namespace
 
 Rigidbody::Impl::Impl(Rigidbody* r) : owner(r), id(NextBodyId()) {
@@ -66,7 +68,8 @@ void Rigidbody::Impl::UpdateMass() {
         // Mass spread over the shapes by volume; each adds its own inertia moved to the centre of mass
         // (parallel axes). The body keeps the diagonal of the sum.
         float total = 0.f;
-        for (Collider::Impl* c : solid) total += ShapeVolume(c);
+        for (Collider::Impl* c : solid)
+            total += ShapeVolume(c);
         btMatrix3x3 sum;
         sum.setValue(0, 0, 0, 0, 0, 0, 0, 0, 0);
         for (Collider::Impl* c : solid) {
@@ -80,15 +83,18 @@ void Rigidbody::Impl::UpdateMass() {
             const btVector3& o = c->localToBody.getOrigin();
             float o2 = o.length2();
             btMatrix3x3 shift;
-            shift.setValue(o2 - o.x() * o.x(), -o.x() * o.y(), -o.x() * o.z(), -o.y() * o.x(), o2 - o.y() * o.y(),
-                           -o.y() * o.z(), -o.z() * o.x(), -o.z() * o.y(), o2 - o.z() * o.z());
+            shift.setValue(o2 - o.x() * o.x(), -o.x() * o.y(), -o.x() * o.z(), -o.y() * o.x(),
+                           o2 - o.y() * o.y(), -o.y() * o.z(), -o.z() * o.x(), -o.z() * o.y(),
+                           o2 - o.z() * o.z());
             for (int i = 0; i < 3; ++i)
-                for (int j = 0; j < 3; ++j) sum[i][j] += rotated[i][j] + m * shift[i][j];
+                for (int j = 0; j < 3; ++j)
+                    sum[i][j] += rotated[i][j] + m * shift[i][j];
         }
         inertia.setValue(sum[0][0], sum[1][1], sum[2][2]);
     }
     const float floor = 1e-6f * std::max(mass, 1e-6f);
-    inertia.setValue(std::max(inertia.x(), floor), std::max(inertia.y(), floor), std::max(inertia.z(), floor));
+    inertia.setValue(std::max(inertia.x(), floor), std::max(inertia.y(), floor),
+                     std::max(inertia.z(), floor));
     body->setMassProps(mass, inertia);
     body->updateInertiaTensor();
 }
@@ -215,7 +221,9 @@ void Rigidbody::SetContinuous(bool continuous) {
     impl_->UpdateFlags();
 }
 
-Vector3 Rigidbody::velocity() const { return ToGlm(impl_->body->getLinearVelocity()); }
+Vector3 Rigidbody::velocity() const {
+    return ToGlm(impl_->body->getLinearVelocity());
+}
 
 void Rigidbody::SetVelocity(const Vector3& v) {
     if (!IsFinite(v) || isKinematic_) return;
@@ -223,7 +231,9 @@ void Rigidbody::SetVelocity(const Vector3& v) {
     if (v != vec3::zero) impl_->Activate();
 }
 
-Vector3 Rigidbody::angularVelocity() const { return ToGlm(impl_->body->getAngularVelocity()); }
+Vector3 Rigidbody::angularVelocity() const {
+    return ToGlm(impl_->body->getAngularVelocity());
+}
 
 void Rigidbody::SetAngularVelocity(const Vector3& w) {
     if (!IsFinite(w) || isKinematic_) return;
@@ -253,18 +263,26 @@ Vector3 Rigidbody::worldCenterOfMass() const {
 }
 
 Vector3 Rigidbody::GetPointVelocity(const Vector3& worldPoint) const {
-    return ToGlm(impl_->body->getVelocityInLocalPoint(ToBt(worldPoint) - impl_->body->getCenterOfMassPosition()));
+    return ToGlm(
+        impl_->body->getVelocityInLocalPoint(ToBt(worldPoint) - impl_->body->getCenterOfMassPosition()));
 }
 
 void Rigidbody::AddForce(const Vector3& force, ForceMode mode) {
     if (isKinematic_ || !IsFinite(force) || force == vec3::zero) return;
     btVector3 f = ToBt(force);
     switch (mode) {
-        case ForceMode::Force: impl_->stepForce += f; break;
-        case ForceMode::Acceleration: impl_->stepForce += f * mass_; break;
-        case ForceMode::Impulse: impl_->body->applyCentralImpulse(f); break;
+        case ForceMode::Force:
+            impl_->stepForce += f;
+            break;
+        case ForceMode::Acceleration:
+            impl_->stepForce += f * mass_;
+            break;
+        case ForceMode::Impulse:
+            impl_->body->applyCentralImpulse(f);
+            break;
         case ForceMode::VelocityChange:
-            impl_->body->setLinearVelocity(impl_->body->getLinearVelocity() + f * impl_->body->getLinearFactor());
+            impl_->body->setLinearVelocity(impl_->body->getLinearVelocity() +
+                                           f * impl_->body->getLinearFactor());
             break;
     }
     impl_->Activate();
@@ -287,11 +305,18 @@ void Rigidbody::AddTorque(const Vector3& torque, ForceMode mode) {
         return basis * scaled;
     };
     switch (mode) {
-        case ForceMode::Force: impl_->stepTorque += t; break;
-        case ForceMode::Acceleration: impl_->stepTorque += inertiaTimes(t); break;
-        case ForceMode::Impulse: impl_->body->applyTorqueImpulse(t); break;
+        case ForceMode::Force:
+            impl_->stepTorque += t;
+            break;
+        case ForceMode::Acceleration:
+            impl_->stepTorque += inertiaTimes(t);
+            break;
+        case ForceMode::Impulse:
+            impl_->body->applyTorqueImpulse(t);
+            break;
         case ForceMode::VelocityChange:
-            impl_->body->setAngularVelocity(impl_->body->getAngularVelocity() + t * impl_->body->getAngularFactor());
+            impl_->body->setAngularVelocity(impl_->body->getAngularVelocity() +
+                                            t * impl_->body->getAngularFactor());
             break;
     }
     impl_->Activate();
@@ -362,8 +387,12 @@ void Rigidbody::MoveRotation(const Quaternion& rotation) {
     impl_->moveRotation = glm::normalize(rotation);
 }
 
-void Rigidbody::WakeUp() { impl_->Activate(); }
+void Rigidbody::WakeUp() {
+    impl_->Activate();
+}
 
-bool Rigidbody::IsSleeping() const { return impl_->body->getActivationState() == ISLAND_SLEEPING; }
+bool Rigidbody::IsSleeping() const {
+    return impl_->body->getActivationState() == ISLAND_SLEEPING;
+}
 
 }  // namespace td
