@@ -22,7 +22,9 @@ struct Placed {
     float yaw = 0.f;
 };
 
-Placed ReadPlaced(const Json& j) { return {Vec3(j, "position", vec3::zero), Float(j, "yaw", 0.f)}; }
+Placed ReadPlaced(const Json& j) {
+    return {Vec3(j, "position", vec3::zero), Float(j, "yaw", 0.f)};
+}
 
 GameObject* Child(GameObject& parent, const std::string& name, const Vector3& localPosition = vec3::zero) {
     GameObject* g = parent.scene()->CreateGameObject(name, parent.transform());
@@ -70,7 +72,8 @@ void BuildArena(GameObject& root, const Json& doc, int groundLayer, int obstacle
     const Json& water = json_values::Child(doc, "water");
     if (!water.empty()) {
         GameObject* w = Child(root, "water", Vector3(0.f, Float(water, "height", groundHeight - 0.4f), 0.f));
-        Model(*w, "water", Colour(water, "color", Color::FromHex(0x3a7ab8)), Vector3(Float(water, "scale", 1.f)));
+        Model(*w, "water", Colour(water, "color", Color::FromHex(0x3a7ab8)),
+              Vector3(Float(water, "scale", 1.f)));
     }
 
     GameObject* avoidance = Child(root, "avoidance");
@@ -128,8 +131,9 @@ void BuildArena(GameObject& root, const Json& doc, int groundLayer, int obstacle
             sp->templates = Strings(a, "templates");
             std::erase_if(sp->templates, [](const std::string& t) { return !Templates::Has(t); });
             sp->toSpawn = Int(a, "toSpawn", 0);
-            sp->rangeType = String(a, "rangeType", "Circle") == "Square" ? AreaObjectsSpawner::RangeType::Square
-                                                                         : AreaObjectsSpawner::RangeType::Circle;
+            sp->rangeType = String(a, "rangeType", "Circle") == "Square"
+                                ? AreaObjectsSpawner::RangeType::Square
+                                : AreaObjectsSpawner::RangeType::Circle;
             sp->size = Float(a, "size", 2.f);
             sp->minDistance = Float(a, "minDistance", 0.2f);
         }

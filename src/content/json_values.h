@@ -79,7 +79,8 @@ inline Vector3 Vec3(const Json& j, const char* key, const Vector3& fallback) {
 // "rrggbb" text as a colour.
 inline Color Colour(const Json& j, const char* key, Color fallback) {
     const std::string hex = String(j, key, "");
-    if (hex.size() != 6 || hex.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) return fallback;
+    if (hex.size() != 6 || hex.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+        return fallback;
     return Color::FromHex(static_cast<unsigned>(std::stoul(hex, nullptr, 16)));
 }
 

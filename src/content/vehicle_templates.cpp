@@ -29,8 +29,8 @@ struct LinkSpec {
 struct BallSpec {
     std::string name, model;
     Color color = Color::FromHex(0x3c3c44);
-    float mass = 1.5f, drag = 0.2f, angularDrag = 0.5f, radius = 0.2f, triggerRadius = 0.24f, friction = 0.15f,
-          bounciness = 0.1f;
+    float mass = 1.5f, drag = 0.2f, angularDrag = 0.5f, radius = 0.2f, triggerRadius = 0.24f,
+          friction = 0.15f, bounciness = 0.1f;
     int layer = 10, sensorLayer = 12;
 };
 
@@ -39,13 +39,13 @@ struct CarSpec {
     Vector3 size{0.5f, 0.3f, 0.9f}, center{0.f, 0.17f, 0.f}, centerOfMass{0.f, 0.05f, 0.f};
     int layer = 8, sensorLayer = 11;
     Vector3 sensorSize{0.4f, 0.12f, 0.7f}, sensorCenter{0.f};
-    float carPower = 20.f, carTurningPower = 200.f, carMaxSpeed = 1.5f, shootingOffset = 0.275f, shootingY = 0.1f,
-          deltaShooting = 0.5f;
+    float carPower = 20.f, carTurningPower = 200.f, carMaxSpeed = 1.5f, shootingOffset = 0.275f,
+          shootingY = 0.1f, deltaShooting = 0.5f;
     Vector3 modelLocation{0.f, 0.02f, 0.f}, modelEuler{0.f};
     float modelScale = 0.9f;
     float limitX = 45.f, rotationFixSpeed = 90.f;
-    float ballScalePerKill = 0.1f, baseBallScale = 1.f, maxBallScale = 1.6f, baseCarScale = 1.f, maxCarScale = 2.f,
-          carScaleAgainstBallScale = 0.1f;
+    float ballScalePerKill = 0.1f, baseBallScale = 1.f, maxBallScale = 1.6f, baseCarScale = 1.f,
+          maxCarScale = 2.f, carScaleAgainstBallScale = 0.1f;
     Vector3 chainsawMount{0.f, 0.15f, 0.5f}, flagMount{-0.18f, 0.3f, -0.35f}, nameTag{0.f, 0.8f, 0.f};
     // Chain.
     int links = 8;
@@ -103,7 +103,8 @@ VehicleTemplateNames RegisterVehicleTemplates(const std::string& dataDir, const 
         car.maxBallScale = Float(scaler, "maxBallScale", car.maxBallScale);
         car.baseCarScale = Float(scaler, "baseCarScale", car.baseCarScale);
         car.maxCarScale = Float(scaler, "maxCarScale", car.maxCarScale);
-        car.carScaleAgainstBallScale = Float(scaler, "carScaleAgainstBallScale", car.carScaleAgainstBallScale);
+        car.carScaleAgainstBallScale =
+            Float(scaler, "carScaleAgainstBallScale", car.carScaleAgainstBallScale);
         car.chainsawMount = Vec3(*doc, "chainsawMount", car.chainsawMount);
         car.flagMount = Vec3(*doc, "flagMount", car.flagMount);
         car.nameTag = Vec3(*doc, "nameTag", car.nameTag);

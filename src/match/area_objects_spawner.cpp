@@ -2,7 +2,9 @@
 
 namespace td {
 
-void AreaObjectsSpawner::Awake() { StartCoroutine(Run()); }
+void AreaObjectsSpawner::Awake() {
+    StartCoroutine(Run());
+}
 
 Routine AreaObjectsSpawner::Run() {
     Scatter();
@@ -16,7 +18,8 @@ int AreaObjectsSpawner::Scatter() {
     if (templates.empty()) return 0;
     int placed = 0, attempts = 0;
     const Transform* parent = transform()->parent();
-    const Vector3 base = parent ? parent->InverseTransformPoint(transform()->position()) : transform()->position();
+    const Vector3 base =
+        parent ? parent->InverseTransformPoint(transform()->position()) : transform()->position();
     while (placed < toSpawn && attempts < _maxAttempts) {
         ++attempts;
         const float x = Random::Range(-size / 2.f, size / 2.f);
@@ -31,8 +34,10 @@ int AreaObjectsSpawner::Scatter() {
         for (const auto& o : alreadySpawned)
             if (o && Distance(o->transform()->position(), candidate) < minDistance) tooClose = true;
         if (tooClose) continue;
-        const std::string& name = templates[static_cast<size_t>(Random::Range(0, static_cast<int>(templates.size())))];
-        GameObject* g = Templates::Instantiate(name, vec3::zero, IdentityRotation(), transform(), gameObject()->scene());
+        const std::string& name =
+            templates[static_cast<size_t>(Random::Range(0, static_cast<int>(templates.size())))];
+        GameObject* g =
+            Templates::Instantiate(name, vec3::zero, IdentityRotation(), transform(), gameObject()->scene());
         if (!g) continue;
         g->transform()->SetPosition(candidate);
         g->transform()->SetRotation(AngleAxis(Random::Range(0.f, 360.f), vec3::up));

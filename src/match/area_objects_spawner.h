@@ -8,7 +8,7 @@
 namespace td {
 
 class AreaObjectsSpawner : public Component {
-public:
+  public:
     enum class RangeType { Circle = 0, Square = 1 };
 
     std::vector<std::string> templates;
@@ -23,7 +23,7 @@ public:
     int Scatter();
     void Awake() override;
 
-private:
+  private:
     Routine Run();
 };
 

@@ -2,7 +2,9 @@
 
 namespace td {
 
-void LineObjectsSpawner::Awake() { StartCoroutine(Run()); }
+void LineObjectsSpawner::Awake() {
+    StartCoroutine(Run());
+}
 
 Routine LineObjectsSpawner::Run() {
     Place();
@@ -20,8 +22,10 @@ void LineObjectsSpawner::Place() {
         const Vector3 angles((bits & 1) ? eulerAngles.x : Random::Range(0.f, 360.f),
                              (bits & 2) ? eulerAngles.y : Random::Range(0.f, 360.f),
                              (bits & 4) ? eulerAngles.z : Random::Range(0.f, 360.f));
-        const std::string& name = templates[static_cast<size_t>(Random::Range(0, static_cast<int>(templates.size())))];
-        if (GameObject* g = Templates::Instantiate(name, vec3::zero, IdentityRotation(), transform(), gameObject()->scene()))
+        const std::string& name =
+            templates[static_cast<size_t>(Random::Range(0, static_cast<int>(templates.size())))];
+        if (GameObject* g = Templates::Instantiate(name, vec3::zero, IdentityRotation(), transform(),
+                                                   gameObject()->scene()))
             g->transform()->SetPositionAndRotation(position, Euler(angles));
     }
 }

@@ -9,11 +9,18 @@ namespace td {
 
 // A set bit keeps that axis at the given angle; a clear bit draws it at random.
 enum class RotationType {
-    None = 0, StaticX = 1, StaticY = 2, StaticXY = 3, StaticZ = 4, StaticXZ = 5, StaticYZ = 6, StaticXYZ = 7
+    None = 0,
+    StaticX = 1,
+    StaticY = 2,
+    StaticXY = 3,
+    StaticZ = 4,
+    StaticXZ = 5,
+    StaticYZ = 6,
+    StaticXYZ = 7
 };
 
 class LineObjectsSpawner : public Component {
-public:
+  public:
     std::vector<std::string> templates;
     std::vector<Ref<GameObject>> alreadySpawned;
     int toSpawn = 0;
@@ -24,7 +31,7 @@ public:
     void Place();
     void Awake() override;
 
-private:
+  private:
     Routine Run();
 };
 

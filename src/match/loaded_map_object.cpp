@@ -20,8 +20,9 @@ std::mt19937& ShuffleSource() {
 
 GameObject* LoadedMapObject::NextSpawnpoint() {
     // Points destroyed with an old arena are skipped.
-    spawnPoints.erase(std::remove_if(spawnPoints.begin(), spawnPoints.end(), [](const Ref<GameObject>& p) { return !p; }),
-                      spawnPoints.end());
+    spawnPoints.erase(
+        std::remove_if(spawnPoints.begin(), spawnPoints.end(), [](const Ref<GameObject>& p) { return !p; }),
+        spawnPoints.end());
     if (spawnPoints.empty()) {
         Log::Error("The arena has no spawn points");
         return nullptr;
@@ -49,7 +50,8 @@ void LoadedMapObject::ChangePlayerRespawn() {
 void LoadedMapObject::Start() {
     if (applyZoneSizes) applyZoneSizes(startZoneSize, endZoneSize);
     if (GameObject* a = avoidance.get())
-        for (Collider* c : a->GetComponentsInChildren<Collider>(true)) avoidanceColliders.emplace_back(c);
+        for (Collider* c : a->GetComponentsInChildren<Collider>(true))
+            avoidanceColliders.emplace_back(c);
     PlayedMapObject* played = gameObject()->GetComponent<PlayedMapObject>();
     if (!played) played = gameObject()->AddComponent<PlayedMapObject>();
     playedMap = played;

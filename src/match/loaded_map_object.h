@@ -11,7 +11,7 @@ class Collider;
 class PlayedMapObject;
 
 class LoadedMapObject : public Component {
-public:
+  public:
     Ref<GameObject> playerSpawnPoint;
     std::vector<Ref<GameObject>> spawnPoints;
     Ref<GameObject> avoidance;

@@ -21,7 +21,9 @@ bool Map::IsAvalible() const {
     return Data::GetInt(key) == 1;
 }
 
-void Map::SetIsAvalible(bool value) const { Data::Set("map_purchased@" + mapCode, value ? 1 : 0); }
+void Map::SetIsAvalible(bool value) const {
+    Data::Set("map_purchased@" + mapCode, value ? 1 : 0);
+}
 
 bool Map::WasPlayed() const {
     const std::string key = "mapPlayed." + mapCode;
@@ -29,6 +31,8 @@ bool Map::WasPlayed() const {
     return Data::GetInt(key) == 1;
 }
 
-void Map::SetWasPlayed(bool value) const { Data::Set("mapPlayed." + mapCode, value ? 1 : 0); }
+void Map::SetWasPlayed(bool value) const {
+    Data::Set("mapPlayed." + mapCode, value ? 1 : 0);
+}
 
 }  // namespace td

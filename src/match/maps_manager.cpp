@@ -11,7 +11,8 @@ void MapsManager::Awake() {
 }
 
 void MapsManager::IndexMaps() {
-    for (size_t i = 0; i < maps.size(); ++i) maps[i].index = static_cast<int>(i);
+    for (size_t i = 0; i < maps.size(); ++i)
+        maps[i].index = static_cast<int>(i);
 }
 
 const Map* MapsManager::FindMap(const std::string& mapCode) const {
@@ -33,8 +34,8 @@ void MapsManager::LoadMap(const std::string& mapCode) {
         entry = &maps.front();
     }
     if (entry) {
-        if (GameObject* placed = Templates::Instantiate(entry->mapModel, vec3::zero, IdentityRotation(), nullptr,
-                                                        gameObject()->scene())) {
+        if (GameObject* placed = Templates::Instantiate(entry->mapModel, vec3::zero, IdentityRotation(),
+                                                        nullptr, gameObject()->scene())) {
             placed_ = placed;
             loadedMap = placed->GetComponentInChildren<LoadedMapObject>(true);
         }

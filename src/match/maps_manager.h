@@ -10,7 +10,7 @@
 namespace td {
 
 class MapsManager : public SingletonComponent<MapsManager> {
-public:
+  public:
     std::string lastLoadedMap = "map01";
     Ref<LoadedMapObject> loadedMap;
     std::vector<Map> maps;
@@ -26,7 +26,7 @@ public:
     // Numbers the entries by position; done on Awake, again when the catalogue is filled later.
     void IndexMaps();
 
-private:
+  private:
     Ref<GameObject> placed_;
 };
 

@@ -8,8 +8,9 @@
 namespace td {
 
 std::vector<Ref<Collider>>& PlayedMapObject::bowlers() {
-    allBowlers.erase(std::remove_if(allBowlers.begin(), allBowlers.end(), [](const Ref<Collider>& c) { return !c; }),
-                     allBowlers.end());
+    allBowlers.erase(
+        std::remove_if(allBowlers.begin(), allBowlers.end(), [](const Ref<Collider>& c) { return !c; }),
+        allBowlers.end());
     if (allBowlers.empty())
         if (Scene* s = gameObject()->scene())
             for (Bowler* b : s->FindObjectsOfType<Bowler>())

@@ -9,7 +9,7 @@ namespace td {
 class Collider;
 
 class PlayedMapObject : public Component {
-public:
+  public:
     std::vector<Ref<Collider>> allBowlers;
 
     // Fills the list with every ball's collider when it is empty; drops balls that are gone.

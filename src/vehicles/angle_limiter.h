@@ -9,7 +9,7 @@ namespace td {
 class CarBase;
 
 class AngleLimiter : public Component {
-public:
+  public:
     Ref<CarBase> limitedObject;
     float limitX = 45.f;
     float limitY = std::numeric_limits<float>::max();

@@ -21,7 +21,9 @@ PlayedMapObject* PlayedMap() {
 }
 }  // namespace
 
-bool Bowler::isPlayer() const { return owner && owner->isPlayer; }
+bool Bowler::isPlayer() const {
+    return owner && owner->isPlayer;
+}
 
 void Bowler::Start() {
     if (!thisCollider) thisCollider = gameObject()->GetComponentInChildren<Collider>(true);
@@ -36,7 +38,9 @@ void Bowler::OnDisable() {
     if (PlayedMapObject* p = PlayedMap()) p->Remove(thisCollider);
 }
 
-void Bowler::OnTriggerEnter(Collider* other) { Hit(other); }
+void Bowler::OnTriggerEnter(Collider* other) {
+    Hit(other);
+}
 
 void Bowler::OnCollisionEnter(const Collision&) {}
 
@@ -85,8 +89,10 @@ void Bowler::Hit(Collider* other) {
             victim->phantomKills -= t;
             const int links = game_link::ChainModVal();
             if (ownerCar)
-                if (auto* c = ownerCar->gameObject()->GetComponentInChildren<ChainBuilder>(true)) c->InsertChain(links);
-            if (auto* c = victimCar->gameObject()->GetComponentInChildren<ChainBuilder>(true)) c->CutChain(links);
+                if (auto* c = ownerCar->gameObject()->GetComponentInChildren<ChainBuilder>(true))
+                    c->InsertChain(links);
+            if (auto* c = victimCar->gameObject()->GetComponentInChildren<ChainBuilder>(true))
+                c->CutChain(links);
         }
         if (!victimCar->Destruct(false)) return;
         attacker->kills += 1;
@@ -94,12 +100,23 @@ void Bowler::Hit(Collider* other) {
         if (!isPlayer()) return;
         game_link::AddGlobalKill();
         switch (attacker->kills) {
-            case 1: break;
-            case 2: CombatFeedback::NextText("DOUBLE KILL!", kWhite); break;
-            case 3: CombatFeedback::NextText("TRIPLE KILL!", kWhite); break;
-            case 4: CombatFeedback::NextText("QUADRA KILL!!!", kWhite); break;
-            case 5: CombatFeedback::NextText("PENTA KILL!!!", kYellow); break;
-            default: CombatFeedback::NextText("LEGENDARY!!!", kMagenta); break;
+            case 1:
+                break;
+            case 2:
+                CombatFeedback::NextText("DOUBLE KILL!", kWhite);
+                break;
+            case 3:
+                CombatFeedback::NextText("TRIPLE KILL!", kWhite);
+                break;
+            case 4:
+                CombatFeedback::NextText("QUADRA KILL!!!", kWhite);
+                break;
+            case 5:
+                CombatFeedback::NextText("PENTA KILL!!!", kYellow);
+                break;
+            default:
+                CombatFeedback::NextText("LEGENDARY!!!", kMagenta);
+                break;
         }
         game_link::AddCoins(game_link::PlayerKillGold());
         CombatFeedback::SpawnCoinEffect(game_link::PlayerKillGold(), here);
@@ -132,7 +149,8 @@ void AngleLimiter::FixedUpdate() {
     if (!car) return;
     Transform* t = car->transform();
     _currentAngle = t->localEulerAngles();
-    const Vector3 limited = Limit(_currentAngle, car->isOnGround, limitX, rotationFixSpeed, Time::fixedDeltaTime());
+    const Vector3 limited =
+        Limit(_currentAngle, car->isOnGround, limitX, rotationFixSpeed, Time::fixedDeltaTime());
     if (limited != _currentAngle) t->SetLocalEulerAngles(limited);
 }
 

@@ -17,7 +17,7 @@ class CarBase;
 class Collider;
 
 class Bowler : public Component {
-public:
+  public:
     using Clock = std::chrono::steady_clock;
 
     Ref<CarBase> owner;

@@ -8,7 +8,7 @@ namespace td {
 class Bowler;
 
 class BowlerExtension : public Component {
-public:
+  public:
     Ref<Bowler> bowler;
     void OnTriggerEnter(Collider* other) override;
 };

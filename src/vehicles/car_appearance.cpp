@@ -13,7 +13,9 @@ void ApplyModel(GameObject& target, const std::string& model, Color color) {
 
 namespace {
 // A stored or drawn index outside its catalogue (negative included) reads as the first entry.
-int InCatalogue(int index, size_t count) { return index >= 0 && static_cast<size_t>(index) < count ? index : 0; }
+int InCatalogue(int index, size_t count) {
+    return index >= 0 && static_cast<size_t>(index) < count ? index : 0;
+}
 }  // namespace
 
 void CarBase::RenderCar(int carModel) {

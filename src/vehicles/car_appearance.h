@@ -28,13 +28,13 @@ struct FlagMaterial {
 // A flag display on a car. It owns the material copy it was given and releases it with itself (and
 // when it is given a new one), so re-rendering a car leaves no copies behind.
 class FlagDisplay : public Component {
-public:
+  public:
     std::string baseMaterial = "flag";
     void SetMaterial(std::unique_ptr<FlagMaterial> m) { material_ = std::move(m); }
     const FlagMaterial* material() const { return material_.get(); }
     void OnDestroy() override { material_.reset(); }
 
-private:
+  private:
     std::unique_ptr<FlagMaterial> material_;
 };
 

@@ -15,9 +15,12 @@ namespace td {
 namespace {
 const char* PowerupName(PowerupType t) {
     switch (t) {
-        case PowerupType::SHIELD: return "SHIELD";
-        case PowerupType::MACHINEGUN: return "MACHINEGUN";
-        case PowerupType::CHAINSAW: return "CHAINSAW";
+        case PowerupType::SHIELD:
+            return "SHIELD";
+        case PowerupType::MACHINEGUN:
+            return "MACHINEGUN";
+        case PowerupType::CHAINSAW:
+            return "CHAINSAW";
     }
     return "";
 }
@@ -39,7 +42,9 @@ void CarBase::Awake() {
     if (_rigidBody) _rigidBody->SetCenterOfMass(centerOfMass);
 }
 
-bool CarBase::isMoving() const { return game_link::IsPlaying(); }
+bool CarBase::isMoving() const {
+    return game_link::IsPlaying();
+}
 
 float CarBase::CarMaxSpeed() const {
     if (isPlayer) return carMaxSpeed;
@@ -65,7 +70,9 @@ const ShopCarModel* CarBase::carShopModel() const {
     return &cars[static_cast<size_t>(carShopModelIndex)];
 }
 
-MatchPlayer* CarBase::matchPlayer() const { return game_link::PlayerForCar(this); }
+MatchPlayer* CarBase::matchPlayer() const {
+    return game_link::PlayerForCar(this);
+}
 
 float CarBase::LevelAngle(float degrees, float step) {
     float a = degrees > 180.f ? degrees - 360.f : degrees;
@@ -81,7 +88,8 @@ void CarBase::FixedUpdate() {
     if (!_rigidBody) return;
     if (isMoving() && (isOnGround || jumpTime > 0.f)) MoveForward();
     if (isMoving() && isOnGround) {
-        const float yaw = currentInput.turningSpeed * carTurningPower * Magnitude(_rigidBody->velocity()) * step;
+        const float yaw =
+            currentInput.turningSpeed * carTurningPower * Magnitude(_rigidBody->velocity()) * step;
         if (yaw != 0.f) RotateBy(AngleAxis(yaw, vec3::up));
     }
     if (jumpTime < 0.f) {
@@ -140,7 +148,8 @@ void CarBase::ApplyPowerup(const Powerup& pData) {
     ActivePowerup a(pData);
     const ShopCarModel* model = carShopModel();
     const Vector3 delta = model ? model->effectDelta : vec3::zero;
-    if (GameObject* effect = CombatFeedback::SpawnEffect(pData.effectName, transform()->position() + delta, transform())) {
+    if (GameObject* effect =
+            CombatFeedback::SpawnEffect(pData.effectName, transform()->position() + delta, transform())) {
         a.spawnedEffect = effect;
         if (model) effect->transform()->SetLocalScale(model->effectScale);
     }
@@ -148,8 +157,9 @@ void CarBase::ApplyPowerup(const Powerup& pData) {
     if (pData.powerup == PowerupType::CHAINSAW) {
         Transform* mount = FindRecursive(transform(), "CHAINSAW");
         const Vector3 anchor = mount ? mount->position() : transform()->position();
-        if (GameObject* saw = Templates::Instantiate(pData.additionalTemplate, anchor, transform()->rotation(),
-                                                     transform(), gameObject()->scene())) {
+        if (GameObject* saw =
+                Templates::Instantiate(pData.additionalTemplate, anchor, transform()->rotation(), transform(),
+                                       gameObject()->scene())) {
             a.toDestroy.emplace_back(saw);
             if (auto* ext = saw->GetComponentInChildren<BowlerExtension>(true))
                 if (GameObject* ball = bowler()) ext->bowler = ball->GetComponent<Bowler>();
@@ -159,7 +169,8 @@ void CarBase::ApplyPowerup(const Powerup& pData) {
 }
 
 void CarBase::ApplyRandomPowerup() {
-    for (ActivePowerup& a : powerups) a.Deactivate();
+    for (ActivePowerup& a : powerups)
+        a.Deactivate();
     powerups.clear();
     const std::vector<const Powerup*> basic = game_link::BasicPowerups();
     if (basic.empty()) {
@@ -168,14 +179,16 @@ void CarBase::ApplyRandomPowerup() {
     }
     const Powerup* pick = basic[static_cast<size_t>(Random::Range(0, static_cast<int>(basic.size())))];
     ApplyPowerup(*pick);
-    if (isPlayer) CombatFeedback::ReplaceText(std::string(PowerupName(pick->powerup)) + "!", Color{1, 1, 1, 1});
+    if (isPlayer)
+        CombatFeedback::ReplaceText(std::string(PowerupName(pick->powerup)) + "!", Color{1, 1, 1, 1});
 }
 
 void CarBase::SetShieldActive(bool on) {
     if (!on) {
         for (ActivePowerup& a : powerups)
             if (a.basePowerup.powerup == PowerupType::SHIELD) a.Deactivate();
-        std::erase_if(powerups, [](const ActivePowerup& a) { return a.basePowerup.powerup == PowerupType::SHIELD; });
+        std::erase_if(powerups,
+                      [](const ActivePowerup& a) { return a.basePowerup.powerup == PowerupType::SHIELD; });
         return;
     }
     const Powerup* entry = game_link::GetPowerup(PowerupType::SHIELD);
@@ -185,7 +198,8 @@ void CarBase::SetShieldActive(bool on) {
     }
     for (ActivePowerup& a : powerups)
         if (a.basePowerup.powerup == PowerupType::SHIELD) {
-            a.activeTime = entry->infinite ? std::numeric_limits<float>::max() : static_cast<float>(entry->time);
+            a.activeTime =
+                entry->infinite ? std::numeric_limits<float>::max() : static_cast<float>(entry->time);
             return;
         }
     ApplyPowerup(*entry);
@@ -210,7 +224,8 @@ bool CarBase::Destruct(bool force) {
     CombatFeedback::SpawnEffect("destroyedCar", transform()->position());
 
     // A destroyed bot early in a match may come back once, with a chance that falls with the clock.
-    if (!isPlayer && !hasRespawned && game_link::TimeLeft() > game_link::RespawnLockMult() * game_link::GameTime() &&
+    if (!isPlayer && !hasRespawned &&
+        game_link::TimeLeft() > game_link::RespawnLockMult() * game_link::GameTime() &&
         game_link::GameTime() > 0.f && Random::value() < game_link::TimeLeft() / game_link::GameTime()) {
         hasRespawned = true;
         // The car's own object is inactive now, so the routine runs on the arena's manager.
@@ -240,7 +255,8 @@ void CarBase::Respawn(bool quantum) {
 
 void CarBase::Respawn(const Vector3& position, const Quaternion& rotation) {
     timeOutsideZone = 0.f;
-    for (ActivePowerup& a : powerups) a.Deactivate();
+    for (ActivePowerup& a : powerups)
+        a.Deactivate();
     powerups.clear();
     LoadedMapObject* arena = MapsManager::Instance ? MapsManager::Instance->loadedMap.get() : nullptr;
     const float ground = arena ? arena->groundHeight : 0.f;
@@ -281,7 +297,8 @@ void CarBase::RemoveAllVelocities() {
     };
     still(gameObject());
     still(bowler());
-    for (auto& o : bowlerObjects) still(o.get());
+    for (auto& o : bowlerObjects)
+        still(o.get());
 }
 
 void CarBase::Erase() {

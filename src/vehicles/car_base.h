@@ -23,7 +23,7 @@ struct ActivePowerup;
 enum class PowerupType;
 
 class CarBase : public Component, public IDestructible {
-public:
+  public:
     CarBase();
     ~CarBase() override;
 
@@ -111,7 +111,7 @@ public:
     // The firing step of the machine gun; the bullet code installs it.
     static inline void (*shootingStep)(CarBase& car) = nullptr;
 
-private:
+  private:
     void ContactWith(GameObject* other, bool isTrigger);
     Ref<GameObject> _bowler;
 };

@@ -6,7 +6,9 @@
 
 namespace td {
 
-bool CarController::PointerHeld() { return Input::touchCount() > 0 || Input::GetMouseButton(0); }
+bool CarController::PointerHeld() {
+    return Input::touchCount() > 0 || Input::GetMouseButton(0);
+}
 
 bool CarController::PointerReleased() {
     for (int i = 0; i < Input::touchCount(); ++i) {
@@ -24,7 +26,8 @@ Vector2 CarController::PointerPosition() {
 
 void CarController::Awake() {
     _mainCameraF = Camera::main();
-    clickedPos = Vector2(static_cast<float>(Screen::width()) * 0.5f, static_cast<float>(Screen::height()) * 0.5f);
+    clickedPos =
+        Vector2(static_cast<float>(Screen::width()) * 0.5f, static_cast<float>(Screen::height()) * 0.5f);
 }
 
 void CarController::Update() {

@@ -9,7 +9,7 @@
 namespace td {
 
 class CarController : public Component {
-public:
+  public:
     ControlMode controlMode = ControlMode::Tap;
     bool clicked = false;
     Vector2 clickedPos{0.f};

@@ -7,7 +7,7 @@ namespace td {
 class CarBase;
 
 class CarDriver {
-public:
+  public:
     explicit CarDriver(CarBase* c) : car(c) {}
     virtual ~CarDriver() = default;
 

@@ -24,7 +24,8 @@ void CarGroundDetector::Update() {
     std::erase_if(colliding, [](const Ref<GameObject>& r) { return !r; });
     if (CarBase* p = parent.get()) p->isOnGround = !colliding.empty();
     if (Input::GetKeyDown(KeyCode::Space))
-        for (const auto& r : colliding) Log::Debug(r->name);
+        for (const auto& r : colliding)
+            Log::Debug(r->name);
 }
 
 }  // namespace td

@@ -10,7 +10,7 @@ class CarBase;
 class Collider;
 
 class CarGroundDetector : public Component {
-public:
+  public:
     float disableDelta = 0.4f;
     int groundObjectsPresent = 0;
     Ref<CarBase> parent;

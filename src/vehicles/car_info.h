@@ -10,7 +10,7 @@ namespace td {
 class MatchPlayer;
 
 class CarInfo : public Component {
-public:
+  public:
     std::string playerName;
     std::string zoneDanger;
     MatchPlayer* player = nullptr;  // records live as long as their match

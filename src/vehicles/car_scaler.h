@@ -7,7 +7,7 @@ namespace td {
 class CarBase;
 
 class CarScaler : public Component {
-public:
+  public:
     Ref<CarBase> car;
     float ballScalePerKill = 0.f;
     float baseBallScale = 1.f;

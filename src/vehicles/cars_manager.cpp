@@ -6,7 +6,9 @@
 
 namespace td {
 
-void CarsManager::Awake() { RegisterInstance(); }
+void CarsManager::Awake() {
+    RegisterInstance();
+}
 
 CarBase* CarsManager::SpawnCar(bool isPlayer) {
     LoadedMapObject* arena = MapsManager::Instance ? MapsManager::Instance->loadedMap.get() : nullptr;
@@ -24,8 +26,9 @@ CarBase* CarsManager::SpawnCar(bool isPlayer) {
     } else {
         Log::Warning("No arena loaded: the car is placed at the origin");
     }
-    GameObject* go = Templates::Instantiate(carTemplate, Vector3(position.x, 0.f, position.z) + vec3::up * ground,
-                                            rotation, nullptr, gameObject()->scene());
+    GameObject* go =
+        Templates::Instantiate(carTemplate, Vector3(position.x, 0.f, position.z) + vec3::up * ground,
+                               rotation, nullptr, gameObject()->scene());
     if (!go) return nullptr;
     auto* car = go->GetComponent<CarBase>();
     if (!car) {

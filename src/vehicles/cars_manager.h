@@ -9,7 +9,7 @@ namespace td {
 class CarBase;
 
 class CarsManager : public SingletonComponent<CarsManager> {
-public:
+  public:
     std::string carTemplate = "carTemplate";
 
     // The next spawn point of the rotation (which advances even for the player); the player's car

@@ -11,7 +11,9 @@ namespace {
 void EraseRef(std::vector<Ref<GameObject>>& list, GameObject* g) {
     std::erase_if(list, [g](const Ref<GameObject>& r) { return r.get() == g; });
 }
-Rigidbody* BodyOf(GameObject* g) { return g ? g->GetComponent<Rigidbody>() : nullptr; }
+Rigidbody* BodyOf(GameObject* g) {
+    return g ? g->GetComponent<Rigidbody>() : nullptr;
+}
 }  // namespace
 
 IDestructible* FindDestructible(GameObject* object) {
@@ -26,8 +28,12 @@ void ChainBuilder::Start() {
     if (autoBuildOnStart) Build();
 }
 
-void ChainBuilder::OnDisable() { DestroyChain(); }
-void ChainBuilder::OnDestroy() { DestroyChain(); }
+void ChainBuilder::OnDisable() {
+    DestroyChain();
+}
+void ChainBuilder::OnDestroy() {
+    DestroyChain();
+}
 
 void ChainBuilder::DestroyChain() {
     for (auto& o : chainObjects)
@@ -38,7 +44,8 @@ std::string ChainBuilder::ChooseBallTemplate() const {
     const auto& balls = game_link::Bowlers();
     if (balls.empty()) return {};
     int index = game_link::SelectedBowler();
-    if (CarBase* owner = parent.get(); owner && !owner->isPlayer) index = Random::Range(0, static_cast<int>(balls.size()));
+    if (CarBase* owner = parent.get(); owner && !owner->isPlayer)
+        index = Random::Range(0, static_cast<int>(balls.size()));
     // A stored index outside the catalogue (an older save, a damaged key) reads as the first ball.
     if (index < 0 || index >= static_cast<int>(balls.size())) index = 0;
     return balls[static_cast<size_t>(index)].bowlerModel;
@@ -60,8 +67,9 @@ void ChainBuilder::Build() {
     for (int i = 0; i < links; ++i) {
         Vector3 angles = eulerAngles;
         if (rotateOdds && i % 2 == 1) angles.x = -90.f;
-        GameObject* link = Templates::Instantiate(linkTemplate, B + R * (initDistance + distance * static_cast<float>(i)),
-                                                  R * Euler(angles), nullptr, scene);
+        GameObject* link =
+            Templates::Instantiate(linkTemplate, B + R * (initDistance + distance * static_cast<float>(i)),
+                                   R * Euler(angles), nullptr, scene);
         if (!link) return;
         if (auto* hinge = link->GetComponent<HingeJoint>()) {
             hinge->SetAutoConfigureConnectedAnchor(true);
@@ -75,12 +83,14 @@ void ChainBuilder::Build() {
 
     chainEndpoint = ChooseBallTemplate();
     if (chainEndpoint.empty() || !Templates::Has(chainEndpoint)) {
-        if (!chainEndpoint.empty()) Log::Warning(Str("No ball template \"", chainEndpoint, "\": the chain has no ball"));
+        if (!chainEndpoint.empty())
+            Log::Warning(Str("No ball template \"", chainEndpoint, "\": the chain has no ball"));
         return;
     }
     const float last = static_cast<float>(links - 1);
-    GameObject* ball = Templates::Instantiate(chainEndpoint, B + R * (initDistance + distance * last + endpointDistance),
-                                              R * Euler(eulerAngles + Vector3(0.f, 0.f, 90.f)), nullptr, scene);
+    GameObject* ball =
+        Templates::Instantiate(chainEndpoint, B + R * (initDistance + distance * last + endpointDistance),
+                               R * Euler(eulerAngles + Vector3(0.f, 0.f, 90.f)), nullptr, scene);
     if (!ball) return;
     if (auto* hinge = ball->GetComponent<HingeJoint>()) {
         hinge->SetAutoConfigureConnectedAnchor(true);
@@ -121,8 +131,8 @@ void ChainBuilder::InsertChain(int newLinks) {
         }
         const Quaternion r = tail->transform()->rotation() * AngleAxis(90.f, vec3::right);
         const Vector3 step = (r * vec3::left) * distance.z;
-        GameObject* link = Templates::Instantiate(linkTemplate, tail->transform()->position() + step, r, nullptr,
-                                                  gameObject()->scene());
+        GameObject* link = Templates::Instantiate(linkTemplate, tail->transform()->position() + step, r,
+                                                  nullptr, gameObject()->scene());
         if (!link) return;
         GameObject* ball = bowler ? bowler->gameObject() : nullptr;
         if (ball) ball->transform()->SetPosition(ball->transform()->position() + step);
@@ -162,7 +172,8 @@ void ChainBuilder::DeleteLastChain() {
 }
 
 void ChainBuilder::CutChain(int count) {
-    for (int i = 0; i < count; ++i) DeleteLastChain();
+    for (int i = 0; i < count; ++i)
+        DeleteLastChain();
 }
 
 }  // namespace td

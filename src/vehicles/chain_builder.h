@@ -12,7 +12,7 @@ class CarBase;
 class Bowler;
 
 class ChainBuilder : public Component {
-public:
+  public:
     Ref<CarBase> parent;
     int links = 8;
     // Offsets in the car's frame; distance.z is also the step of insert and delete.
@@ -45,7 +45,7 @@ public:
     void OnDisable() override;
     void OnDestroy() override;
 
-private:
+  private:
     void DestroyChain();
     void RehangBall(GameObject* onto);
 };

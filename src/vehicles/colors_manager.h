@@ -7,7 +7,7 @@
 namespace td {
 
 class ColorsManager : public SingletonComponent<ColorsManager> {
-public:
+  public:
     Color st1 = Color::FromHex(0xffd700);
     Color nd2 = Color::FromHex(0xc0c0c0);
     Color rd3 = Color::FromHex(0xcd7f32);

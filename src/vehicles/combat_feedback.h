@@ -10,7 +10,8 @@ namespace td {
 
 struct CombatFeedback {
     // Returns the spawned effect object, or null.
-    static inline std::function<GameObject*(const std::string& name, const Vector3& position, Transform* parent)>
+    static inline std::function<GameObject*(const std::string& name, const Vector3& position,
+                                            Transform* parent)>
         spawnEffect;
     static inline std::function<void(const std::string& name, GameObject* on)> playSfx;
     // A sound drawn from the car-destroyed list.
@@ -21,7 +22,8 @@ struct CombatFeedback {
     static inline std::function<void(const std::string& text, Color color)> nextText;
     static inline std::function<void(const std::string& text, Color color)> replaceText;
 
-    static GameObject* SpawnEffect(const std::string& name, const Vector3& position, Transform* parent = nullptr) {
+    static GameObject* SpawnEffect(const std::string& name, const Vector3& position,
+                                   Transform* parent = nullptr) {
         return spawnEffect ? spawnEffect(name, position, parent) : nullptr;
     }
     static void PlaySfx(const std::string& name, GameObject* on) {

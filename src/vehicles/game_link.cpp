@@ -52,7 +52,9 @@ namespace td::game_link {
 using S = StandaloneGame;
 
 #if TD_LINK_GAME_MANAGER
-static GameManager* GM() { return GameManager::Instance; }
+static GameManager* GM() {
+    return GameManager::Instance;
+}
 #endif
 
 GameState State() {
@@ -62,8 +64,12 @@ GameState State() {
     return S::gameState;
 }
 
-bool IsPlaying() { return State() == GameState::Playing; }
-bool IsMenu() { return State() == GameState::Menu; }
+bool IsPlaying() {
+    return State() == GameState::Playing;
+}
+bool IsMenu() {
+    return State() == GameState::Menu;
+}
 
 int PlayerLevel() {
 #if TD_LINK_GAME_MANAGER
@@ -83,23 +89,43 @@ void PlayerDied() {
 }
 
 #if TD_LINK_GAME_MANAGER
-#define TD_GM_OR(field, fallback) \
+#define TD_GM_OR(field, fallback)               \
     if (GameManager* g = GM()) return g->field; \
     return fallback
 #else
 #define TD_GM_OR(field, fallback) return fallback
 #endif
 
-int SelectedCarModel() { TD_GM_OR(selectedCarModel, S::selectedCarModel); }
-int SelectedBowler() { TD_GM_OR(selectedBowler, S::selectedBowler); }
-int SelectedFlag() { TD_GM_OR(selectedFlag, S::selectedFlag); }
-std::string SelectedArena() { TD_GM_OR(selectedArena, S::selectedArena); }
-float DamageDelayTime() { TD_GM_OR(damageDelayTime, S::damageDelayTime); }
-int ChainModVal() { TD_GM_OR(chainModVal, S::chainModVal); }
-float TimeLeft() { TD_GM_OR(timeLeft, S::timeLeft); }
-float GameTime() { TD_GM_OR(gameTime, S::gameTime); }
-float RespawnLockMult() { TD_GM_OR(respawnLockMult, S::respawnLockMult); }
-CarBase* PlayerCar() { TD_GM_OR(playerCar.get(), S::playerCar.get()); }
+int SelectedCarModel() {
+    TD_GM_OR(selectedCarModel, S::selectedCarModel);
+}
+int SelectedBowler() {
+    TD_GM_OR(selectedBowler, S::selectedBowler);
+}
+int SelectedFlag() {
+    TD_GM_OR(selectedFlag, S::selectedFlag);
+}
+std::string SelectedArena() {
+    TD_GM_OR(selectedArena, S::selectedArena);
+}
+float DamageDelayTime() {
+    TD_GM_OR(damageDelayTime, S::damageDelayTime);
+}
+int ChainModVal() {
+    TD_GM_OR(chainModVal, S::chainModVal);
+}
+float TimeLeft() {
+    TD_GM_OR(timeLeft, S::timeLeft);
+}
+float GameTime() {
+    TD_GM_OR(gameTime, S::gameTime);
+}
+float RespawnLockMult() {
+    TD_GM_OR(respawnLockMult, S::respawnLockMult);
+}
+CarBase* PlayerCar() {
+    TD_GM_OR(playerCar.get(), S::playerCar.get());
+}
 #undef TD_GM_OR
 
 CarController* PlayerController() {
@@ -208,7 +234,9 @@ std::vector<const Powerup*> BasicPowerups() {
     return out;
 }
 
-bool IsCar(GameObject* o) { return o && o->GetComponent<CarBase>(); }
+bool IsCar(GameObject* o) {
+    return o && o->GetComponent<CarBase>();
+}
 
 bool IsDrop(GameObject* o) {
     if (!o) return false;

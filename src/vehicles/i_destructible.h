@@ -5,7 +5,7 @@ namespace td {
 class GameObject;
 
 class IDestructible {
-public:
+  public:
     virtual ~IDestructible() = default;
     // True when this call destroyed the object. `force` ignores shield and growth.
     virtual bool Destruct(bool force) = 0;

@@ -9,7 +9,7 @@
 namespace td {
 
 class PcControls : public Component {
-public:
+  public:
     static inline bool enabled = false;
 
     std::vector<std::pair<int, int>> resolutions;

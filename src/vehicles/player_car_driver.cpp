@@ -10,12 +10,15 @@
 
 namespace td {
 
-Vector3 PlayerCarDriver::Forward() const { return car ? car->transform()->forward() : vec3::forward; }
+Vector3 PlayerCarDriver::Forward() const {
+    return car ? car->transform()->forward() : vec3::forward;
+}
 
 CarController* PlayerCarDriver::FindController() {
     if (!controller) {
         CarController* found = game_link::PlayerController();
-        if (!found && car && car->gameObject()) found = car->gameObject()->scene()->FindObjectOfType<CarController>();
+        if (!found && car && car->gameObject())
+            found = car->gameObject()->scene()->FindObjectOfType<CarController>();
         controller = found;
     }
     CarController* c = controller.get();

@@ -9,7 +9,7 @@ namespace td {
 class CarController;
 
 class PlayerCarDriver : public CarDriver {
-public:
+  public:
     using CarDriver::CarDriver;
 
     Ref<CarController> controller;
@@ -30,7 +30,7 @@ public:
     // installed by the lifecycle code.
     static inline void (*onPlayerDeath)() = nullptr;
 
-private:
+  private:
     CarController* FindController();
     Vector3 Forward() const;
 };

@@ -9,13 +9,13 @@ namespace td {
 class Collider;
 
 class Pusher : public Component {
-public:
+  public:
     Vector3 force{0.f};
     void OnTriggerEnter(Collider* other) override;
     void OnTriggerExit(Collider* other) override;
     void FixedUpdate() override;
 
-private:
+  private:
     std::vector<Ref<Collider>> staying_;
 };
 

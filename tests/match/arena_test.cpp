@@ -52,7 +52,8 @@ TEST(SpawnPoints, ThreeSpawnsTakeABCThenTheRespawnTakesDThenA) {
 
     loaded->ChangePlayerRespawn();
     std::set<std::string> names;
-    for (const auto& r : loaded->spawnPoints) names.insert(r->name);
+    for (const auto& r : loaded->spawnPoints)
+        names.insert(r->name);
     EXPECT_EQ(names, (std::set<std::string>{"A", "B", "C", "D"}));
 }
 
@@ -83,7 +84,8 @@ TEST(ArenaData, EveryArenaHasGroundObstaclesSpawnPointsAndZoneSizes) {
     sink = &zones;
     LoadedMapObject::applyZoneSizes = [](float a, float b) { sink->emplace_back(a, b); };
     std::vector<std::string> codes;
-    for (const Map& m : world.maps->maps) codes.push_back(m.mapCode);
+    for (const Map& m : world.maps->maps)
+        codes.push_back(m.mapCode);
     ASSERT_GE(codes.size(), 3u);
     EXPECT_EQ(std::vector<std::string>(codes.begin(), codes.begin() + 3),
               (std::vector<std::string>{"map01", "map02", "map03"}));
@@ -98,7 +100,8 @@ TEST(ArenaData, EveryArenaHasGroundObstaclesSpawnPointsAndZoneSizes) {
         EXPECT_GT(arena->groundHeight, 0.f);
         EXPECT_GT(arena->startZoneSize, arena->endZoneSize);
         EXPECT_FALSE(arena->avoidanceColliders.empty());
-        for (const auto& c : arena->avoidanceColliders) EXPECT_EQ(c->gameObject()->layer, kObstacleLayer);
+        for (const auto& c : arena->avoidanceColliders)
+            EXPECT_EQ(c->gameObject()->layer, kObstacleLayer);
         int ground = 0;
         for (Collider* c : arena->gameObject()->GetComponentsInChildren<Collider>())
             if (c->gameObject()->layer == kGroundLayer) {
@@ -144,7 +147,8 @@ TEST(Spawners, AreaScatterGivesUpAfterItsAttempts) {
     Templates::Register("pebble", [](GameObject&) {});
     GameObject* holder = world.scene->CreateGameObject("holder");
     holder->transform()->SetPosition(Vector3(3.f, 1.f, 2.f));
-    auto* spawner = world.scene->CreateGameObject("spawner", holder->transform())->AddComponent<AreaObjectsSpawner>();
+    auto* spawner =
+        world.scene->CreateGameObject("spawner", holder->transform())->AddComponent<AreaObjectsSpawner>();
     spawner->templates = {"pebble"};
     spawner->toSpawn = 10;
     spawner->size = 0.1f;

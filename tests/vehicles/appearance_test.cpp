@@ -16,7 +16,7 @@ using testing_support::VehicleWorld;
 std::vector<std::string> gModels;
 
 class Appearance : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         gModels.clear();
         // Car bodies only: links and balls get their models too.
@@ -62,7 +62,8 @@ TEST_F(Appearance, ABotKeepsItsFlagAndThePlayersFollowsTheSelection) {
     CarBase* bot = world.Spawn(false);
     const std::string first = FlagOf(bot);
     ASSERT_FALSE(first.empty());
-    for (int i = 0; i < 5; ++i) bot->RenderCar(1);
+    for (int i = 0; i < 5; ++i)
+        bot->RenderCar(1);
     EXPECT_EQ(FlagOf(bot), first);
 
     CarBase* player = world.Spawn(true);
@@ -81,7 +82,8 @@ TEST_F(Appearance, FlagMaterialCopiesDieWithTheirDisplays) {
     const int before = FlagMaterial::live;
     CarBase* car = world.Spawn(false);
     const int displays = static_cast<int>(car->gameObject()->GetComponentsInChildren<FlagDisplay>().size());
-    for (int i = 0; i < 50; ++i) car->RenderCar(i % 3);
+    for (int i = 0; i < 50; ++i)
+        car->RenderCar(i % 3);
     EXPECT_EQ(FlagMaterial::live, before + displays) << "each render replaces the copy";
     car->Erase();
     world.Run(1);
@@ -116,7 +118,8 @@ TEST_F(Appearance, SpawningThePlayerRetargetsTheCameraAndUsesThePlayersPlace) {
     EXPECT_TRUE(player->isPlayer);
     EXPECT_FALSE(bot->isPlayer);
     EXPECT_EQ(world.arena()->spawnPoints.back().get(), next) << "the rotation advanced for the player too";
-    const Vector3 p = player->transform()->position(), home = world.arena()->playerSpawnPoint->transform()->position();
+    const Vector3 p = player->transform()->position(),
+                  home = world.arena()->playerSpawnPoint->transform()->position();
     EXPECT_NEAR(p.x, home.x, 1e-4f);
     EXPECT_NEAR(p.z, home.z, 1e-4f);
     EXPECT_NEAR(p.y, world.arena()->groundHeight, 1e-4f);
@@ -127,7 +130,8 @@ TEST(NameTag, OnlyThePlayersTagCountsDownTheZone) {
         float outside;
         const char* shown;
     } cases[] = {{0.1f, "4"}, {2.5f, "2"}, {2.f, "3"}, {4.5f, "0"}, {9.f, "0"}};
-    for (const auto& c : cases) EXPECT_EQ(CarInfo::ZoneCountdown(5.f, c.outside), c.shown) << c.outside;
+    for (const auto& c : cases)
+        EXPECT_EQ(CarInfo::ZoneCountdown(5.f, c.outside), c.shown) << c.outside;
     EXPECT_EQ(CarInfo::ZoneCountdown(500.f, 0.f), "100");
 
     VehicleWorld world;

@@ -32,7 +32,8 @@ TEST(CarDrive, ThrustForTwoSecondsMovesForwardAndStaysLevel) {
     EXPECT_LT(roll, 2.f);
     EXPECT_TRUE(car->isOnGround);
     world.Run(150);
-    std::printf("[drive] 5 s: speed %.3f of %.3f\n", Magnitude(car->_rigidBody->velocity()), car->CarMaxSpeed());
+    std::printf("[drive] 5 s: speed %.3f of %.3f\n", Magnitude(car->_rigidBody->velocity()),
+                car->CarMaxSpeed());
     EXPECT_GT(Magnitude(car->_rigidBody->velocity()), 0.8f * car->CarMaxSpeed());
 }
 

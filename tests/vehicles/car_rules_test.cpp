@@ -15,8 +15,8 @@ TEST(CarRules, LevellingDecaysPitchAndRollThenSnaps) {
     } cases[] = {
         {10.f, 0.02f, 10.f * std::pow(0.05f, 0.02f) - 2.4f},  // about 7.02
         {350.f, 0.02f, -(10.f * std::pow(0.05f, 0.02f) - 2.4f)},
-        {2.4f, 0.02f, 0.f},   // below 120 x step after the decay: level at once
-        {2.6f, 0.02f, 0.f},   // 2.6 x 0.942 = 2.45 is still above 2.4, by a hair
+        {2.4f, 0.02f, 0.f},  // below 120 x step after the decay: level at once
+        {2.6f, 0.02f, 0.f},  // 2.6 x 0.942 = 2.45 is still above 2.4, by a hair
         {0.f, 0.02f, 0.f},
         {90.f, 0.1f, 90.f * std::pow(0.05f, 0.1f) - 12.f},
     };
@@ -117,7 +117,7 @@ TEST(CarRules, ZoneClockRunsOnlyOutsideTheCircleDuringPlay) {
 }
 
 class CarPowerups : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         Powerup shield;
         shield.powerup = PowerupType::SHIELD;
@@ -191,7 +191,8 @@ TEST_F(CarPowerups, ChainsawMountsOnTheCarWithTheBallsRule) {
     // Without a mount the blade sits at the car's own position.
     DestroyImmediate(car->transform()->Find("CHAINSAW")->gameObject());
     car->ApplyPowerup(StandaloneGame::powerups[2]);
-    EXPECT_LT(Distance(car->powerups[1].toDestroy[0]->transform()->position(), car->transform()->position()), 1e-4f);
+    EXPECT_LT(Distance(car->powerups[1].toDestroy[0]->transform()->position(), car->transform()->position()),
+              1e-4f);
 }
 
 TEST_F(CarPowerups, RandomPowerupReplacesTheRunningOnesAndTellsThePlayer) {
@@ -234,7 +235,8 @@ TEST(CarRespawn, RespawnTakesTheNextPointAndResetsTheCar) {
     GameObject* next = world.arena()->spawnPoints.front().get();
     player->Respawn(true);
     EXPECT_EQ(world.arena()->spawnPoints.back().get(), next);
-    EXPECT_NEAR(player->transform()->position().x, world.arena()->playerSpawnPoint->transform()->position().x, 1e-4f);
+    EXPECT_NEAR(player->transform()->position().x, world.arena()->playerSpawnPoint->transform()->position().x,
+                1e-4f);
 }
 
 TEST(CarRespawn, EraseRemovesCarChainAndBall) {
@@ -245,7 +247,8 @@ TEST(CarRespawn, EraseRemovesCarChainAndBall) {
     car->Erase();
     world.Run(1);
     EXPECT_FALSE(carObject);
-    for (const auto& p : parts) EXPECT_FALSE(p);
+    for (const auto& p : parts)
+        EXPECT_FALSE(p);
 }
 
 }  // namespace

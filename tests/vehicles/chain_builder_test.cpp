@@ -10,7 +10,8 @@ using testing_support::VehicleWorld;
 
 std::vector<GameObject*> Objects(const std::vector<Ref<GameObject>>& refs) {
     std::vector<GameObject*> out;
-    for (const auto& r : refs) out.push_back(r.get());
+    for (const auto& r : refs)
+        out.push_back(r.get());
     return out;
 }
 
@@ -73,12 +74,14 @@ TEST(ChainBuilder, InsertPutsLinksNextToTheBallAndCutTakesThemAway) {
     EXPECT_EQ(second->GetComponent<HingeJoint>()->connectedBody(), first->GetComponent<Rigidbody>());
     EXPECT_EQ(ball->GetComponent<HingeJoint>()->connectedBody(), second->GetComponent<Rigidbody>());
     EXPECT_FALSE(ball->GetComponent<HingeJoint>()->autoConfigureConnectedAnchor());
-    EXPECT_LT(Distance(ball->GetComponent<HingeJoint>()->connectedAnchor(), chain->ballConnectedAnchor), 1e-5f);
+    EXPECT_LT(Distance(ball->GetComponent<HingeJoint>()->connectedAnchor(), chain->ballConnectedAnchor),
+              1e-5f);
     // Each inserted link turns 90 degrees about the chain's axis from the one before.
     EXPECT_NEAR(Angle(oldLast->transform()->rotation(), first->transform()->rotation()), 90.f, 0.1f);
     EXPECT_NEAR(Angle(first->transform()->rotation(), second->transform()->rotation()), 90.f, 0.1f);
     // The ball moved out by two steps along the chain.
-    EXPECT_NEAR(Distance(ball->transform()->position(), ballBefore), 2.f * std::fabs(chain->distance.z), 1e-3f);
+    EXPECT_NEAR(Distance(ball->transform()->position(), ballBefore), 2.f * std::fabs(chain->distance.z),
+                1e-3f);
 
     chain->CutChain(2);
     world.Run(1);
@@ -118,7 +121,8 @@ TEST(ChainBuilder, DestroyingTheCarTakesItsChainAlong) {
     std::vector<Ref<GameObject>> parts = car->bowlerObjects;
     EXPECT_TRUE(car->Destruct(true));
     world.Run(1);
-    for (const auto& p : parts) EXPECT_FALSE(p) << "links and ball are gone";
+    for (const auto& p : parts)
+        EXPECT_FALSE(p) << "links and ball are gone";
 }
 
 }  // namespace

@@ -8,9 +8,9 @@
 #include <cstdio>
 #include <vector>
 
-#include "vehicles/vehicle_world.h"
 #include "vehicles/car_driver.h"
 #include "vehicles/player_car_driver.h"
+#include "vehicles/vehicle_world.h"
 
 namespace td {
 namespace {
@@ -30,7 +30,9 @@ struct CircleLaps : CarDriver {
     }
 };
 
-Vector3 WorldAnchor(GameObject* g, const Vector3& local) { return g->transform()->TransformPoint(local); }
+Vector3 WorldAnchor(GameObject* g, const Vector3& local) {
+    return g->transform()->TransformPoint(local);
+}
 
 // Sum of the gaps between the two sides of every joint of the chain, ball included.
 float ChainGap(CarBase* car) {
@@ -41,7 +43,8 @@ float ChainGap(CarBase* car) {
         auto* hinge = g->GetComponent<HingeJoint>();
         Rigidbody* other = hinge ? hinge->connectedBody() : nullptr;
         if (!other) continue;
-        gap += Distance(WorldAnchor(g, hinge->anchor()), WorldAnchor(other->gameObject(), hinge->connectedAnchor()));
+        gap += Distance(WorldAnchor(g, hinge->anchor()),
+                        WorldAnchor(other->gameObject(), hinge->connectedAnchor()));
     }
     return gap;
 }
@@ -51,7 +54,8 @@ float LowestCorner(CarBase* car) {
     float lowest = 1e9f;
     for (int i = 0; i < 8; ++i) {
         const Vector3 h = box->size() * 0.5f;
-        const Vector3 corner = box->center() + Vector3(i & 1 ? h.x : -h.x, i & 2 ? h.y : -h.y, i & 4 ? h.z : -h.z);
+        const Vector3 corner =
+            box->center() + Vector3(i & 1 ? h.x : -h.x, i & 2 ? h.y : -h.y, i & 4 ? h.z : -h.z);
         lowest = std::min(lowest, car->transform()->TransformPoint(corner).y);
     }
     return lowest;
@@ -111,12 +115,14 @@ TEST(ChainPhysics, ChainHoldsWhileDrivingCirclesForAMinute) {
     }
     ASSERT_TRUE(finite) << "a body read NaN";
     const float p99 = Percentile(gaps, 0.99f);
-    std::printf("[chain] rest %.3f  stretch p50 %.4f p99 %.4f max %.4f (%.2f %% at p99)  sink max %.4f (%.2f %% of %.2f)"
-                "  ball behind %.3f  lateral [%.3f, %.3f]\n",
-                rest, Percentile(gaps, 0.5f), p99, Percentile(gaps, 1.f), 100.f * p99 / rest, worstSink,
-                100.f * worstSink / height, height, behindSum / static_cast<float>(samples), lateralMin, lateralMax);
-    std::printf("[chain] travelled %.1f in 60 s, top speed %.3f, on the ground %d of 3000 steps\n", travelled, topSpeed,
-                onGround);
+    std::printf(
+        "[chain] rest %.3f  stretch p50 %.4f p99 %.4f max %.4f (%.2f %% at p99)  sink max %.4f (%.2f %% of "
+        "%.2f)"
+        "  ball behind %.3f  lateral [%.3f, %.3f]\n",
+        rest, Percentile(gaps, 0.5f), p99, Percentile(gaps, 1.f), 100.f * p99 / rest, worstSink,
+        100.f * worstSink / height, height, behindSum / static_cast<float>(samples), lateralMin, lateralMax);
+    std::printf("[chain] travelled %.1f in 60 s, top speed %.3f, on the ground %d of 3000 steps\n", travelled,
+                topSpeed, onGround);
     EXPECT_GT(travelled, 0.5f * 60.f * car->carMaxSpeed) << "the car drove";
     EXPECT_LE(p99, 0.05f * rest);
     EXPECT_LE(worstSink, 0.02f * height);

@@ -25,7 +25,7 @@ TEST(Growth, SizesFollowGrowthWithinBoundsAndInSteps) {
         int growth;
         float car, ball;
     } cases[] = {
-        {0, 1.f, 1.f}, {-4, 1.f, 1.f},    // never below the base
+        {0, 1.f, 1.f},    {-4, 1.f, 1.f},    // never below the base
         {3, 1.03f, 1.3f}, {4, 1.04f, 1.4f},  // the car's 0.01 step is not more than 0.01: only the ball moves
         {10, 1.1f, 1.6f}, {30, 1.3f, 1.6f},  // the ball stops at its bound
     };

@@ -25,11 +25,12 @@ struct TestDrop : Component, IDestructible {
 };
 
 class HitRule : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         world.reset();  // the old world clears the shared state when it goes
         world = std::make_unique<VehicleWorld>();
-        CombatFeedback::spawnEffect = [this](const std::string& n, const Vector3&, Transform*) -> GameObject* {
+        CombatFeedback::spawnEffect = [this](const std::string& n, const Vector3&,
+                                             Transform*) -> GameObject* {
             shown.effects.push_back(n);
             return nullptr;
         };
@@ -111,7 +112,8 @@ TEST_F(HitRule, GrowthTransferChainsAndKillsByCase) {
         EXPECT_FALSE(victim->ShieldActive()) << "a hit always takes the shield";
         EXPECT_EQ(std::count(shown.effects.begin(), shown.effects.end(), "carDamaged"), 1);
         const bool survivedByGrowth = !c.destroyed && !c.shielded;
-        EXPECT_EQ(std::count(shown.effects.begin(), shown.effects.end(), "damagedCar"), survivedByGrowth ? 1 : 0);
+        EXPECT_EQ(std::count(shown.effects.begin(), shown.effects.end(), "damagedCar"),
+                  survivedByGrowth ? 1 : 0);
         EXPECT_TRUE(shown.texts.empty()) << "the first kill has no callout";
         shown = {};
     }
@@ -158,9 +160,9 @@ TEST_F(HitRule, CalloutsFollowThePlayersKillCount) {
         const char* text;
         Color color;
     } callouts[] = {
-        {1, "DOUBLE KILL!", {1, 1, 1, 1}},       {2, "TRIPLE KILL!", {1, 1, 1, 1}},
-        {3, "QUADRA KILL!!!", {1, 1, 1, 1}},     {4, "PENTA KILL!!!", {1.f, 0.92f, 0.016f, 1.f}},
-        {5, "LEGENDARY!!!", {1, 0, 1, 1}},       {11, "LEGENDARY!!!", {1, 0, 1, 1}},
+        {1, "DOUBLE KILL!", {1, 1, 1, 1}},   {2, "TRIPLE KILL!", {1, 1, 1, 1}},
+        {3, "QUADRA KILL!!!", {1, 1, 1, 1}}, {4, "PENTA KILL!!!", {1.f, 0.92f, 0.016f, 1.f}},
+        {5, "LEGENDARY!!!", {1, 0, 1, 1}},   {11, "LEGENDARY!!!", {1, 0, 1, 1}},
     };
     for (const auto& c : callouts) {
         SCOPED_TRACE(c.text);
@@ -206,8 +208,9 @@ TEST_F(HitRule, CarsOutsideTheMatchAreLoggedAndIgnored) {
               shown.logs.end());
     Ball(attacker)->Hit(Body(stray));
     EXPECT_FALSE(stray->isDestroyed);
-    EXPECT_NE(std::find(shown.logs.begin(), shown.logs.end(), "Samochód nie istnieje w meczu ale ten uderzony..."),
-              shown.logs.end());
+    EXPECT_NE(
+        std::find(shown.logs.begin(), shown.logs.end(), "Samochód nie istnieje w meczu ale ten uderzony..."),
+        shown.logs.end());
     EXPECT_EQ(attacker->chain->LinkCount(), 8);
 }
 
@@ -242,7 +245,8 @@ TEST_F(HitRule, TouchingTheBallVolumeRunsTheRule) {
     const Vector3 at = ball->transform()->position() - attacker->transform()->forward() * 0.9f;
     world->Place(victim, at, LookRotation(attacker->transform()->forward()));
     StandaloneGame::currentPlayerLevel = 10;
-    for (int i = 0; i < 100 && !victim->isDestroyed; ++i) world->Run(1);
+    for (int i = 0; i < 100 && !victim->isDestroyed; ++i)
+        world->Run(1);
     EXPECT_TRUE(victim->isDestroyed);
     EXPECT_EQ(attackerRecord->kills, 1);
 }

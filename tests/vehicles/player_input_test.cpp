@@ -13,7 +13,7 @@ namespace {
 using testing_support::VehicleWorld;
 
 class PlayerInput : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         car = world.Spawn(true);
         GameObject* cam = world.scene->CreateGameObject("camera");
@@ -43,7 +43,9 @@ protected:
         controller->Update();
         return driver->GetCurrentInput().turningSpeed;
     }
-    void Turn(float degrees) { car->transform()->SetRotation(car->transform()->rotation() * AngleAxis(degrees, vec3::up)); }
+    void Turn(float degrees) {
+        car->transform()->SetRotation(car->transform()->rotation() * AngleAxis(degrees, vec3::up));
+    }
 
     VehicleWorld world;
     CarBase* car = nullptr;
@@ -57,7 +59,8 @@ TEST_F(PlayerInput, TapModeTurnsAtEightTenthsOutsideTheMiddleBand) {
     controller->controlMode = ControlMode::Tap;
     const struct {
         float xFraction, expected;
-    } cases[] = {{0.05f, -0.8f}, {0.39f, -0.8f}, {0.41f, 0.f}, {0.5f, 0.f}, {0.59f, 0.f}, {0.61f, 0.8f}, {0.95f, 0.8f}};
+    } cases[] = {{0.05f, -0.8f}, {0.39f, -0.8f}, {0.41f, 0.f}, {0.5f, 0.f},
+                 {0.59f, 0.f},   {0.61f, 0.8f},  {0.95f, 0.8f}};
     Frame(false);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.xFraction);
@@ -68,7 +71,8 @@ TEST_F(PlayerInput, TapModeTurnsAtEightTenthsOutsideTheMiddleBand) {
 TEST_F(PlayerInput, SwipeModeHasADeadZoneAndReachesEightTenthsAtTheEdge) {
     const struct {
         float xFraction, expected;
-    } cases[] = {{0.55f, 0.f}, {0.5f, 0.f}, {0.4f, 0.f}, {0.8f, 0.4f}, {1.f, 0.8f}, {0.f, -0.8f}, {0.25f, -0.3f}};
+    } cases[] = {{0.55f, 0.f}, {0.5f, 0.f},  {0.4f, 0.f},   {0.8f, 0.4f},
+                 {1.f, 0.8f},  {0.f, -0.8f}, {0.25f, -0.3f}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.xFraction);
         EXPECT_NEAR(PlayerCarDriver::SwipeValue(c.xFraction * W, static_cast<int>(W)), c.expected, 1e-5f);
@@ -137,8 +141,8 @@ TEST_F(PlayerInput, TheJoystickPointsAlongTheGroundHoweverShortTheDrag) {
 }
 
 TEST_F(PlayerInput, CameraRaysThatNeverMeetTheGroundGiveNoDirection) {
-    EXPECT_FALSE(CarController::GroundPoint(Ray{Vector3(0, 5, 0), Vector3(1, 0, 0)}));  // parallel
-    EXPECT_FALSE(CarController::GroundPoint(Ray{Vector3(0, 5, 0), Vector3(0, 1, 0)}));  // away
+    EXPECT_FALSE(CarController::GroundPoint(Ray{Vector3(0, 5, 0), Vector3(1, 0, 0)}));    // parallel
+    EXPECT_FALSE(CarController::GroundPoint(Ray{Vector3(0, 5, 0), Vector3(0, 1, 0)}));    // away
     EXPECT_FALSE(CarController::GroundPoint(Ray{Vector3(0, -1, 0), Vector3(0, -1, 0)}));  // below, going down
     const auto hit = CarController::GroundPoint(Ray{Vector3(1, 4, 2), Normalized(Vector3(0, -1, 1))});
     ASSERT_TRUE(hit);

@@ -21,7 +21,9 @@
 
 namespace td::testing_support {
 
-inline std::string DataDir() { return (std::filesystem::path(__FILE__).parent_path() / "../../data").lexically_normal().string(); }
+inline std::string DataDir() {
+    return (std::filesystem::path(__FILE__).parent_path() / "../../data").lexically_normal().string();
+}
 
 struct VehicleWorld {
     std::unique_ptr<Scene> scene;
