@@ -94,6 +94,10 @@ TEST_F(PlayerInput, SteeringTowardsAHeadingReachesFullLockAtThirtyDegrees) {
         EXPECT_NEAR(PlayerCarDriver::SteerTowards(f, d).turningSpeed, c.expected, 1e-3f);
     }
     EXPECT_EQ(PlayerCarDriver::SteerTowards(f, vec3::zero).turningSpeed, 0.f);
+    // A car pointing straight up has no heading on the ground: the angle with a zero vector is 0.
+    const float up = PlayerCarDriver::SteerTowards(vec3::up, vec3::forward).turningSpeed;
+    EXPECT_TRUE(std::isfinite(up));
+    EXPECT_EQ(up, 0.f);
 }
 
 TEST_F(PlayerInput, ReleasingHoldsTheHeadingTheCarHasAtThatMoment) {
