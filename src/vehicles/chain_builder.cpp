@@ -36,8 +36,12 @@ void ChainBuilder::OnDestroy() {
 }
 
 void ChainBuilder::DestroyChain() {
+    // Out of the world at once: links must not hang on a car that is gone for the rest of the frame.
     for (auto& o : chainObjects)
-        if (GameObject* g = o.get()) Destroy(g);
+        if (GameObject* g = o.get()) {
+            g->SetActive(false);
+            Destroy(g);
+        }
 }
 
 std::string ChainBuilder::ChooseBallTemplate() const {
@@ -167,6 +171,8 @@ void ChainBuilder::DeleteLastChain() {
     }
     EraseRef(chainObjects, tail);
     if (CarBase* owner = parent.get()) EraseRef(owner->bowlerObjects, tail);
+    // Out of the world at once, so it does not hang on the chain until the end of the frame.
+    tail->SetActive(false);
     Destroy(tail);
     lastLink = prev;
 }
