@@ -1,6 +1,7 @@
 #include "content/arena_builder.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 
 #include "content/json_values.h"
@@ -56,16 +57,24 @@ void BuildArena(GameObject& root, const Json& doc, int groundLayer, int obstacle
     root.AddComponent<PlayedMapObject>();
     const std::string code = String(doc, "code", root.name);
 
-    // The ground: a slab whose top is at groundHeight, on the ground layer and named after the arena.
+    // The ground: a round island whose top is at groundHeight, on the ground layer and named after the
+    // arena. Overlapping slabs, each a rectangle with its corners on the rim, fill the disc without
+    // reaching past it, and their common top has no inner edges.
     const Json& ground = json_values::Child(doc, "ground");
     const float radius = Float(ground, "radius", 20.f);
     const float thickness = Float(ground, "thickness", 1.f);
+    const int slabs = std::clamp(Int(ground, "slabs", 6), 1, 16);
     GameObject* slab = Child(root, code + "_ground", Vector3(0.f, groundHeight, 0.f));
     slab->layer = groundLayer;
-    auto* box = slab->AddComponent<BoxCollider>();
-    box->SetSize(Vector3(radius * 2.f, thickness, radius * 2.f));
-    box->SetCenter(Vector3(0.f, -thickness / 2.f, 0.f));
-    box->SetMaterial({Float(ground, "friction", 0.6f), 0.f});
+    for (int i = 0; i < slabs; ++i) {
+        const float angle = (90.f * (static_cast<float>(i) + 0.5f) / static_cast<float>(slabs)) * Deg2Rad;
+        GameObject* part = Child(*slab, Str(code, "_ground", i));
+        part->layer = groundLayer;
+        auto* box = part->AddComponent<BoxCollider>();
+        box->SetSize(Vector3(2.f * radius * std::cos(angle), thickness, 2.f * radius * std::sin(angle)));
+        box->SetCenter(Vector3(0.f, -thickness / 2.f, 0.f));
+        box->SetMaterial({Float(ground, "friction", 0.05f), 0.f});
+    }
     Model(*slab, String(ground, "model", "ground"), Colour(ground, "color", Color::FromHex(0x6a9a4a)),
           Vector3(radius / 20.f, 1.f, radius / 20.f));
 

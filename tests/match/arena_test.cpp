@@ -109,6 +109,13 @@ TEST(ArenaData, EveryArenaHasGroundObstaclesSpawnPointsAndZoneSizes) {
                 EXPECT_NE(c->gameObject()->name.find("map"), std::string::npos);
             }
         EXPECT_GE(ground, 1);
+        // The island is round: the middle is ground, the corners of its bounding square are water.
+        const int groundMask = 1 << kGroundLayer;
+        EXPECT_TRUE(Physics::Raycast(Vector3(0.f, 10.f, 0.f), vec3::down, nullptr, 20.f, groundMask));
+        const float r = 12.f;  // well inside every island
+        EXPECT_TRUE(
+            Physics::Raycast(Vector3(r * 0.7f, 10.f, r * 0.7f), vec3::down, nullptr, 20.f, groundMask));
+        EXPECT_FALSE(Physics::Raycast(Vector3(17.f, 10.f, 17.f), vec3::down, nullptr, 20.f, groundMask));
         EXPECT_TRUE(arena->playedMap);
         // A car dropped on a spawn point lands on the ground and stays there.
         CarBase* car = world.Spawn(false);
