@@ -3,12 +3,14 @@
 #include <cmath>
 
 #include "foundation/data.h"
+#include "foundation/remote_config.h"
 #include "match/maps_manager.h"
 
 namespace td {
 
 int Map::PriceCoins() const {
-    const float multiplier = mapPriceMultipler ? mapPriceMultipler() : 1.f;
+    const float multiplier =
+        RemoteConfig::mapPriceMultipler.exists() ? RemoteConfig::mapPriceMultipler.Value() : 1.f;
     return static_cast<int>(std::floor(multiplier * static_cast<float>(defaultPriceCoins)));
 }
 

@@ -16,7 +16,8 @@ struct Map {
     float startKillZoneSize = 15.f;
     int defaultPriceCoins = 0;
 
-    // floor(mapPriceMultipler x defaultPriceCoins); -1 hides the buy button.
+    // floor(mapPriceMultipler x defaultPriceCoins), the multiplier a remote value (1 before remote
+    // configuration starts); -1 hides the buy button.
     int PriceCoins() const;
     // "map_purchased@" + code; missing: only the first arena of the catalogue is available.
     bool IsAvalible() const;
@@ -24,9 +25,6 @@ struct Map {
     // "mapPlayed." + code; missing: only "map01" counts as played.
     bool WasPlayed() const;
     void SetWasPlayed(bool value) const;
-
-    // The remote price multiplier; 1 until remote configuration installs its reader.
-    static inline float (*mapPriceMultipler)() = nullptr;
 };
 
 }  // namespace td
