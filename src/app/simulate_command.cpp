@@ -11,12 +11,15 @@
 #include "app/remote_config_setup.h"
 #include "content/game_scene.h"
 #include "economy/catalogue_json.h"
+#include "economy/bot_names_generator.h"
 #include "foundation/data.h"
+#include "foundation/utils.h"
 #include "foundation/remote_config.h"
 #include "foundation/save_manager.h"
 #include "match/game_manager.h"
 #include "match/maps_manager.h"
 #include "match/match_flow.h"
+#include "platform/input.h"
 #include "platform/physics.h"
 #include "services/analytics_manager.h"
 #include "vehicles/ai_car_driver.h"
@@ -158,6 +161,15 @@ int RunSimulate(const Options& options, const std::string& dataDir, std::ostream
         }
     }
 
+    // A run starts from a clean engine: the clocks, the templates and the hooks of an earlier run in the
+    // same process must not leak into this one.
+    Time::Loop::Reset();
+    Time::SetTimeScale(1.f);
+    Input::Reset();
+    Templates::Clear();
+    Utils::ClearTimeouts();
+    CombatFeedback::Reset();
+    BotNamesGenerator::Reset();
     OpenStores(dataDir);
     Random::InitState(settings.seed);
     if (settings.arena) Data::Set("selectedArena", *settings.arena);
@@ -285,6 +297,8 @@ int RunSimulate(const Options& options, const std::string& dataDir, std::ostream
         if (SaveManager* save = SaveManager::Instance) save->ForceSyncMemoryFile();
         scene.SendApplicationQuit();
         Match::playerDriverFactory = nullptr;
+        PlayerCarDriver::onPlayerDeath = nullptr;
+        GameManager::onArenaPlaced = nullptr;
     }
     CloseStores();
     return status;

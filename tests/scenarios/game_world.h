@@ -22,6 +22,7 @@
 #include "match/match_flow.h"
 #include "platform/engine.h"
 #include "platform/input.h"
+#include "platform/physics.h"
 #include "services/analytics_manager.h"
 #include "vehicles/ai_car_driver.h"
 #include "vehicles/car_base.h"
