@@ -10,16 +10,21 @@
 #include "app/persistence_setup.h"
 #include "app/remote_config_setup.h"
 #include "content/game_scene.h"
+#include "economy/catalogue_json.h"
+#include "economy/bot_names_generator.h"
 #include "foundation/data.h"
+#include "foundation/utils.h"
 #include "foundation/remote_config.h"
 #include "foundation/save_manager.h"
 #include "match/game_manager.h"
 #include "match/maps_manager.h"
 #include "match/match_flow.h"
+#include "platform/input.h"
 #include "platform/physics.h"
 #include "services/analytics_manager.h"
 #include "vehicles/ai_car_driver.h"
 #include "vehicles/car_base.h"
+#include "vehicles/combat_feedback.h"
 #include "vehicles/player_car_driver.h"
 
 namespace td {
@@ -141,6 +146,13 @@ int RunSimulate(const Options& options, const std::string& dataDir, std::ostream
         return 2;
     }
     const std::string contentDir = DefaultContentDir();
+    {
+        std::error_code ec;
+        if (!std::filesystem::is_directory(contentDir + "/arenas", ec)) {
+            err << "tether-derby: no game content in '" << contentDir << "' (set TETHER_DERBY_DATA)\n";
+            return 1;
+        }
+    }
     if (settings.arena) {
         std::error_code ec;
         if (!std::filesystem::is_regular_file(contentDir + "/arenas/" + *settings.arena + ".json", ec)) {
@@ -149,6 +161,15 @@ int RunSimulate(const Options& options, const std::string& dataDir, std::ostream
         }
     }
 
+    // A run starts from a clean engine: the clocks, the templates and the hooks of an earlier run in the
+    // same process must not leak into this one.
+    Time::Loop::Reset();
+    Time::SetTimeScale(1.f);
+    Input::Reset();
+    Templates::Clear();
+    Utils::ClearTimeouts();
+    CombatFeedback::Reset();
+    BotNamesGenerator::Reset();
     OpenStores(dataDir);
     Random::InitState(settings.seed);
     if (settings.arena) Data::Set("selectedArena", *settings.arena);
@@ -170,14 +191,37 @@ int RunSimulate(const Options& options, const std::string& dataDir, std::ostream
         BuildGameScene(scene, sceneOptions);
         Match::playerDriverFactory = nullptr;
         if (settings.autopilot) {
-            Match::playerDriverFactory = [](CarBase* car) -> std::unique_ptr<CarDriver> {
+            // The autopilot's own personality, when the data gives one; else the bots' of the level.
+            std::optional<AISettings> own;
+            if (auto doc = catalogue::ReadJsonFile(contentDir + "/ai_settings.json"); doc && doc->contains("autopilot")) {
+                const nlohmann::json& a = (*doc)["autopilot"];
+                AISettings s;
+                s.foresight = catalogue::Get<float>(a, "foresight", s.foresight);
+                s.randomness = catalogue::Get<float>(a, "randomness", s.randomness);
+                s.pussyness = catalogue::Get<float>(a, "pussyness", s.pussyness);
+                s.playerSeeker = catalogue::Get<float>(a, "playerSeeker", s.playerSeeker);
+                s.zoneAvoider = catalogue::Get<float>(a, "zoneAvoider", s.zoneAvoider);
+                own = s;
+            }
+            Match::playerDriverFactory = [own](CarBase* car) -> std::unique_ptr<CarDriver> {
                 GameManager* gm = GameManager::Instance;
-                const AISettings s = AICarDriver::ForLevel(gm ? gm->aiSettings : std::vector<AISettings>{},
-                                                           gm ? gm->currentPlayerLevel : 1);
+                const AISettings s = own ? *own
+                                         : AICarDriver::ForLevel(gm ? gm->aiSettings : std::vector<AISettings>{},
+                                                                 gm ? gm->currentPlayerLevel : 1);
                 return std::make_unique<AutopilotDriver>(car, s);
             };
         }
 
+        if (std::getenv("TD_SIM_TRACE"))
+            CombatFeedback::spawnEffect = [](const std::string& name, const Vector3& p, Transform*) -> GameObject* {
+                std::cerr << "fx " << Time::time() << " " << name << " " << p.x << "," << p.y << "," << p.z << "\n";
+                return nullptr;
+            };
+        if (std::getenv("TD_SIM_TRACE"))
+            PlayerCarDriver::onPlayerDeath = [] {
+                std::cerr << "fx " << Time::time() << " PLAYERDEATH\n";
+                if (MatchFlow::Instance) MatchFlow::Instance->OnPlayerDeath();
+            };
         // Start-up: the game manager prepares the menu and the remote values arrive.
         engine.RunVirtualUntil([] { return RemoteConfig::RemoteConfigLoaded; }, 200, kFrame);
         GameManager* gm = GameManager::Instance;
@@ -253,6 +297,8 @@ int RunSimulate(const Options& options, const std::string& dataDir, std::ostream
         if (SaveManager* save = SaveManager::Instance) save->ForceSyncMemoryFile();
         scene.SendApplicationQuit();
         Match::playerDriverFactory = nullptr;
+        PlayerCarDriver::onPlayerDeath = nullptr;
+        GameManager::onArenaPlaced = nullptr;
     }
     CloseStores();
     return status;

@@ -184,12 +184,19 @@ Json ReadOrEmpty(const std::string& path) {
 std::string DefaultContentDir() {
     if (const char* env = std::getenv("TETHER_DERBY_DATA"); env && *env) return env;
     std::error_code ec;
-    if (std::filesystem::exists("data/shop/cars.json", ec)) return "data";
-#ifdef TD_SOURCE_DIR
-    return std::string(TD_SOURCE_DIR) + "/data";
-#else
+    auto holds = [&](const std::filesystem::path& dir) {
+        return std::filesystem::exists(dir / "shop" / "cars.json", ec);
+    };
+    if (holds("data")) return "data";
+    // Beside or above the program: an installed share folder, or the source tree of a build folder.
+    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec)
+        for (std::filesystem::path dir = exe.parent_path(); !dir.empty(); dir = dir.parent_path()) {
+            if (holds(dir / "data")) return (dir / "data").string();
+            if (holds(dir / "share" / "tether-derby" / "data")) return (dir / "share" / "tether-derby" / "data").string();
+            if (dir == dir.root_path()) break;
+        }
     return "data";
-#endif
 }
 
 void BuildGameScene(Scene& scene, const GameSceneOptions& options) {

@@ -75,7 +75,9 @@ void MatchFlow::ShowMessage(const std::string& text) {
 // Main menu.
 bool MatchFlow::CanPlay() const {
     GameManager* gm = GM();
-    return gm && menuOpen && !gm->currentMatch && gm->state == GameState::Menu && Time::time() >= playLockUntil;
+    // A dialog over the menu (streak, level-up, daily reward) covers the play button.
+    return gm && menuOpen && dialogs.empty() && !gm->currentMatch && gm->state == GameState::Menu &&
+           Time::time() >= playLockUntil;
 }
 
 bool MatchFlow::PressPlay() {

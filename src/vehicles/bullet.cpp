@@ -10,7 +10,12 @@ namespace td {
 
 void Bullet::Install() { CarBase::shootingStep = &Bullet::ShootingStep; }
 
-void Bullet::Awake() { maxDistance *= maxDistance; }
+void Bullet::Awake() {
+    maxDistance *= maxDistance;
+    // A shot fired during the frame's update runs its first update before its start: measure the range
+    // from where it was made.
+    initPos = transform()->position();
+}
 
 void Bullet::Start() { initPos = transform()->position(); }
 

@@ -2,14 +2,15 @@
 // Bullet: a machine-gun shot. It flies straight at constant speed, goes after maxDistance on the ground
 // plane, and whatever it touches is hit as if by its owner's ball.
 #include "platform/engine.h"
-#include "vehicles/i_destructible.h"
 
 namespace td {
 
 class CarBase;
 class Collider;
 
-class Bullet : public Component, public IDestructible {
+// Not an IDestructible: a car whose body touches a breakable thing breaks it, and a shot leaves from
+// inside its own car, so a breakable bullet would never get out.
+class Bullet : public Component {
 public:
     Ref<CarBase> owner;
     bool destroyedOnTrigger = true;
@@ -17,8 +18,9 @@ public:
     float maxDistance = 6.f;  // squared after Awake
     Vector3 initPos{0.f};
 
-    bool Destruct(bool force) override;
-    bool CheckDestroyed() override { return gone_; }
+    // Removes the bullet; `force` makes no difference.
+    bool Destruct(bool force);
+    bool CheckDestroyed() const { return gone_; }
 
     void Awake() override;
     void Start() override;
