@@ -811,6 +811,9 @@ void BulletWorld::ExitPairsOf(const std::vector<uint64_t>& ids) {
             continue;
         }
         PairState& s = it->second;
+        // A body asleep on what left must not stay hanging in the air.
+        for (Rigidbody::Impl* b : {s.bodyA, s.bodyB})
+            if (b && b->world == this) b->Activate();
         if (s.entered)
             exits.push_back(Event{EventKind::Exit, s.trigger, it->first, s.a, s.b,
                                   s.bodyA ? s.bodyA->owner : nullptr, s.bodyB ? s.bodyB->owner : nullptr});
