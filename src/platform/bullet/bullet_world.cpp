@@ -839,6 +839,9 @@ void BulletWorld::FlushEvents() {
 void BulletWorld::Deliver(const Event& e) {
     Collider* a = e.a.get();
     Collider* b = e.b.get();
+    // A scene torn down wholesale sends no exits: its receivers may already be half gone.
+    Collider* any = a ? a : b;
+    if (any && any->scene() && any->scene()->unloading()) return;
     if (e.kind == EventKind::Exit) {
         // The departing side may be gone already; the one that remains still hears about it.
         if (a) DeliverSide(a, e.ra.get(), b, e.rb.get(), e, nullptr, true);
