@@ -1,6 +1,7 @@
 // One fixed physics step of an arena full of cars, each dragging eight capsule links on hinges and a
-// ball: through our layer (scene objects and components) and in a bare Bullet world with the same
-// bodies and no game logic (the physics floor). The ratio of the two is the cost of our layer.
+// ball: through our layer (scene objects and components); the same world stepped by Bullet alone; and
+// a bare Bullet world built with the same bodies and no game logic (the physics floor). The ratios to
+// the first are the cost of our layer.
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
@@ -8,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/bullet/bullet_world.h"
 #include "platform/engine.h"
 #include "platform/physics.h"
 
@@ -121,6 +123,15 @@ struct GameArena {
         scene->physics()->Step(Time::kFixedDeltaTime);
         scene->physics()->DispatchContacts();
     }
+
+    // The same world stepped by Bullet alone: no transform sync, write-back or contact events.
+    void StepBulletOnly() {
+        Drive();
+        auto* world = static_cast<BulletWorld*>(scene->physics());
+        int n = world->settings().substeps;
+        float h = Time::kFixedDeltaTime / static_cast<float>(n);
+        for (int k = 0; k < n; ++k) world->dynamics()->stepSimulation(h, 0, h);
+    }
 };
 
 // ---- bare Bullet -------------------------------------------------------------------------------
@@ -228,20 +239,6 @@ struct BareArena {
         Hinge(ball, prev, ballPos);
     }
 
-    // Contact points touching a car or a ball, as the game layer's counters see them.
-    long CarAndBallContacts() {
-        long n = 0;
-        for (int i = 0; i < dispatcher.getNumManifolds(); ++i) {
-            btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
-            for (const btCollisionObject* o : {m->getBody0(), m->getBody1()}) {
-                auto* rb = btRigidBody::upcast(o);
-                if (rb && (rb->getInvMass() == 1.f / kCarMass || rb->getInvMass() == 1.f / kBallMass))
-                    n += m->getNumContacts();
-            }
-        }
-        return n;
-    }
-
     void Step() {
         for (btRigidBody* car : cars) {
             btVector3 f = car->getWorldTransform().getBasis().getColumn(2);
@@ -278,23 +275,25 @@ void BM_StepGameLayer(benchmark::State& state) {
         static_cast<double>(contacts) / static_cast<double>(state.iterations() + kWarmUpSteps);
 }
 
+void BM_StepSameWorldBulletOnly(benchmark::State& state) {
+    int cars = static_cast<int>(state.range(0));
+    GameArena arena(cars);
+    for (int i = 0; i < kWarmUpSteps; ++i) arena.Step();
+    for (auto _ : state) arena.StepBulletOnly();
+    state.counters["cars"] = cars;
+}
+
 void BM_StepBareBullet(benchmark::State& state) {
     int cars = static_cast<int>(state.range(0));
     BareArena arena(cars);
     for (int i = 0; i < kWarmUpSteps; ++i)
         arena.Step();
-    long contacts = 0;
-    for (auto _ : state) {
-        arena.Step();
-        state.PauseTiming();
-        contacts += arena.CarAndBallContacts();
-        state.ResumeTiming();
-    }
+    for (auto _ : state) arena.Step();
     state.counters["cars"] = cars;
-    state.counters["contacts/step"] = static_cast<double>(contacts) / static_cast<double>(state.iterations());
 }
 
 BENCHMARK(BM_StepGameLayer)->Arg(9)->Arg(33)->Arg(65)->Arg(129)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StepSameWorldBulletOnly)->Arg(9)->Arg(33)->Arg(65)->Arg(129)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StepBareBullet)->Arg(9)->Arg(33)->Arg(65)->Arg(129)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -811,6 +811,9 @@ void BulletWorld::ExitPairsOf(const std::vector<uint64_t>& ids) {
             continue;
         }
         PairState& s = it->second;
+        // A body asleep on what left must not stay hanging in the air.
+        for (Rigidbody::Impl* b : {s.bodyA, s.bodyB})
+            if (b && b->world == this) b->Activate();
         if (s.entered)
             exits.push_back(Event{EventKind::Exit, s.trigger, it->first, s.a, s.b,
                                   s.bodyA ? s.bodyA->owner : nullptr, s.bodyB ? s.bodyB->owner : nullptr});
@@ -836,6 +839,9 @@ void BulletWorld::FlushEvents() {
 void BulletWorld::Deliver(const Event& e) {
     Collider* a = e.a.get();
     Collider* b = e.b.get();
+    // A scene torn down wholesale sends no exits: its receivers may already be half gone.
+    Collider* any = a ? a : b;
+    if (any && any->scene() && any->scene()->unloading()) return;
     if (e.kind == EventKind::Exit) {
         // The departing side may be gone already; the one that remains still hears about it.
         if (a) DeliverSide(a, e.ra.get(), b, e.rb.get(), e, nullptr, true);

@@ -32,6 +32,9 @@ void HingeJoint::Impl::Drop() {
     if (constraint) {
         if (world) world->dynamics()->removeConstraint(constraint.get());
         constraint.reset();
+        // What hung on the joint falls free.
+        if (bodyA) bodyA->Activate();
+        if (bodyB) bodyB->Activate();
     }
     if (bodyA) EraseValue(bodyA->joints, this);
     if (bodyB) EraseValue(bodyB->joints, this);

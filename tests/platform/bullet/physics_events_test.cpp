@@ -190,3 +190,32 @@ TEST(PhysicsEvents, CallbacksMayDeactivateOrDestroyObjects) {
 
 }  // namespace
 }  // namespace td
+
+namespace td {
+namespace {
+
+std::vector<std::string> gExits;
+
+struct ExitRecorder : Component {
+    void OnCollisionExit(const Collision& c) override { gExits.push_back(name()); }
+};
+
+TEST(PhysicsEvents, TearingTheSceneDownSendsNoExits) {
+    gExits.clear();
+    {
+        PhysicsScene w;
+        w.Ground()->AddComponent<ExitRecorder>();
+        w.Box("box", Vector3(0, 0.5f, 0), Vector3(1), 1.f)->AddComponent<ExitRecorder>();
+        w.Run(5);
+        Scene::RegisterBuilder("empty physics test scene", [](Scene&) {});
+        w.scene->LoadSceneNow("empty physics test scene");
+        EXPECT_TRUE(gExits.empty());
+        w.Box("box", Vector3(0, 0.5f, 0), Vector3(1), 1.f)->AddComponent<ExitRecorder>();
+        w.Ground()->AddComponent<ExitRecorder>();
+        w.Run(5);
+    }
+    EXPECT_TRUE(gExits.empty());
+}
+
+}  // namespace
+}  // namespace td

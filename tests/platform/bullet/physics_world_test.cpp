@@ -196,3 +196,21 @@ TEST(PhysicsWorld, SameInputsGiveTheSameResults) {
 
 }  // namespace
 }  // namespace td
+
+namespace td {
+namespace {
+
+TEST(PhysicsWorld, ABodyAsleepOnSomethingThatLeavesFalls) {
+    testing_physics::PhysicsScene w;
+    w.Ground();
+    GameObject* shelf = w.Box("shelf", Vector3(0, 2, 0), Vector3(3, 0.2f, 3), 0.f);
+    GameObject* box = w.Box("box", Vector3(0, 2.6f, 0), Vector3(1), 1.f);
+    w.Run(200);
+    ASSERT_TRUE(box->GetComponent<Rigidbody>()->IsSleeping());
+    shelf->SetActive(false);
+    w.Run(60);
+    EXPECT_NEAR(box->transform()->position().y, 0.5f, 0.02f);
+}
+
+}  // namespace
+}  // namespace td
