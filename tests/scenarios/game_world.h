@@ -11,6 +11,7 @@
 
 #include "app/persistence_setup.h"
 #include "app/remote_config_setup.h"
+#include "app/simulate_command.h"
 #include "content/game_scene.h"
 #include "economy/bot_names_generator.h"
 #include "foundation/data.h"
@@ -47,14 +48,6 @@ struct TempFolder {
         std::filesystem::remove_all(path, ec);
     }
     void Write(const std::string& name, const std::string& text) const { std::ofstream(path + "/" + name) << text; }
-};
-
-// The player's car steered by the bots' logic, dying the player's death.
-class AutopilotDriver : public PlayerCarDriver {
-public:
-    AutopilotDriver(CarBase* c, const AISettings& s) : PlayerCarDriver(c), brain(c, s) {}
-    CarInput GetCurrentInput() override { return brain.GetCurrentInput(); }
-    AICarDriver brain;
 };
 
 struct WorldOptions {
