@@ -75,8 +75,10 @@ TEST(Simulate, SecondRunContinuesTheProfile) {
     const auto second = Simulate(o, folder.path);
     ASSERT_EQ(second.size(), 1u);
     EXPECT_EQ(second[0]["profile"]["PlayCount"], 2);
-    EXPECT_EQ(second[0]["profile"]["totalPoints"].get<int>(),
+    // The second match's coins are added to the first's (a level reward may come on top).
+    EXPECT_GE(second[0]["profile"]["totalPoints"].get<int>(),
               first[0]["profile"]["totalPoints"].get<int>() + second[0]["coinsBanked"].get<int>());
+    EXPECT_GE(second[0]["profile"]["currentPlayerLevel"].get<int>(), first[0]["profile"]["currentPlayerLevel"].get<int>());
 }
 
 TEST(Simulate, BadFlagValuesAreRefused) {
