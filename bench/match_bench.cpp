@@ -6,8 +6,8 @@
 #include <sstream>
 #include <string>
 
-#include <nlohmann/json.hpp>
 #include <unistd.h>
+#include <nlohmann/json.hpp>
 
 #include "app/simulate_command.h"
 #include "platform/engine.h"
@@ -34,7 +34,8 @@ void BM_Match(benchmark::State& state) {
         simulated += static_cast<double>(line["simulatedSeconds"]);
         wall += static_cast<double>(line["wallSeconds"]);
         steps += static_cast<long>(line["physicsSteps"]);
-        for (const auto& p : line["players"]) kills += static_cast<int>(p["kills"]);
+        for (const auto& p : line["players"])
+            kills += static_cast<int>(p["kills"]);
         ++matches;
     }
     std::filesystem::remove_all(dir);
@@ -66,9 +67,11 @@ void BM_Liveliness(benchmark::State& state) {
     state.counters["minKills"] = report.MinKills();
     state.counters["zoneDeaths"] = report.zoneDeaths;
     state.counters["stuckCars"] = report.stuckCars;
-    state.counters["realtimeFactor"] = report.wallSeconds > 0 ? report.simulatedSeconds / report.wallSeconds : 0;
+    state.counters["realtimeFactor"] =
+        report.wallSeconds > 0 ? report.simulatedSeconds / report.wallSeconds : 0;
     std::string kills;
-    for (int k : report.kills) kills += std::to_string(k) + " ";
+    for (int k : report.kills)
+        kills += std::to_string(k) + " ";
     state.SetLabel("kills: " + kills);
 }
 

@@ -2,23 +2,23 @@
 
 #include <algorithm>
 #include <chrono>
-#include <map>
-#include <sstream>
 #include <filesystem>
 #include <iostream>
+#include <map>
 #include <optional>
+#include <sstream>
 
 #include <nlohmann/json.hpp>
 
 #include "app/persistence_setup.h"
 #include "app/remote_config_setup.h"
 #include "content/game_scene.h"
-#include "economy/catalogue_json.h"
 #include "economy/bot_names_generator.h"
+#include "economy/catalogue_json.h"
 #include "foundation/data.h"
-#include "foundation/utils.h"
 #include "foundation/remote_config.h"
 #include "foundation/save_manager.h"
+#include "foundation/utils.h"
 #include "match/game_manager.h"
 #include "match/kill_zone.h"
 #include "match/maps_manager.h"
@@ -62,7 +62,8 @@ std::optional<std::string> ParseSettings(const Options& options, SimulateSetting
             if (value.empty()) return std::string("--arena needs an arena code");
             s->arena = value;
         } else if (flag == "--player") {
-            if (value != "autopilot" && value != "idle") return "--player takes autopilot or idle, not '" + value + "'";
+            if (value != "autopilot" && value != "idle")
+                return "--player takes autopilot or idle, not '" + value + "'";
             s->autopilot = value == "autopilot";
         } else if (flag == "--remote-config") {
             std::error_code ec;
@@ -70,7 +71,8 @@ std::optional<std::string> ParseSettings(const Options& options, SimulateSetting
                 return "--remote-config needs a readable file, not '" + value + "'";
             s->remoteConfig = value;
         } else if (flag == "--edition") {
-            if (value != "varnex" && value != "standard") return "--edition takes varnex or standard, not '" + value + "'";
+            if (value != "varnex" && value != "standard")
+                return "--edition takes varnex or standard, not '" + value + "'";
             s->varnex = value == "varnex";
         } else {
             return "simulate does not take " + flag;
@@ -84,16 +86,32 @@ bool AnswerTopDialog(MatchFlow& flow) {
     Dialog* top = flow.Top();
     if (!top) return false;
     switch (*top) {
-        case Dialog::PowerupOffer: flow.DeclinePowerupOffer(); break;
-        case Dialog::LeaveMatch: flow.BackToGame(); break;
-        case Dialog::Revive: flow.DeclineRevive(); break;
+        case Dialog::PowerupOffer:
+            flow.DeclinePowerupOffer();
+            break;
+        case Dialog::LeaveMatch:
+            flow.BackToGame();
+            break;
+        case Dialog::Revive:
+            flow.DeclineRevive();
+            break;
         case Dialog::Defeat:
-        case Dialog::Victory: flow.CloseResults(); break;
-        case Dialog::CoinOverlay: flow.ClaimCoins(); break;
-        case Dialog::LevelUp: flow.ConfirmLevelUp(); break;
-        case Dialog::StreakReset: flow.DeclineKeepStreak(); break;
+        case Dialog::Victory:
+            flow.CloseResults();
+            break;
+        case Dialog::CoinOverlay:
+            flow.ClaimCoins();
+            break;
+        case Dialog::LevelUp:
+            flow.ConfirmLevelUp();
+            break;
+        case Dialog::StreakReset:
+            flow.DeclineKeepStreak();
+            break;
         case Dialog::DailyReward:
-        case Dialog::RateUs: flow.CloseTopDialog(); break;
+        case Dialog::RateUs:
+            flow.CloseTopDialog();
+            break;
     }
     return true;
 }
@@ -112,7 +130,9 @@ nlohmann::ordered_json Ranking(GameManager& gm) {
     return players;
 }
 
-double Rounded(double v) { return static_cast<double>(static_cast<long long>(v * 100.0 + (v >= 0 ? 0.5 : -0.5))) / 100.0; }
+double Rounded(double v) {
+    return static_cast<double>(static_cast<long long>(v * 100.0 + (v >= 0 ? 0.5 : -0.5))) / 100.0;
+}
 
 }  // namespace
 
@@ -154,11 +174,14 @@ void AutopilotDriver::ResetControl() {
 double LivelinessReport::MeanKills() const {
     if (kills.empty()) return 0;
     double sum = 0;
-    for (int k : kills) sum += k;
+    for (int k : kills)
+        sum += k;
     return sum / static_cast<double>(kills.size());
 }
 
-int LivelinessReport::MinKills() const { return kills.empty() ? 0 : *std::min_element(kills.begin(), kills.end()); }
+int LivelinessReport::MinKills() const {
+    return kills.empty() ? 0 : *std::min_element(kills.begin(), kills.end());
+}
 
 LivelinessReport MeasureLiveliness(int matches, uint32_t seed, const std::string& dataDir, int bots,
                                    const std::string& arena) {
@@ -173,7 +196,8 @@ LivelinessReport MeasureLiveliness(int matches, uint32_t seed, const std::string
     const Match* watched = nullptr;
     SimulateHooks hooks;
     hooks.onSceneBuilt = [&] {
-        CombatFeedback::spawnEffect = [&](const std::string& name, const Vector3&, Transform*) -> GameObject* {
+        CombatFeedback::spawnEffect = [&](const std::string& name, const Vector3&,
+                                          Transform*) -> GameObject* {
             if (name == "carDestroyedZone") ++report.zoneDeaths;
             return nullptr;
         };
@@ -200,7 +224,8 @@ LivelinessReport MeasureLiveliness(int matches, uint32_t seed, const std::string
                 w.anchor = car ? car->transform()->position() : Vector3(0.f);
                 continue;
             }
-            if (w.since == 0.f && playing <= Time::deltaTime() * 1.5f) w.anchor = car->transform()->position();
+            if (w.since == 0.f && playing <= Time::deltaTime() * 1.5f)
+                w.anchor = car->transform()->position();
             const Vector3 at = car->transform()->position();
             if (Distance(at, w.anchor) > 0.1f) {
                 w.anchor = at;
@@ -222,7 +247,8 @@ LivelinessReport MeasureLiveliness(int matches, uint32_t seed, const std::string
         const nlohmann::json j = nlohmann::json::parse(line, nullptr, false);
         if (j.is_discarded()) continue;
         int k = 0;
-        for (const auto& p : j["players"]) k += p.value("kills", 0);
+        for (const auto& p : j["players"])
+            k += p.value("kills", 0);
         report.kills.push_back(k);
         report.simulatedSeconds += j.value("simulatedSeconds", 0.0);
         report.wallSeconds += j.value("wallSeconds", 0.0);
@@ -297,7 +323,8 @@ int RunSimulate(const Options& options, const std::string& dataDir, std::ostream
         if (settings.autopilot) {
             // The autopilot's own personality, when the data gives one; else the bots' of the level.
             std::optional<AISettings> own;
-            if (auto doc = catalogue::ReadJsonFile(contentDir + "/ai_settings.json"); doc && doc->contains("autopilot")) {
+            if (auto doc = catalogue::ReadJsonFile(contentDir + "/ai_settings.json");
+                doc && doc->contains("autopilot")) {
                 const nlohmann::json& a = (*doc)["autopilot"];
                 AISettings s;
                 s.foresight = catalogue::Get<float>(a, "foresight", s.foresight);
@@ -311,9 +338,10 @@ int RunSimulate(const Options& options, const std::string& dataDir, std::ostream
             }
             Match::playerDriverFactory = [own](CarBase* car) -> std::unique_ptr<CarDriver> {
                 GameManager* gm = GameManager::Instance;
-                const AISettings s = own ? *own
-                                         : AICarDriver::ForLevel(gm ? gm->aiSettings : std::vector<AISettings>{},
-                                                                 gm ? gm->currentPlayerLevel : 1);
+                const AISettings s =
+                    own ? *own
+                        : AICarDriver::ForLevel(gm ? gm->aiSettings : std::vector<AISettings>{},
+                                                gm ? gm->currentPlayerLevel : 1);
                 return std::make_unique<AutopilotDriver>(car, s);
             };
         }

@@ -28,7 +28,7 @@ int RunSimulate(const Options& options, const std::string& dataDir, std::ostream
 // top (it keeps clear of balls swinging at it and keeps well inside the safe circle), and as the
 // player's driver its death goes through the player's death flow.
 class AutopilotDriver : public PlayerCarDriver {
-public:
+  public:
     AutopilotDriver(CarBase* car, const AISettings& settings) : PlayerCarDriver(car), brain(car, settings) {}
     CarInput GetCurrentInput() override;
     void ResetControl() override;

@@ -72,7 +72,8 @@ TEST(CombatRules, DropTouchedTwiceInOneStepGivesOnePowerup) {
     GameObject* package = spawner->SpawnDrop();
     ASSERT_NE(package, nullptr);
     CarBase* car = f.a->car.get();
-    for (auto& p : car->powerups) p.Deactivate();
+    for (auto& p : car->powerups)
+        p.Deactivate();
     car->powerups.clear();
     Collision touch;
     touch.collider = package->GetComponent<Collider>();
@@ -124,7 +125,8 @@ TEST(CombatRules, BulletOfAnErasedCarHitsNothing) {
     Fight f;
     CarBase* shooter = f.a->car.get();
     CarBase* target = f.b->car.get();
-    GameObject* shot = Templates::Instantiate("bullet", target->transform()->position() + Vector3(0.f, 2.f, 0.f));
+    GameObject* shot =
+        Templates::Instantiate("bullet", target->transform()->position() + Vector3(0.f, 2.f, 0.f));
     ASSERT_NE(shot, nullptr);
     Bullet* bullet = shot->GetComponent<Bullet>();
     bullet->owner = shooter;

@@ -47,7 +47,9 @@ struct TempFolder {
         std::error_code ec;
         std::filesystem::remove_all(path, ec);
     }
-    void Write(const std::string& name, const std::string& text) const { std::ofstream(path + "/" + name) << text; }
+    void Write(const std::string& name, const std::string& text) const {
+        std::ofstream(path + "/" + name) << text;
+    }
 };
 
 struct WorldOptions {
@@ -55,8 +57,8 @@ struct WorldOptions {
     int bots = 8;
     bool varnex = true;
     bool autopilot = false;
-    std::string remoteConfigFile;  // empty: the service cannot be reached
-    std::string dataDir;           // empty: a fresh temporary folder
+    std::string remoteConfigFile{};  // empty: the service cannot be reached
+    std::string dataDir{};           // empty: a fresh temporary folder
 };
 
 struct GameWorld {
