@@ -426,6 +426,9 @@ int RunSimulate(const Options& options, const std::string& dataDir, std::ostream
         PlayerCarDriver::onPlayerDeath = nullptr;
         GameManager::onArenaPlaced = nullptr;
     }
+    // The remote values of this run go with it (they refer to each other through their registration
+    // lists, which must not outlive them at exit).
+    RemoteConfig::ResetStatics();
     CloseStores();
     return status;
 }
