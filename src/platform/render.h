@@ -239,7 +239,7 @@ class CameraTarget : public Component {
 struct ZoneTint {
     bool enabled = false;
     float radius = 10.f;
-    Color color{1.f, 0.35f, 0.6f, 0.35f};  // alpha is the strength
+    Color color{1.f, 0.35f, 0.6f, 0.25f};  // alpha is the strength
     static ZoneTint& Current();
 };
 

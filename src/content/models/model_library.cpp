@@ -352,6 +352,8 @@ Model Water() {
     m.extra = [](GameObject& root, Color) {
         for (Transform* child : root.transform()->children()) {
             if (child->gameObject()->name != "water") continue;
+            // Below the ground's top, so the swell never reaches through the arena.
+            child->SetLocalPosition({0.f, -0.45f, 0.f});
             auto* w = child->gameObject()->AddComponent<Waves>();
             w->resolutionX = w->resolutionZ = 25;
             w->sizeX = w->sizeZ = 80;
