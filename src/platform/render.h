@@ -248,7 +248,7 @@ struct ZoneTint {
 
 struct RenderQuality {
     bool shadows = true;
-    int shadowMapSize = 2048;     // texels per side; clamped to [256, 4096]
+    int shadowMapSize = 1024;     // texels per side; clamped to [256, 4096]
     float shadowDistance = 40.f;  // world units covered around the camera's focus
     bool outlines = true;
     bool vsync = true;
