@@ -26,7 +26,9 @@ std::atomic<bool> gTerminate{false};
 std::atomic<int> gRequestedWidth{0}, gRequestedHeight{0};
 std::atomic<bool> gCloseRequested{false};
 
-extern "C" void OnTerminateSignal(int) { gTerminate = true; }
+extern "C" void OnTerminateSignal(int) {
+    gTerminate = true;
+}
 
 constexpr const char* kFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
@@ -61,7 +63,8 @@ std::string ReadFlags(const Options& options, RunFlags& f) {
             if (!n) return "--frames takes a whole number from 1, not '" + value + "'";
             f.frames = static_cast<long>(*n);
         } else if (flag == "--size") {
-            if (!ParseSize(value, f.width, f.height)) return "--size takes WIDTHxHEIGHT (16 to 8192), not '" + value + "'";
+            if (!ParseSize(value, f.width, f.height))
+                return "--size takes WIDTHxHEIGHT (16 to 8192), not '" + value + "'";
         } else if (flag == "--bench-frames") {
             auto n = ParseInteger(value, 1, 1000000);
             if (!n) return "--bench-frames takes a whole number from 1, not '" + value + "'";
@@ -99,7 +102,9 @@ void RequestWindowSize(int width, int height) {
     gRequestedHeight = height;
 }
 
-void RequestWindowClose() { gCloseRequested = true; }
+void RequestWindowClose() {
+    gCloseRequested = true;
+}
 
 int RunWindowed(const Options& options, const std::string& dataDir, std::function<void(Scene&)> buildScene) {
     auto startTime = std::chrono::steady_clock::now();
@@ -136,7 +141,8 @@ int RunWindowed(const Options& options, const std::string& dataDir, std::functio
         if (egl.Create(eglError)) {
             windowed = false;
         } else {
-            Log::Info(Str("EGL offscreen context unavailable (", eglError, "); trying SDL's offscreen driver"));
+            Log::Info(
+                Str("EGL offscreen context unavailable (", eglError, "); trying SDL's offscreen driver"));
             setenv("SDL_VIDEODRIVER", "offscreen", 1);
         }
     }
@@ -173,7 +179,8 @@ int RunWindowed(const Options& options, const std::string& dataDir, std::functio
     if (buildScene) buildScene(scene);
     (void)dataDir;
     Engine engine(scene);
-    int drawHook = scene.AddPhaseHook(FramePhase::Draw, [&] { renderer.Render(scene, width, height, windowed); });
+    int drawHook =
+        scene.AddPhaseHook(FramePhase::Draw, [&] { renderer.Render(scene, width, height, windowed); });
 
     bool paused = false;
     auto pause = [&](bool on) {
@@ -225,18 +232,24 @@ int RunWindowed(const Options& options, const std::string& dataDir, std::functio
         if (measuring) renderer.Finish();
         if (windowed) window.Swap();
         ++frame;
-        double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - frameStart).count();
+        double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - frameStart).count();
         if (frame == 1) {
             renderer.Finish();
-            firstFrameMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - startTime).count();
+            firstFrameMs =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - startTime)
+                    .count();
         }
         if (flags.benchFrames > 0 && frame > 10) frameMs.push_back(ms);
         if (limit > 0 && frame >= limit) break;
         int cap = quality.frameRateCap;
         if (cap > 0 && !measuring) {
             double budget = 1000.0 / cap;
-            double spent = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - frameStart).count();
-            if (spent < budget) std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(budget - spent));
+            double spent =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - frameStart)
+                    .count();
+            if (spent < budget)
+                std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(budget - spent));
         }
     }
 
@@ -251,8 +264,10 @@ int RunWindowed(const Options& options, const std::string& dataDir, std::functio
     if (flags.benchFrames > 0) {
         const RenderStats& s = RenderStats::Last();
         std::printf(
-            "{\"frames\": %zu, \"width\": %d, \"height\": %d, \"shadows\": %s, \"median_ms\": %.3f, \"p99_ms\": %.3f, "
-            "\"startup_ms\": %.1f, \"rss_kb\": %ld, \"peak_rss_kb\": %ld, \"triangles\": %ld, \"draw_calls\": %d, "
+            "{\"frames\": %zu, \"width\": %d, \"height\": %d, \"shadows\": %s, \"median_ms\": %.3f, "
+            "\"p99_ms\": %.3f, "
+            "\"startup_ms\": %.1f, \"rss_kb\": %ld, \"peak_rss_kb\": %ld, \"triangles\": %ld, "
+            "\"draw_calls\": %d, "
             "\"renderer\": \"%s\"}\n",
             frameMs.size(), width, height, quality.shadows ? "true" : "false", Percentile(frameMs, 0.5),
             Percentile(frameMs, 0.99), firstFrameMs, ResidentKilobytes("VmRSS:"), ResidentKilobytes("VmHWM:"),

@@ -5,7 +5,9 @@
 #include <nlohmann/json.hpp>
 
 #include "content/models/model_library.h"
+#include "foundation/utils.h"
 #include "platform/render.h"
+#include "presentation/effect_catalogue.h"
 
 namespace td {
 
@@ -81,6 +83,16 @@ void PlaceCar(Scene& scene, const json& c) {
     AttachModel(*ball, c.value("ball", std::string("smooth")), Color::FromHex(0x55595f));
 }
 
+// Arrows at the screen edge for points of interest out of view.
+class DemoMarkers : public Component {
+  public:
+    std::vector<Vector3> points;
+    void LateUpdate() override {
+        for (const Vector3& p : points)
+            ScreenMarker::Draw(p, Color::FromHex(0xffd54f));
+    }
+};
+
 }  // namespace
 
 void BuildDemoScene(Scene& scene, const std::string& dataDir) {
@@ -124,10 +136,35 @@ void BuildDemoScene(Scene& scene, const std::string& dataDir) {
         GameObject* prop = scene.CreateGameObject(p.value("model", std::string("prop")));
         prop->transform()->SetPosition(Vec(p.value("position", json()), Vector3(0.f)));
         prop->transform()->SetRotation(Euler(0.f, Num(p, "yaw", 0.f), 0.f));
-        AttachModel(*prop, p.value("model", std::string("crate")), ColorOf(p.value("color", json()), Color{}));
+        AttachModel(*prop, p.value("model", std::string("crate")),
+                    ColorOf(p.value("color", json()), Color{}));
     }
     for (const json& c : layout.value("cars", json::array()))
         if (c.is_object()) PlaceCar(scene, c);
+
+    // Effects: the scheduler, the particle manager with the catalogue, and a few effects playing.
+    GameObject* services = scene.CreateGameObject("Services");
+    services->AddComponent<Utils>();
+    auto* particles = services->AddComponent<ParticleManager>();
+    particles->particles = LoadEffectCatalogue(dataDir + "/effects.json");
+    RegisterTextFloatTemplate();
+    for (const json& e : layout.value("effects", json::array()))
+        if (e.is_object() && e.contains("name") && e["name"].is_string())
+            ParticleManager::SpawnEffect(e["name"].get<std::string>(),
+                                         Vec(e.value("position", json()), Vector3(0.f)));
+
+    // A guide line on the ground, as the zone director draws for a car outside the circle.
+    for (const json& g : layout.value("guides", json::array())) {
+        GameObject* line = scene.CreateGameObject("Guide");
+        auto* lr = line->AddComponent<LineRenderer>();
+        lr->positions = {Vec(g.value("from", json()), Vector3(0.f)),
+                         Vec(g.value("to", json()), Vector3(1.f))};
+        lr->width = Num(g, "width", 0.25f);
+        lr->color = ColorOf(g.value("color", json()), Color::FromHex(0xffffff));
+    }
+    auto* markers = services->AddComponent<DemoMarkers>();
+    for (const json& m : layout.value("markers", json::array()))
+        markers->points.push_back(Vec(m, Vector3(0.f)));
 }
 
 }  // namespace td

@@ -253,6 +253,8 @@ struct RenderQuality {
     bool outlines = true;
     bool vsync = true;
     int frameRateCap = 0;  // frames per second; 0 for none
+    // Materials copied for single objects; the quality switch updates them along with the shared ones.
+    std::vector<std::weak_ptr<Material>> tempMaterials;
 
     static RenderQuality& Current();
 };

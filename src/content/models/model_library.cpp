@@ -7,6 +7,7 @@
 
 #include "content/models/mesh_builder.h"
 #include "match/waves.h"
+#include "presentation/store_smooth_normals.h"
 
 namespace td {
 
@@ -329,7 +330,7 @@ Model KillZoneRing() {
     wall.Cylinder({0, 0.5f, 0}, 0.5f, 1.f, 48, kWhite, {0, 0, 0}, -1.f, false);
     Part p = Tinted(wall, "wall");
     p.shader = "Zone";
-    p.alpha = 0.45f;
+    p.alpha = 0.3f;
     p.castShadows = false;
     Model m{{p}, {}};
     return m;
@@ -554,6 +555,8 @@ GameObject* CreateModel(GameObject& target, const std::string& model, Color colo
             Color c = part.tinted ? color : kWhite;
             c.a = part.alpha * (part.tinted ? color.a : 1.f);
             r->SetSharedMaterial(SharedMaterial(part.shader, c));
+            // Opaque parts get the edge shading's smoothed normals and outline scale.
+            if (part.shader == "Standard" && c.a >= 0.999f) child->AddComponent<StoreSmoothNormals>();
         }
     }
     if (model == "killZoneRing") root->AddComponent<ZoneTintFollower>();

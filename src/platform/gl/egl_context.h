@@ -5,7 +5,7 @@
 namespace td::gl {
 
 class EglContext {
-public:
+  public:
     EglContext() = default;
     ~EglContext();
     EglContext(const EglContext&) = delete;
@@ -15,7 +15,7 @@ public:
     bool Create(std::string& error);
     void Destroy();
 
-private:
+  private:
     void* display_ = nullptr;
     void* context_ = nullptr;
 };

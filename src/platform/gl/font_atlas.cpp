@@ -17,11 +17,16 @@ std::vector<uint32_t> DecodeUtf8(std::string_view text) {
         auto c = static_cast<unsigned char>(text[i]);
         uint32_t cp = 0xFFFD;
         int extra = 0;
-        if (c < 0x80) cp = c;
-        else if ((c & 0xE0) == 0xC0) cp = c & 0x1F, extra = 1;
-        else if ((c & 0xF0) == 0xE0) cp = c & 0x0F, extra = 2;
-        else if ((c & 0xF8) == 0xF0) cp = c & 0x07, extra = 3;
-        else extra = -1;
+        if (c < 0x80)
+            cp = c;
+        else if ((c & 0xE0) == 0xC0)
+            cp = c & 0x1F, extra = 1;
+        else if ((c & 0xF0) == 0xE0)
+            cp = c & 0x0F, extra = 2;
+        else if ((c & 0xF8) == 0xF0)
+            cp = c & 0x07, extra = 3;
+        else
+            extra = -1;
         ++i;
         if (extra < 0) {
             out.push_back(0xFFFD);
@@ -151,7 +156,8 @@ std::vector<GlyphQuad> FontAtlas::LayoutRuns(const std::vector<RichTextRun>& run
         }
         if (style.maxWidth > 0.f && it.space) {
             float word = 0.f;
-            for (size_t k = i + 1; k < items.size() && !items[k].space && !items[k].newline; ++k) word += items[k].advance;
+            for (size_t k = i + 1; k < items.size() && !items[k].space && !items[k].newline; ++k)
+                word += items[k].advance;
             if (x + it.advance + word > style.maxWidth && x > 0.f) {
                 lines.emplace_back();
                 x = 0.f;
@@ -167,7 +173,8 @@ std::vector<GlyphQuad> FontAtlas::LayoutRuns(const std::vector<RichTextRun>& run
     std::vector<float> widths;
     for (auto& line : lines) {
         float w = 0.f;
-        for (auto& it : line) w += it.advance;
+        for (auto& it : line)
+            w += it.advance;
         widths.push_back(w);
         widest = std::max(widest, w);
     }
@@ -175,7 +182,8 @@ std::vector<GlyphQuad> FontAtlas::LayoutRuns(const std::vector<RichTextRun>& run
     for (size_t li = 0; li < lines.size(); ++li) {
         auto& line = lines[li];
         float lineSize = style.size;
-        for (auto& it : line) lineSize = std::max(lineSize, it.size);
+        for (auto& it : line)
+            lineSize = std::max(lineSize, it.size);
         float scale = lineSize / em;
         float baseline = y + ascent_ * scale;
         float pen = topLeft.x;
@@ -186,7 +194,8 @@ std::vector<GlyphQuad> FontAtlas::LayoutRuns(const std::vector<RichTextRun>& run
             if (it.sprite >= 0) {
                 float side = it.size * 0.9f;
                 GlyphQuad q;
-                q.screen = {pen + (it.advance - side) * 0.5f, baseline - ascent_ * (it.size / em) * 0.88f, side, side};
+                q.screen = {pen + (it.advance - side) * 0.5f, baseline - ascent_ * (it.size / em) * 0.88f,
+                            side, side};
                 q.sprite = it.sprite;
                 q.color = it.color;
                 quads.push_back(q);
@@ -194,9 +203,11 @@ std::vector<GlyphQuad> FontAtlas::LayoutRuns(const std::vector<RichTextRun>& run
                 const auto* g = static_cast<const Glyph*>(it.glyph);
                 float s = it.size / em;
                 GlyphQuad q;
-                q.screen = {pen + g->xoff * s, baseline + g->yoff * s, (g->xoff2 - g->xoff) * s, (g->yoff2 - g->yoff) * s};
+                q.screen = {pen + g->xoff * s, baseline + g->yoff * s, (g->xoff2 - g->xoff) * s,
+                            (g->yoff2 - g->yoff) * s};
                 q.uv = {g->x0 / static_cast<float>(width_), g->y0 / static_cast<float>(height_),
-                        (g->x1 - g->x0) / static_cast<float>(width_), (g->y1 - g->y0) / static_cast<float>(height_)};
+                        (g->x1 - g->x0) / static_cast<float>(width_),
+                        (g->y1 - g->y0) / static_cast<float>(height_)};
                 q.color = it.color;
                 quads.push_back(q);
             }
@@ -217,7 +228,8 @@ std::vector<RichTextRun> RunsFor(std::string_view text, const TextStyle& style) 
     bool newline = false;
     while (start <= text.size()) {
         size_t end = text.find('\n', start);
-        std::string_view piece = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+        std::string_view piece =
+            text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
         runs.push_back(RichTextRun{std::string(piece), -1, 1.f, style.color, newline});
         if (end == std::string_view::npos) break;
         newline = true;
@@ -227,7 +239,8 @@ std::vector<RichTextRun> RunsFor(std::string_view text, const TextStyle& style) 
 }
 }  // namespace
 
-std::vector<GlyphQuad> FontAtlas::Layout(std::string_view text, Vector2 topLeft, const TextStyle& style) const {
+std::vector<GlyphQuad> FontAtlas::Layout(std::string_view text, Vector2 topLeft,
+                                         const TextStyle& style) const {
     if (!loaded_) return {};
     return LayoutRuns(RunsFor(text, style), topLeft, style, nullptr);
 }

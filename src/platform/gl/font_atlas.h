@@ -18,7 +18,7 @@ struct GlyphQuad {
 };
 
 class FontAtlas {
-public:
+  public:
     // Reads the font file and bakes the atlas; false (and a log line) when the file is missing.
     bool Load(const std::string& fontPath);
     bool loaded() const { return loaded_; }
@@ -30,15 +30,15 @@ public:
     std::vector<GlyphQuad> Layout(std::string_view text, Vector2 topLeft, const TextStyle& style) const;
     Vector2 Measure(std::string_view text, const TextStyle& style) const;
 
-private:
+  private:
     struct Glyph {
-        float x0, y0, x1, y1;      // atlas pixels
+        float x0, y0, x1, y1;  // atlas pixels
         float xoff, yoff, xoff2, yoff2;
         float advance;
     };
     const Glyph* Find(uint32_t codepoint) const;
-    std::vector<GlyphQuad> LayoutRuns(const std::vector<RichTextRun>& runs, Vector2 topLeft, const TextStyle& style,
-                                      Vector2* size) const;
+    std::vector<GlyphQuad> LayoutRuns(const std::vector<RichTextRun>& runs, Vector2 topLeft,
+                                      const TextStyle& style, Vector2* size) const;
 
     bool loaded_ = false;
     int width_ = 0, height_ = 0;

@@ -33,7 +33,9 @@ struct QuadVertex {
     uint8_t color[4];
 };
 
-uint8_t To8(float v) { return static_cast<uint8_t>(std::lround(Clamp01(v) * 255.f)); }
+uint8_t To8(float v) {
+    return static_cast<uint8_t>(std::lround(Clamp01(v) * 255.f));
+}
 
 GLuint Compile(GLenum type, const char* source, std::string& error) {
     GLuint s = glCreateShader(type);
@@ -76,7 +78,7 @@ GLuint Link(const char* vs, const char* fs, std::string& error) {
 
 // Uniform locations looked up once per program and name.
 class Program {
-public:
+  public:
     GLuint id = 0;
     GLint Loc(const char* name) {
         auto it = locs_.find(name);
@@ -90,9 +92,11 @@ public:
     void Set(const char* n, Vector2 v) { glUniform2f(Loc(n), v.x, v.y); }
     void Set(const char* n, Vector3 v) { glUniform3f(Loc(n), v.x, v.y, v.z); }
     void Set(const char* n, Color c) { glUniform4f(Loc(n), c.r, c.g, c.b, c.a); }
-    void Set(const char* n, const glm::mat4& m) { glUniformMatrix4fv(Loc(n), 1, GL_FALSE, glm::value_ptr(m)); }
+    void Set(const char* n, const glm::mat4& m) {
+        glUniformMatrix4fv(Loc(n), 1, GL_FALSE, glm::value_ptr(m));
+    }
 
-private:
+  private:
     std::unordered_map<std::string, GLint> locs_;
 };
 
@@ -137,7 +141,8 @@ struct Frustum {
         planes[3] = t[3] - t[1];
         planes[4] = t[3] + t[2];
         planes[5] = t[3] - t[2];
-        for (auto& p : planes) p /= glm::length(glm::vec3(p));
+        for (auto& p : planes)
+            p /= glm::length(glm::vec3(p));
     }
     bool Sees(const Vector3& c, float r) const {
         for (const auto& p : planes)
@@ -206,8 +211,8 @@ struct Renderer::Impl {
     int mainW = 0, mainH = 0;
     GLuint shadowFbo = 0, shadowTex = 0;
     int shadowSize = 0;
-    GLuint dynVao = 0, dynVbo = 0, dynIbo = 0;    // lines (mesh vertices)
-    GLuint quadVao = 0, quadVbo = 0, quadIbo = 0; // billboards and 2D
+    GLuint dynVao = 0, dynVbo = 0, dynIbo = 0;     // lines (mesh vertices)
+    GLuint quadVao = 0, quadVbo = 0, quadIbo = 0;  // billboards and 2D
     std::unordered_map<const Mesh*, GpuMesh> meshes;
     std::unordered_map<uint64_t, GpuTexture> textures;
     std::unordered_map<const RenderTexture*, GpuTarget> targets;
@@ -233,7 +238,8 @@ struct Renderer::Impl {
 bool Renderer::Impl::Init(const std::string& fontPath, std::string& error) {
     int major = 0, minor = 0;
     if (epoxy_gl_version() < 33 || epoxy_is_desktop_gl() == 0) {
-        error = "this computer's graphics driver does not offer OpenGL 3.3, which Tether Derby needs to draw.";
+        error =
+            "this computer's graphics driver does not offer OpenGL 3.3, which Tether Derby needs to draw.";
         return false;
     }
     glGetIntegerv(GL_MAJOR_VERSION, &major);
@@ -252,8 +258,8 @@ bool Renderer::Impl::Init(const std::string& fontPath, std::string& error) {
     glBindTexture(GL_TEXTURE_2D, fontTex);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     if (font.loaded())
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, font.atlasWidth(), font.atlasHeight(), 0, GL_RED, GL_UNSIGNED_BYTE,
-                     font.pixels().data());
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, font.atlasWidth(), font.atlasHeight(), 0, GL_RED,
+                     GL_UNSIGNED_BYTE, font.pixels().data());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -263,8 +269,8 @@ bool Renderer::Impl::Init(const std::string& fontPath, std::string& error) {
     std::vector<uint8_t> sprites = MakeSpriteAtlas();
     glGenTextures(1, &spriteTex);
     glBindTexture(GL_TEXTURE_2D, spriteTex);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kSpriteSize * kSpriteCount, kSpriteSize, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 sprites.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kSpriteSize * kSpriteCount, kSpriteSize, 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, sprites.data());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -279,7 +285,8 @@ bool Renderer::Impl::Init(const std::string& fontPath, std::string& error) {
 
     auto meshLayout = [] {
         glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, pos)));
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                              reinterpret_cast<void*>(offsetof(MeshVertex, pos)));
         glEnableVertexAttribArray(1);
         glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
                               reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
@@ -287,7 +294,8 @@ bool Renderer::Impl::Init(const std::string& fontPath, std::string& error) {
         glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(MeshVertex),
                               reinterpret_cast<void*>(offsetof(MeshVertex, color)));
         glEnableVertexAttribArray(3);
-        glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
+        glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                              reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
         glEnableVertexAttribArray(4);
         glVertexAttribPointer(4, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
                               reinterpret_cast<void*>(offsetof(MeshVertex, smooth)));
@@ -307,9 +315,11 @@ bool Renderer::Impl::Init(const std::string& fontPath, std::string& error) {
     glBindBuffer(GL_ARRAY_BUFFER, quadVbo);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadIbo);
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(QuadVertex), reinterpret_cast<void*>(offsetof(QuadVertex, pos)));
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(QuadVertex),
+                          reinterpret_cast<void*>(offsetof(QuadVertex, pos)));
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(QuadVertex), reinterpret_cast<void*>(offsetof(QuadVertex, uv)));
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(QuadVertex),
+                          reinterpret_cast<void*>(offsetof(QuadVertex, uv)));
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(QuadVertex),
                           reinterpret_cast<void*>(offsetof(QuadVertex, color)));
@@ -319,8 +329,8 @@ bool Renderer::Impl::Init(const std::string& fontPath, std::string& error) {
         if (!font.loaded()) return Vector2(static_cast<float>(text.size()) * style.size * 0.55f, style.size);
         return font.Measure(text, style);
     });
-    Log::Info(Str("Renderer: OpenGL ", major, ".", minor, " (", reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
-                  ")"));
+    Log::Info(Str("Renderer: OpenGL ", major, ".", minor, " (",
+                  reinterpret_cast<const char*>(glGetString(GL_RENDERER)), ")"));
     return true;
 }
 
@@ -343,7 +353,10 @@ GpuMesh* Renderer::Impl::Upload(const MeshPtr& mesh) {
         Color c = mesh->colors.empty() ? Color{} : mesh->colors[i];
         Vector2 uv = mesh->uv.empty() ? Vector2(0.f) : mesh->uv[i];
         Vector4 t = mesh->tangents.empty() ? Vector4(0.f) : mesh->tangents[i];
-        v = MeshVertex{{p.x, p.y, p.z}, {n.x, n.y, n.z}, {To8(c.r), To8(c.g), To8(c.b), To8(c.a)}, {uv.x, uv.y},
+        v = MeshVertex{{p.x, p.y, p.z},
+                       {n.x, n.y, n.z},
+                       {To8(c.r), To8(c.g), To8(c.b), To8(c.a)},
+                       {uv.x, uv.y},
                        {t.x, t.y, t.z}};
     }
     if (!g.vao) {
@@ -354,7 +367,8 @@ GpuMesh* Renderer::Impl::Upload(const MeshPtr& mesh) {
         glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
         glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, pos)));
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                              reinterpret_cast<void*>(offsetof(MeshVertex, pos)));
         glEnableVertexAttribArray(1);
         glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
                               reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
@@ -362,7 +376,8 @@ GpuMesh* Renderer::Impl::Upload(const MeshPtr& mesh) {
         glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(MeshVertex),
                               reinterpret_cast<void*>(offsetof(MeshVertex, color)));
         glEnableVertexAttribArray(3);
-        glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
+        glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                              reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
         glEnableVertexAttribArray(4);
         glVertexAttribPointer(4, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
                               reinterpret_cast<void*>(offsetof(MeshVertex, smooth)));
@@ -370,7 +385,8 @@ GpuMesh* Renderer::Impl::Upload(const MeshPtr& mesh) {
         glBindVertexArray(g.vao);
         glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
     }
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(MeshVertex)), verts.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(MeshVertex)), verts.data(),
+                 GL_STATIC_DRAW);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh->indices.size() * sizeof(uint32_t)),
                  mesh->indices.data(), GL_STATIC_DRAW);
     glBindVertexArray(0);
@@ -395,7 +411,8 @@ GLuint Renderer::Impl::TextureFor(const TexturePtr& t, bool& flipped) {
     if (g.id && g.version == t->version()) return g.id;
     if (!g.id) glGenTextures(1, &g.id);
     glBindTexture(GL_TEXTURE_2D, g.id);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width, t->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, t->pixels.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width, t->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 t->pixels.data());
     GLint filter = t->filterNearest ? GL_NEAREST : GL_LINEAR;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
@@ -423,7 +440,8 @@ void Renderer::Impl::EnsureMain(int w, int h) {
     glBindFramebuffer(GL_FRAMEBUFFER, mainFbo);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, mainColor, 0);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, mainDepth);
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) Log::Error("The frame buffer is incomplete");
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+        Log::Error("The frame buffer is incomplete");
     mainW = w;
     mainH = h;
 }
@@ -435,7 +453,8 @@ void Renderer::Impl::EnsureShadow(int size) {
         glGenTextures(1, &shadowTex);
     }
     glBindTexture(GL_TEXTURE_2D, shadowTex);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_FLOAT,
+                 nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -503,7 +522,8 @@ void Renderer::Impl::RenderView(Scene& scene, Camera& cam, int w, int h, GLuint 
         if (!gm) continue;
         Material* mat = r->sharedMaterial.get();
         float scaleParam = mat->HasFloat("_Scale") ? mat->GetFloat("_Scale", 1.f) : 1.f;
-        DrawItem item{r, gm, mat, r->transform()->localToWorldMatrix(), Distance(camPos, b.center), scaleParam};
+        DrawItem item{r,         gm, mat, r->transform()->localToWorldMatrix(), Distance(camPos, b.center),
+                      scaleParam};
         (mat->transparent ? transparent : opaque).push_back(item);
     }
     stats.meshRenderers += static_cast<int>(opaque.size() + transparent.size());
@@ -526,7 +546,8 @@ void Renderer::Impl::RenderView(Scene& scene, Camera& cam, int w, int h, GLuint 
         float texel = half * 2.f / static_cast<float>(size);
         glm::vec4 f = lview * glm::vec4(focus, 1.f);
         glm::vec2 snapped = glm::floor(glm::vec2(f) / texel) * texel - glm::vec2(f);
-        glm::mat4 lproj = glm::ortho(-half + snapped.x, half + snapped.x, -half + snapped.y, half + snapped.y, 1.f, 160.f);
+        glm::mat4 lproj =
+            glm::ortho(-half + snapped.x, half + snapped.x, -half + snapped.y, half + snapped.y, 1.f, 160.f);
         lightViewProj = lproj * lview;
         glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
         glViewport(0, 0, size, size);
@@ -678,8 +699,11 @@ void Renderer::Impl::DrawLines(Scene& scene, const Camera& cam) {
             float us[4] = {along, along, along + len, along + len};
             float vs[4] = {0.f, 1.f, 1.f, 0.f};
             for (int k = 0; k < 4; ++k)
-                verts.push_back(MeshVertex{{pts[k].x, pts[k].y, pts[k].z}, {0, 1, 0}, {col[0], col[1], col[2], col[3]},
-                                           {us[k], vs[k]}, {0, 0, 0}});
+                verts.push_back(MeshVertex{{pts[k].x, pts[k].y, pts[k].z},
+                                           {0, 1, 0},
+                                           {col[0], col[1], col[2], col[3]},
+                                           {us[k], vs[k]},
+                                           {0, 0, 0}});
             uint32_t q[6] = {base, base + 1, base + 2, base, base + 2, base + 3};
             indices.insert(indices.end(), q, q + 6);
             along += len;
@@ -689,8 +713,10 @@ void Renderer::Impl::DrawLines(Scene& scene, const Camera& cam) {
     if (spans.empty()) return;
     glBindVertexArray(dynVao);
     glBindBuffer(GL_ARRAY_BUFFER, dynVbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(MeshVertex)), verts.data(), GL_STREAM_DRAW);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * 4), indices.data(), GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(MeshVertex)), verts.data(),
+                 GL_STREAM_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * 4), indices.data(),
+                 GL_STREAM_DRAW);
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -733,7 +759,8 @@ void Renderer::Impl::DrawParticles(Scene& scene, const Camera& cam) {
             float u0 = 3.f / kSpriteCount, u1 = 4.f / kSpriteCount;
             float uvs[4][2] = {{u0, 1.f}, {u1, 1.f}, {u1, 0.f}, {u0, 0.f}};
             for (int k = 0; k < 4; ++k)
-                out.push_back(QuadVertex{{corners[k].x, corners[k].y, corners[k].z}, {uvs[k][0], uvs[k][1]},
+                out.push_back(QuadVertex{{corners[k].x, corners[k].y, corners[k].z},
+                                         {uvs[k][0], uvs[k][1]},
                                          {col[0], col[1], col[2], col[3]}});
             stats.particles++;
         }
@@ -756,8 +783,10 @@ void Renderer::Impl::DrawParticles(Scene& scene, const Camera& cam) {
             uint32_t six[6] = {b, b + 1, b + 2, b, b + 2, b + 3};
             idx.insert(idx.end(), six, six + 6);
         }
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(QuadVertex)), v.data(), GL_STREAM_DRAW);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * 4), idx.data(), GL_STREAM_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(QuadVertex)), v.data(),
+                     GL_STREAM_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * 4), idx.data(),
+                     GL_STREAM_DRAW);
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(idx.size()), GL_UNSIGNED_INT, nullptr);
         stats.drawCalls++;
     };
@@ -835,9 +864,10 @@ void Renderer::Impl::Draw2DLayer(int w, int h) {
         }
         glBindTexture(GL_TEXTURE_2D, curTex);
         quad.Set("uAlphaTex", curAlpha ? 1 : 0);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(QuadVertex)), verts.data(),
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(QuadVertex)),
+                     verts.data(), GL_STREAM_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * 4), idx.data(),
                      GL_STREAM_DRAW);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * 4), idx.data(), GL_STREAM_DRAW);
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(idx.size()), GL_UNSIGNED_INT, nullptr);
         stats.drawCalls++;
         verts.clear();
@@ -856,14 +886,17 @@ void Renderer::Impl::Draw2DLayer(int w, int h) {
                               {r.width * 0.5f, -r.height * 0.5f},
                               {r.width * 0.5f, r.height * 0.5f},
                               {-r.width * 0.5f, r.height * 0.5f}};
-        float uvs[4][2] = {{uv.x, uv.y}, {uv.x + uv.width, uv.y}, {uv.x + uv.width, uv.y + uv.height},
+        float uvs[4][2] = {{uv.x, uv.y},
+                           {uv.x + uv.width, uv.y},
+                           {uv.x + uv.width, uv.y + uv.height},
                            {uv.x, uv.y + uv.height}};
         float cs = std::cos(degrees * Deg2Rad), sn = std::sin(degrees * Deg2Rad);
         for (int k = 0; k < 4; ++k) {
             Vector2 d = corners[k];
             // Counter-clockwise as seen, with rows running down.
             Vector2 p = centre + Vector2(d.x * cs + d.y * sn, -d.x * sn + d.y * cs);
-            verts.push_back(QuadVertex{{p.x, p.y, 0.f}, {uvs[k][0], uvs[k][1]}, {col[0], col[1], col[2], col[3]}});
+            verts.push_back(
+                QuadVertex{{p.x, p.y, 0.f}, {uvs[k][0], uvs[k][1]}, {col[0], col[1], col[2], col[3]}});
         }
     };
     auto spriteUv = [](int sprite) {
@@ -880,7 +913,8 @@ void Renderer::Impl::Draw2DLayer(int w, int h) {
         const Rect& c = clips.back();
         glEnable(GL_SCISSOR_TEST);
         glScissor(static_cast<GLint>(c.x), static_cast<GLint>(static_cast<float>(h) - c.y - c.height),
-                  static_cast<GLsizei>(std::max(0.f, c.width)), static_cast<GLsizei>(std::max(0.f, c.height)));
+                  static_cast<GLsizei>(std::max(0.f, c.width)),
+                  static_cast<GLsizei>(std::max(0.f, c.height)));
     };
     for (const Draw2D::Command& c : cmds) {
         using K = Draw2D::Command::Kind;
@@ -985,7 +1019,9 @@ void Renderer::Impl::Collect() {
 Renderer::Renderer() : impl_(std::make_unique<Impl>()) {}
 Renderer::~Renderer() = default;
 
-bool Renderer::Init(const std::string& fontPath, std::string& error) { return impl_->Init(fontPath, error); }
+bool Renderer::Init(const std::string& fontPath, std::string& error) {
+    return impl_->Init(fontPath, error);
+}
 
 void Renderer::Render(Scene& scene, int width, int height, bool present) {
     Impl& d = *impl_;
@@ -1043,12 +1079,16 @@ bool Renderer::ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) {
     rgba.resize(raw.size());
     size_t row = static_cast<size_t>(width) * 4;
     for (int y = 0; y < height; ++y)
-        std::memcpy(rgba.data() + static_cast<size_t>(y) * row, raw.data() + static_cast<size_t>(height - 1 - y) * row, row);
-    for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
+        std::memcpy(rgba.data() + static_cast<size_t>(y) * row,
+                    raw.data() + static_cast<size_t>(height - 1 - y) * row, row);
+    for (size_t i = 3; i < rgba.size(); i += 4)
+        rgba[i] = 255;
     return true;
 }
 
-void Renderer::Finish() { glFinish(); }
+void Renderer::Finish() {
+    glFinish();
+}
 
 std::string Renderer::glVersion() const {
     const GLubyte* v = glGetString(GL_VERSION);

@@ -10,7 +10,7 @@
 namespace td::gl {
 
 class Renderer {
-public:
+  public:
     Renderer();
     ~Renderer();
     Renderer(const Renderer&) = delete;
@@ -28,7 +28,7 @@ public:
     void Finish();
     std::string glVersion() const;
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

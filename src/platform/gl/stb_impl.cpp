@@ -4,10 +4,10 @@
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_PNG
+#include <stb_image.h>
+#include <stb_image_write.h>
 #include <stb_rect_pack.h>
 #include <stb_truetype.h>
-#include <stb_image_write.h>
-#include <stb_image.h>
 
 #include "platform/gl/image_file.h"
 

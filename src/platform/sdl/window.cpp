@@ -13,10 +13,14 @@
 namespace td {
 
 namespace {
-SDL_Window* Sdl(void* w) { return static_cast<SDL_Window*>(w); }
+SDL_Window* Sdl(void* w) {
+    return static_cast<SDL_Window*>(w);
+}
 }  // namespace
 
-Window::~Window() { Close(); }
+Window::~Window() {
+    Close();
+}
 
 bool Window::Open(const WindowSettings& settings, std::string& error) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
@@ -40,7 +44,8 @@ bool Window::Open(const WindowSettings& settings, std::string& error) {
     }
     SDL_GLContext ctx = SDL_GL_CreateContext(w);
     if (!ctx) {
-        error = "this computer's graphics driver does not offer OpenGL 3.3, which Tether Derby needs to draw.";
+        error =
+            "this computer's graphics driver does not offer OpenGL 3.3, which Tether Derby needs to draw.";
         Log::Error(Str("OpenGL 3.3 core context: ", SDL_GetError()));
         SDL_DestroyWindow(w);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -88,7 +93,8 @@ Window::Events Window::Poll() {
             case SDL_KEYDOWN:
                 if (e.key.repeat) break;
                 if (e.key.keysym.sym == SDLK_F11 ||
-                    ((e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) && (e.key.keysym.mod & KMOD_ALT)))
+                    ((e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) &&
+                     (e.key.keysym.mod & KMOD_ALT)))
                     ToggleFullscreen();
                 break;
             case SDL_WINDOWEVENT:

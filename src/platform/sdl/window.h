@@ -16,7 +16,7 @@ struct WindowSettings {
 };
 
 class Window {
-public:
+  public:
     Window() = default;
     ~Window();
     Window(const Window&) = delete;
@@ -44,7 +44,7 @@ public:
     void DrawableSize(int& width, int& height) const;
     float Dpi() const;
 
-private:
+  private:
     void* window_ = nullptr;   // SDL_Window
     void* context_ = nullptr;  // SDL_GLContext
     bool fullscreen_ = false;
