@@ -141,7 +141,7 @@ int RunWindowed(const Options& options, const std::string& dataDir, std::functio
         if (egl.Create(eglError)) {
             windowed = false;
         } else {
-            Log::Info(
+            Log::Debug(
                 Str("EGL offscreen context unavailable (", eglError, "); trying SDL's offscreen driver"));
             setenv("SDL_VIDEODRIVER", "offscreen", 1);
         }

@@ -46,7 +46,7 @@ bool Window::Open(const WindowSettings& settings, std::string& error) {
     if (!ctx) {
         error =
             "this computer's graphics driver does not offer OpenGL 3.3, which Tether Derby needs to draw.";
-        Log::Error(Str("OpenGL 3.3 core context: ", SDL_GetError()));
+        Log::Debug(Str("OpenGL 3.3 core context: ", SDL_GetError()));
         SDL_DestroyWindow(w);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return false;
