@@ -345,6 +345,10 @@ struct ScreenMarker {
     static ScreenMarker Draw(const Vector3& worldPosition, Color tint = {1.f, 1.f, 1.f, 1.f});
 };
 
+// Headless runs draw nothing: this fills the scene's Draw slot with a hook that only forgets the
+// frame's 2D commands, so they do not pile up. Returns the hook's token.
+int InstallNullRenderer(Scene& scene);
+
 // ---------------------------------------------------------------------------------------------------
 // Frame statistics the backend fills after each draw (tests and the shadow benchmark read them).
 struct RenderStats {

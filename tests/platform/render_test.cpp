@@ -139,3 +139,20 @@ TEST(MeshData, ValidityAndNormals) {
 
 }  // namespace
 }  // namespace td
+
+namespace td {
+namespace {
+
+TEST(NullRenderer, HeadlessFramesForgetTheir2DCommands) {
+    Draw2D::Clear();
+    Scene scene;
+    InstallNullRenderer(scene);
+    Engine engine(scene);
+    Draw2D::Quad({0, 0, 10, 10}, Color{});
+    EXPECT_EQ(Draw2D::Commands().size(), 1u);
+    engine.Frame(0.02);
+    EXPECT_TRUE(Draw2D::Commands().empty());
+}
+
+}  // namespace
+}  // namespace td

@@ -247,8 +247,17 @@ void ParticleSystem::Update() {
 // ----- The 2D layer
 
 namespace {
+// More than any frame draws: a queue this long means nobody draws the frames, so it is dropped.
+constexpr size_t kQueueLimit = 200000;
+
 std::vector<Draw2D::Command>& Queue() {
     static std::vector<Draw2D::Command> queue;
+    if (queue.size() >= kQueueLimit) {
+        static bool warned = false;
+        if (!warned) Log::Warning("2D drawing commands pile up with nothing drawing them; dropping them");
+        warned = true;
+        queue.clear();
+    }
     return queue;
 }
 Draw2D::Measurer& MeasurerSlot() {
