@@ -34,6 +34,7 @@ struct Part {
     float alpha = 1.f;
     bool castShadows = true;
     bool flagCloth = false;
+    bool outline = true;
 };
 
 struct Model {
@@ -340,10 +341,13 @@ Model Ground() {
     MeshBuilder top, side;
     top.Cylinder({0, -0.5f, 0}, 20.f, 1.f, 32, kWhite);
     side.Cylinder({0, -0.6f, 0}, 20.4f, 0.5f, 32, kShade, {0, 0, 0}, 20.2f, false);
+    // The ground needs no edge: its outline pass would cost a whole screen of pixels for nothing.
     Part t = Tinted(top, "ground");
     t.castShadows = false;
+    t.outline = false;
     Part s = Tinted(side, "rim");
     s.castShadows = false;
+    s.outline = false;
     return {{t, s}, {}};
 }
 
@@ -474,11 +478,12 @@ const Model& GetModel(const std::string& name, bool& known) {
     return cache.models.emplace(name, recipe->second()).first->second;
 }
 
-MaterialPtr SharedMaterial(const std::string& shader, Color c) {
-    auto key = std::make_tuple(shader, c.r, c.g, c.b, c.a);
+MaterialPtr SharedMaterial(const std::string& shader, Color c, bool outline) {
+    auto key = std::make_tuple(shader + (outline ? "" : "/flat"), c.r, c.g, c.b, c.a);
     auto& slot = TheCache().materials[key];
     if (!slot) {
         slot = Material::Make(c, shader);
+        if (!outline) slot->outlineWidth = 0.f;
         if (shader == "Zone" || shader == "Water") {
             slot->outlineWidth = 0.f;
             slot->castShadows = false;
@@ -554,9 +559,10 @@ GameObject* CreateModel(GameObject& target, const std::string& model, Color colo
         } else {
             Color c = part.tinted ? color : kWhite;
             c.a = part.alpha * (part.tinted ? color.a : 1.f);
-            r->SetSharedMaterial(SharedMaterial(part.shader, c));
+            r->SetSharedMaterial(SharedMaterial(part.shader, c, part.outline));
             // Opaque parts get the edge shading's smoothed normals and outline scale.
-            if (part.shader == "Standard" && c.a >= 0.999f) child->AddComponent<StoreSmoothNormals>();
+            if (part.shader == "Standard" && c.a >= 0.999f && part.outline)
+                child->AddComponent<StoreSmoothNormals>();
         }
     }
     if (model == "killZoneRing") root->AddComponent<ZoneTintFollower>();

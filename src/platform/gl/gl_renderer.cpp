@@ -205,7 +205,19 @@ std::vector<uint8_t> MakeSpriteAtlas() {
 
 struct Renderer::Impl {
     FontAtlas font;
-    Program lit, depth, quad;
+    Program depth, quad;
+    // Lit-shader variants by feature bits, and the uniforms every variant shares within one view.
+    enum Feature { kOutline = 1, kUnlit = 2, kTexture = 4, kShadows = 8, kWater = 16, kZone = 32 };
+    std::map<int, Program> variants;
+    struct ViewUniforms {
+        glm::mat4 viewProj{1.f}, lightViewProj{1.f};
+        Vector3 lightDir{0.f, -1.f, 0.f}, lightColor{1.f}, ambient{0.5f};
+        Color zoneTint;
+        float zoneRadius = 0.f, time = 0.f;
+        long token = 0;
+    } uniforms;
+    std::map<int, long> variantToken;
+    Program* Use(int features);
     GLuint fontTex = 0, spriteTex = 0, whiteTex = 0;
     GLuint mainFbo = 0, mainColor = 0, mainDepth = 0;
     int mainW = 0, mainH = 0;
@@ -245,8 +257,8 @@ bool Renderer::Impl::Init(const std::string& fontPath, std::string& error) {
     glGetIntegerv(GL_MAJOR_VERSION, &major);
     glGetIntegerv(GL_MINOR_VERSION, &minor);
     std::string why;
-    lit.id = Link(shaders::kLitVertex, shaders::kLitFragment, why);
-    if (lit.id) depth.id = Link(shaders::kDepthVertex, shaders::kDepthFragment, why);
+    if (Use(kTexture | kShadows | kZone))
+        depth.id = Link(shaders::kDepthVertex, shaders::kDepthFragment, why);
     if (depth.id) quad.id = Link(shaders::kQuadVertex, shaders::kQuadFragment, why);
     if (!quad.id) {
         Log::Error(Str("Shader build failed: ", why));
@@ -332,6 +344,42 @@ bool Renderer::Impl::Init(const std::string& fontPath, std::string& error) {
     Log::Info(Str("Renderer: OpenGL ", major, ".", minor, " (",
                   reinterpret_cast<const char*>(glGetString(GL_RENDERER)), ")"));
     return true;
+}
+
+Program* Renderer::Impl::Use(int features) {
+    Program& p = variants[features];
+    if (!p.id) {
+        std::string defines = "#version 330 core\n";
+        if (features & kOutline) defines += "#define OUTLINE\n";
+        if (features & kUnlit) defines += "#define UNLIT\n";
+        if (features & kTexture) defines += "#define TEXTURE\n";
+        if (features & kShadows) defines += "#define SHADOWS\n";
+        if (features & kWater) defines += "#define WATER\n";
+        if (features & kZone) defines += "#define ZONE\n";
+        std::string vs = defines + shaders::kLitVertex, fs = defines + shaders::kLitFragment, why;
+        p.id = Link(vs.c_str(), fs.c_str(), why);
+        if (!p.id) {
+            Log::Error(Str("Shader variant ", features, " failed: ", why));
+            variants.erase(features);
+            return nullptr;
+        }
+    }
+    glUseProgram(p.id);
+    long& token = variantToken[features];
+    if (token != uniforms.token) {
+        token = uniforms.token;
+        p.Set("uViewProj", uniforms.viewProj);
+        p.Set("uLightViewProj", uniforms.lightViewProj);
+        p.Set("uLightDir", uniforms.lightDir);
+        p.Set("uLightColor", uniforms.lightColor);
+        p.Set("uAmbient", uniforms.ambient);
+        p.Set("uTime", uniforms.time);
+        p.Set("uTex", 0);
+        p.Set("uShadowMap", 1);
+        p.Set("uZoneTint", uniforms.zoneTint);
+        p.Set("uZoneRadius", uniforms.zoneRadius);
+    }
+    return &p;
 }
 
 GpuMesh* Renderer::Impl::Upload(const MeshPtr& mesh) {
@@ -586,64 +634,61 @@ void Renderer::Impl::RenderView(Scene& scene, Camera& cam, int w, int h, GLuint 
     glCullFace(GL_BACK);
     glDisable(GL_BLEND);
 
-    glUseProgram(lit.id);
-    lit.Set("uViewProj", viewProj);
-    lit.Set("uLightViewProj", lightViewProj);
-    lit.Set("uLightDir", lightDir);
     Color lc = light ? light->color : Color{1.f, 1.f, 1.f, 1.f};
     float li = light ? light->intensity : 1.f;
     Color amb = light ? light->ambient : Color{0.5f, 0.5f, 0.55f, 1.f};
-    lit.Set("uLightColor", Vector3(lc.r, lc.g, lc.b) * li);
-    lit.Set("uAmbient", Vector3(amb.r, amb.g, amb.b));
-    lit.Set("uShadowTexel", shadows ? 1.f / static_cast<float>(shadowSize) : 0.f);
-    lit.Set("uTime", Time::time());
-    lit.Set("uTex", 0);
-    lit.Set("uShadowMap", 1);
     ZoneTint& zone = ZoneTint::Current();
-    lit.Set("uZoneTint", zone.color);
-    lit.Set("uZoneRadius", zone.radius);
+    uniforms.viewProj = viewProj;
+    uniforms.lightViewProj = lightViewProj;
+    uniforms.lightDir = lightDir;
+    uniforms.lightColor = Vector3(lc.r, lc.g, lc.b) * li;
+    uniforms.ambient = Vector3(amb.r, amb.g, amb.b);
+    uniforms.zoneTint = zone.color;
+    uniforms.zoneRadius = zone.radius;
+    uniforms.time = Time::time();
+    ++uniforms.token;
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadows ? shadowTex : 0);
     glActiveTexture(GL_TEXTURE0);
 
-    auto bindMaterial = [&](const DrawItem& it) {
+    auto bindMaterial = [&](const DrawItem& it) -> Program* {
         const Material& m = *it.material;
-        bool flipped = false;
-        GLuint tex = TextureFor(m.mainTexture, flipped);
-        glBindTexture(GL_TEXTURE_2D, tex);
-        lit.Set("uHasTex", m.mainTexture ? 1 : 0);
-        lit.Set("uTexOffset", m.mainTextureOffset);
-        lit.Set("uTexScale", m.mainTextureScale);
-        lit.Set("uColor", m.color);
-        bool unlit = m.shader == "Unlit" || m.shader == "Zone";
-        lit.Set("uUnlit", unlit ? 1 : 0);
-        lit.Set("uWater", m.shader == "Water" ? 1 : 0);
-        lit.Set("uShadows", shadows && m.receiveShadows ? 1 : 0);
-        lit.Set("uZoneOn", zone.enabled && m.shader != "Zone" ? 1 : 0);
-        lit.Set("uModel", it.model);
+        int features = 0;
+        if (m.mainTexture) features |= kTexture;
+        if (m.shader == "Unlit" || m.shader == "Zone")
+            features |= kUnlit;
+        else if (shadows && m.receiveShadows)
+            features |= kShadows;
+        if (m.shader == "Water") features |= kWater;
+        if (zone.enabled && m.shader != "Zone") features |= kZone;
+        Program* p = Use(features);
+        if (!p) return nullptr;
+        if (m.mainTexture) {
+            bool flipped = false;
+            glBindTexture(GL_TEXTURE_2D, TextureFor(m.mainTexture, flipped));
+            p->Set("uTexOffset", m.mainTextureOffset);
+            p->Set("uTexScale", m.mainTextureScale);
+        }
+        p->Set("uColor", m.color);
+        p->Set("uModel", it.model);
+        return p;
     };
 
-    lit.Set("uOutline", 0.f);
-    lit.Set("uOutlinePass", 0);
-    for (const DrawItem& it : opaque) {
-        bindMaterial(it);
-        DrawMesh(it.mesh);
-    }
+    for (const DrawItem& it : opaque)
+        if (bindMaterial(it)) DrawMesh(it.mesh);
     // Edge shading: the back faces of a slightly inflated copy, in the outline colour.
     if (quality.outlines) {
         glCullFace(GL_FRONT);
-        lit.Set("uOutlinePass", 1);
-        for (const DrawItem& it : opaque) {
-            const Material& m = *it.material;
-            if (m.outlineWidth <= 0.f || m.shader == "Zone" || m.shader == "Water") continue;
-            lit.Set("uModel", it.model);
-            lit.Set("uWater", 0);
-            lit.Set("uOutline", m.outlineWidth / std::max(0.05f, it.scaleParam));
-            lit.Set("uOutlineColor", m.outlineColor);
-            DrawMesh(it.mesh);
+        if (Program* p = Use(kOutline)) {
+            for (const DrawItem& it : opaque) {
+                const Material& m = *it.material;
+                if (m.outlineWidth <= 0.f || m.shader == "Zone" || m.shader == "Water") continue;
+                p->Set("uModel", it.model);
+                p->Set("uOutline", m.outlineWidth / std::max(0.05f, it.scaleParam));
+                p->Set("uOutlineColor", m.outlineColor);
+                DrawMesh(it.mesh);
+            }
         }
-        lit.Set("uOutlinePass", 0);
-        lit.Set("uOutline", 0.f);
         glCullFace(GL_BACK);
     }
 
@@ -655,11 +700,9 @@ void Renderer::Impl::RenderView(Scene& scene, Camera& cam, int w, int h, GLuint 
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
-    glUseProgram(lit.id);
     for (const DrawItem& it : transparent) {
         if (it.material->shader == "Zone") glDisable(GL_CULL_FACE);
-        bindMaterial(it);
-        DrawMesh(it.mesh);
+        if (bindMaterial(it)) DrawMesh(it.mesh);
         glEnable(GL_CULL_FACE);
     }
     if (withExtras) DrawParticles(scene, cam);
@@ -720,18 +763,19 @@ void Renderer::Impl::DrawLines(Scene& scene, const Camera& cam) {
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    lit.Set("uModel", glm::mat4(1.f));
-    lit.Set("uUnlit", 1);
-    lit.Set("uWater", 0);
-    lit.Set("uZoneOn", 0);
     for (const Span& s : spans) {
         const Material* m = s.line->material.get();
-        bool flipped = false;
-        glBindTexture(GL_TEXTURE_2D, TextureFor(m ? m->mainTexture : nullptr, flipped));
-        lit.Set("uHasTex", m && m->mainTexture ? 1 : 0);
-        lit.Set("uTexOffset", m ? m->mainTextureOffset : Vector2(0.f));
-        lit.Set("uTexScale", m ? m->mainTextureScale : Vector2(1.f));
-        lit.Set("uColor", m ? m->color : Color{});
+        bool textured = m && m->mainTexture;
+        Program* p = Use(kUnlit | (textured ? kTexture : 0));
+        if (!p) continue;
+        p->Set("uModel", glm::mat4(1.f));
+        if (textured) {
+            bool flipped = false;
+            glBindTexture(GL_TEXTURE_2D, TextureFor(m->mainTexture, flipped));
+            p->Set("uTexOffset", m->mainTextureOffset);
+            p->Set("uTexScale", m->mainTextureScale);
+        }
+        p->Set("uColor", m ? m->color : Color{});
         glDrawElements(GL_TRIANGLES, s.count, GL_UNSIGNED_INT,
                        reinterpret_cast<void*>(static_cast<uintptr_t>(s.first) * sizeof(uint32_t)));
         stats.drawCalls++;

@@ -3,7 +3,9 @@
 namespace td::gl::shaders {
 
 // Lit, unlit, transparent, zone, water and lines share one program; uniforms pick the variant.
-inline constexpr const char* kLitVertex = R"(#version 330 core
+// Variants are chosen by defines (OUTLINE, UNLIT, TEXTURE, SHADOWS, WATER, ZONE) rather than by uniforms:
+// the software rasteriser runs every branch of a shader, so each variant carries only its own work.
+inline constexpr const char* kLitVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aColor;
@@ -13,7 +15,6 @@ uniform mat4 uModel;
 uniform mat4 uViewProj;
 uniform mat4 uLightViewProj;
 uniform float uOutline;
-uniform int uWater;
 uniform float uTime;
 out vec3 vWorld;
 out vec3 vNormal;
@@ -22,14 +23,14 @@ out vec2 vUv;
 out vec4 vShadow;
 void main() {
     vec3 p = aPos;
-    if (uOutline > 0.0) {
-        vec3 n = dot(aSmooth, aSmooth) > 1e-4 ? aSmooth : aNormal;
-        p += normalize(n) * uOutline;
-    }
+#ifdef OUTLINE
+    vec3 n = dot(aSmooth, aSmooth) > 1e-4 ? aSmooth : aNormal;
+    p += normalize(n) * uOutline;
+#endif
     vec4 w = uModel * vec4(p, 1.0);
-    if (uWater == 1) {
-        w.y += sin(w.x * 0.55 + uTime * 1.3) * 0.07 + cos(w.z * 0.45 + uTime * 0.9) * 0.07;
-    }
+#ifdef WATER
+    w.y += sin(w.x * 0.55 + uTime * 1.3) * 0.07 + cos(w.z * 0.45 + uTime * 0.9) * 0.07;
+#endif
     vWorld = w.xyz;
     vNormal = normalize(mat3(uModel) * aNormal);
     vColor = aColor;
@@ -39,7 +40,7 @@ void main() {
 }
 )";
 
-inline constexpr const char* kLitFragment = R"(#version 330 core
+inline constexpr const char* kLitFragment = R"(
 in vec3 vWorld;
 in vec3 vNormal;
 in vec4 vColor;
@@ -47,49 +48,51 @@ in vec2 vUv;
 in vec4 vShadow;
 uniform vec4 uColor;
 uniform sampler2D uTex;
-uniform int uHasTex;
 uniform vec2 uTexOffset;
 uniform vec2 uTexScale;
-uniform int uUnlit;
-uniform int uOutlinePass;
 uniform vec4 uOutlineColor;
 uniform vec3 uLightDir;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
 uniform sampler2DShadow uShadowMap;
-uniform int uShadows;
-uniform float uShadowTexel;
 uniform vec4 uZoneTint;
 uniform float uZoneRadius;
-uniform int uZoneOn;
 out vec4 fragColor;
 
+#ifdef SHADOWS
 float ShadowAt() {
     vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
     if (p.x < 0.0 || p.x > 1.0 || p.y < 0.0 || p.y > 1.0 || p.z > 1.0) return 1.0;
     // One lookup: linear filtering of the depth comparison already softens the edge over 2 x 2 texels.
     return texture(uShadowMap, p);
 }
+#endif
 
 void main() {
-    if (uOutlinePass == 1) {
-        fragColor = uOutlineColor;
-        return;
-    }
+#ifdef OUTLINE
+    fragColor = uOutlineColor;
+#else
     vec4 base = uColor * vColor;
-    if (uHasTex == 1) base *= texture(uTex, vUv * uTexScale + uTexOffset);
+#ifdef TEXTURE
+    base *= texture(uTex, vUv * uTexScale + uTexOffset);
+#endif
     vec3 rgb = base.rgb;
-    if (uUnlit == 0) {
-        vec3 n = cross(dFdx(vWorld), dFdy(vWorld));
-        n = dot(n, n) > 1e-12 ? normalize(n) : vNormal;
-        if (dot(n, vNormal) < 0.0) n = -n;
-        float diffuse = max(dot(n, -uLightDir), 0.0);
-        if (uShadows == 1 && diffuse > 0.0) diffuse *= mix(0.35, 1.0, ShadowAt());
-        vec3 ambient = uAmbient * (0.85 + 0.15 * n.y);
-        rgb = base.rgb * (ambient + uLightColor * diffuse);
-    }
-    if (uZoneOn == 1 && length(vWorld.xz) > uZoneRadius) rgb = mix(rgb, uZoneTint.rgb, uZoneTint.a);
+#ifndef UNLIT
+    vec3 n = cross(dFdx(vWorld), dFdy(vWorld));
+    n = dot(n, n) > 1e-12 ? normalize(n) : vNormal;
+    if (dot(n, vNormal) < 0.0) n = -n;
+    float diffuse = max(dot(n, -uLightDir), 0.0);
+#ifdef SHADOWS
+    diffuse *= mix(0.35, 1.0, ShadowAt());
+#endif
+    vec3 ambient = uAmbient * (0.85 + 0.15 * n.y);
+    rgb = base.rgb * (ambient + uLightColor * diffuse);
+#endif
+#ifdef ZONE
+    if (length(vWorld.xz) > uZoneRadius) rgb = mix(rgb, uZoneTint.rgb, uZoneTint.a);
+#endif
     fragColor = vec4(rgb, base.a);
+#endif
 }
 )";
 
