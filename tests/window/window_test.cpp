@@ -423,6 +423,44 @@ TEST(Windowed, FocusLossPausesAndRegainResumes) {
     EXPECT_EQ(Moments::seen, (std::vector<std::string>{"pause", "resume", "pause", "quit"}));
 }
 
+// Window only: F11 goes to borderless full screen (the whole virtual display), Alt+Enter comes back.
+TEST(Windowed, F11AndAltEnterToggleFullScreen) {
+    if (!Windowed()) GTEST_SKIP() << "needs a display (runs under xvfb-run)";
+    static std::vector<int> widths;
+    widths.clear();
+    struct Keys : Component {
+        int frame = 0;
+        void Update() override {
+            ++frame;
+            widths.push_back(Screen::width());  // NOLINT: the test's own record
+            SDL_Event e{};
+            e.type = SDL_KEYDOWN;
+            if (frame == 3) {
+                e.key.keysym.sym = SDLK_F11;
+            } else if (frame == 12) {
+                e.key.keysym.sym = SDLK_RETURN;
+                e.key.keysym.mod = KMOD_LALT;
+            } else {
+                return;
+            }
+            SDL_PushEvent(&e);
+        }
+    };
+    // Frames at 60 per second give the window system time to answer each change.
+    RenderQuality::Current().frameRateCap = 60;
+    ParseResult parsed = ParseCommandLine({"--size", "320x200", "--frames", "22"});
+    int rc = RunWindowed(parsed.options, TD_DATA_DIR_DEFAULT, [](Scene& scene) {
+        scene.CreateGameObject("Camera")->AddComponent<Camera>();
+        scene.CreateGameObject("k")->AddComponent<Keys>();
+    });
+    RenderQuality::Current().frameRateCap = 0;
+    EXPECT_EQ(rc, 0);
+    ASSERT_EQ(widths.size(), 22u);
+    EXPECT_EQ(widths[1], 320);
+    EXPECT_EQ(widths[10], 1280) << "full screen covers the 1280 x 720 display";
+    EXPECT_EQ(widths[21], 320) << "Alt+Enter brings the window back";
+}
+
 TEST(Windowed, DemoSceneAndResizeInAWindow) {
     if (!Windowed()) GTEST_SKIP() << "needs a display (runs under xvfb-run)";
     Picture p = Shoot("demo", {"--size", "640x360", "--frames", "3"}, Demo());

@@ -142,7 +142,12 @@ void Window::SetVsync(bool on) {
 
 void Window::SetFullscreen(bool on) {
     if (!window_) return;
-    if (SDL_SetWindowFullscreen(Sdl(window_), on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) fullscreen_ = on;
+    if (on == fullscreen_) return;
+    if (on) SDL_GetWindowSize(Sdl(window_), &windowedWidth_, &windowedHeight_);
+    if (SDL_SetWindowFullscreen(Sdl(window_), on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) return;
+    fullscreen_ = on;
+    // Without a window manager nobody restores the old size: ask for it.
+    if (!on && windowedWidth_ > 0) SDL_SetWindowSize(Sdl(window_), windowedWidth_, windowedHeight_);
 }
 
 void Window::Resize(int width, int height) {

@@ -48,6 +48,7 @@ class Window {
     void* window_ = nullptr;   // SDL_Window
     void* context_ = nullptr;  // SDL_GLContext
     bool fullscreen_ = false;
+    int windowedWidth_ = 0, windowedHeight_ = 0;
     bool vsync_ = true;
     bool background_ = false;
     bool inputReady_ = false;
