@@ -1,19 +1,18 @@
 #pragma once
 // Data: the key-value store of small typed values (integers, floats, texts) that the game remembers
 // between launches. Every call is synchronous and immediate.
-#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
+
+#include "platform/date_time.h"
 
 namespace td {
 
 class PreferencesStore;
 
-using DateTime = std::chrono::system_clock::time_point;
-
 class Data {
-public:
+  public:
     // Binds the facade to a store (the app opens preferences.db; tests may bind a fresh one).
     static void Bind(std::shared_ptr<PreferencesStore> store);
     static PreferencesStore* store();
