@@ -12,6 +12,7 @@
 #include <optional>
 #include <thread>
 
+#include "app/quit_signal.h"
 #include "platform/gl/egl_context.h"
 #include "platform/gl/gl_renderer.h"
 #include "platform/gl/image_file.h"
@@ -203,7 +204,7 @@ int RunWindowed(const Options& options, const std::string& dataDir, std::functio
             if (ev.resized) updateSize();
             if (ev.quit) break;
         }
-        if (gTerminate || gCloseRequested || engine.quitRequested()) break;
+        if (gTerminate || QuitSignalReceived() || gCloseRequested || engine.quitRequested()) break;
         if (int rw = gRequestedWidth.exchange(0); rw > 0) {
             int rh = gRequestedHeight.exchange(0);
             if (windowed) {
