@@ -161,6 +161,9 @@ void BuildDemoScene(Scene& scene, const std::string& dataDir) {
                          Vec(g.value("to", json()), Vector3(1.f))};
         lr->width = Num(g, "width", 0.25f);
         lr->color = ColorOf(g.value("color", json()), Color::FromHex(0xffffff));
+        lr->material = Material::Make(Color{}, "Unlit");
+        lr->material->mainTexture = GuideLineTexture();
+        lr->textureLength = 0.5f;
     }
     auto* markers = services->AddComponent<DemoMarkers>();
     for (const json& m : layout.value("markers", json::array()))

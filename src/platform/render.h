@@ -209,7 +209,9 @@ class ParticleSystem : public Component {
         float lifetime = 1.f;
     };
     ParticleSettings settings;
+    // Sizes, speeds and gravity scale with this and with the object's scale (effects on grown cars).
     float scale = 1.f;
+    float effectiveScale() const;
 
     void Play();
     void Stop();

@@ -531,6 +531,30 @@ TexturePtr MakeFlagTexture(const std::vector<Color>& stripes, int width, int hei
     return tex;
 }
 
+TexturePtr GuideLineTexture() {
+    static TexturePtr tex = [] {
+        auto t = std::make_shared<Texture>();
+        t->name = "guideLine";
+        t->width = 32;
+        t->height = 16;
+        t->repeat = true;
+        t->pixels.assign(static_cast<size_t>(t->width) * t->height * 4, 0);
+        for (int y = 0; y < t->height; ++y)
+            for (int x = 0; x < t->width; ++x) {
+                // A chevron: |v - 0.5| grows with u, a band of width 0.25.
+                float u = (static_cast<float>(x) + 0.5f) / t->width,
+                      v = (static_cast<float>(y) + 0.5f) / t->height;
+                float d = u - std::fabs(v - 0.5f) * 0.8f;
+                bool on = d > 0.3f && d < 0.62f;
+                size_t i = (static_cast<size_t>(y) * t->width + x) * 4;
+                t->pixels[i] = t->pixels[i + 1] = t->pixels[i + 2] = 255;
+                t->pixels[i + 3] = on ? 230 : 40;
+            }
+        return t;
+    }();
+    return tex;
+}
+
 GameObject* CreateModel(GameObject& target, const std::string& model, Color color) {
     bool known = true;
     const Model& m = GetModel(model, known);

@@ -200,6 +200,7 @@ void ParticleSystem::Stop() {
 void ParticleSystem::Emit(int count) {
     RandomSource& rnd = ParticleRandom();
     Vector3 origin = transform() ? transform()->position() : Vector3(0.f);
+    float s = effectiveScale();
     Vector3 axis = Normalized(settings.direction);
     if (SqrMagnitude(axis) == 0.f) axis = vec3::up;
     Quaternion toAxis = FromToRotation(vec3::up, axis);
@@ -234,7 +235,7 @@ void ParticleSystem::Simulate(float dt) {
     float damping = std::max(0.f, 1.f - settings.drag * dt);
     for (Particle& p : particles_) {
         p.age += dt;
-        p.velocity = p.velocity * damping + settings.gravity * scale * dt;
+        p.velocity = p.velocity * damping + settings.gravity * effectiveScale() * dt;
         p.position += p.velocity * dt;
     }
     std::erase_if(particles_, [](const Particle& p) { return p.age >= p.lifetime; });
@@ -242,6 +243,10 @@ void ParticleSystem::Simulate(float dt) {
 
 void ParticleSystem::Update() {
     Simulate(Time::deltaTime());
+}
+
+float ParticleSystem::effectiveScale() const {
+    return scale * (transform() ? std::fabs(transform()->lossyScale().x) : 1.f);
 }
 
 // ----- The 2D layer

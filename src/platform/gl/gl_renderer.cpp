@@ -794,7 +794,7 @@ void Renderer::Impl::DrawParticles(Scene& scene, const Camera& cam) {
         auto& out = s.additive ? additive : normal;
         for (const auto& p : ps->particles()) {
             float t = Clamp01(p.age / p.lifetime);
-            float size = Lerp(s.startSize, s.endSize, t) * ps->scale * 0.5f;
+            float size = Lerp(s.startSize, s.endSize, t) * ps->effectiveScale() * 0.5f;
             Color c{Lerp(s.startColor.r, s.endColor.r, t), Lerp(s.startColor.g, s.endColor.g, t),
                     Lerp(s.startColor.b, s.endColor.b, t), Lerp(s.startColor.a, s.endColor.a, t)};
             uint8_t col[4] = {To8(c.r), To8(c.g), To8(c.b), To8(c.a)};
