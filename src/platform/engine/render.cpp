@@ -215,7 +215,7 @@ void ParticleSystem::Emit(int count) {
         p.position = origin;
         p.velocity = dir *
                      std::max(0.f, settings.speed + rnd.Range(-settings.speedJitter, settings.speedJitter)) *
-                     scale;
+                     s;
         p.lifetime =
             std::max(0.05f, settings.lifetime + rnd.Range(-settings.lifetimeJitter, settings.lifetimeJitter));
         particles_.push_back(p);
