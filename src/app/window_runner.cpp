@@ -40,6 +40,7 @@ struct RunFlags {
     int width = 1280, height = 720;
     long benchFrames = 0;
     std::optional<bool> shadows;
+    std::optional<float> renderScale;
 };
 
 bool ParseSize(const std::string& v, int& w, int& h) {
@@ -70,6 +71,10 @@ std::string ReadFlags(const Options& options, RunFlags& f) {
             auto n = ParseInteger(value, 1, 1000000);
             if (!n) return "--bench-frames takes a whole number from 1, not '" + value + "'";
             f.benchFrames = static_cast<long>(*n);
+        } else if (flag == "--render-scale") {
+            auto n = ParseInteger(value, 25, 100);
+            if (!n) return "--render-scale takes a percentage from 25 to 100, not '" + value + "'";
+            f.renderScale = static_cast<float>(*n) / 100.f;
         } else if (flag == "--shadows") {
             if (value != "on" && value != "off") return "--shadows takes on or off, not '" + value + "'";
             f.shadows = value == "on";
@@ -130,6 +135,7 @@ int RunWindowed(const Options& options, const std::string& dataDir, std::functio
 
     RenderQuality& quality = RenderQuality::Current();
     if (flags.shadows) quality.shadows = *flags.shadows;
+    if (flags.renderScale) quality.renderScale = *flags.renderScale;
     bool measuring = flags.benchFrames > 0 || !flags.screenshot.empty();
 
     // The context: a window, or for offscreen runs EGL without any window, else SDL's offscreen driver.
@@ -269,10 +275,10 @@ int RunWindowed(const Options& options, const std::string& dataDir, std::functio
             "\"p99_ms\": %.3f, "
             "\"startup_ms\": %.1f, \"rss_kb\": %ld, \"peak_rss_kb\": %ld, \"triangles\": %ld, "
             "\"draw_calls\": %d, "
-            "\"renderer\": \"%s\"}\n",
+            "\"render_scale\": %.2f, \"renderer\": \"%s\"}\n",
             frameMs.size(), width, height, quality.shadows ? "true" : "false", Percentile(frameMs, 0.5),
             Percentile(frameMs, 0.99), firstFrameMs, ResidentKilobytes("VmRSS:"), ResidentKilobytes("VmHWM:"),
-            s.triangles, s.drawCalls, renderer.glVersion().c_str());
+            s.triangles, s.drawCalls, quality.renderScale, renderer.glVersion().c_str());
         std::fflush(stdout);
     }
     // Leaving: the pause moment first (stores are written there), then the quit.

@@ -253,6 +253,9 @@ struct RenderQuality {
     int shadowMapSize = 1024;     // texels per side; clamped to [256, 4096]
     float shadowDistance = 40.f;  // world units covered around the camera's focus
     bool outlines = true;
+    // The 3D picture is drawn at this fraction of the window's size and stretched (0.25 to 1); text
+    // and the 2D layer stay at full size. Software rendering is bound by pixels on few cores.
+    float renderScale = 1.f;
     bool vsync = true;
     int frameRateCap = 0;  // frames per second; 0 for none
     // Materials copied for single objects; the quality switch updates them along with the shared ones.

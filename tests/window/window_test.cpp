@@ -262,6 +262,18 @@ TEST(Frames, ResizingKeepsTheAspectRight) {
     EXPECT_EQ(Screen::width(), 480);
 }
 
+TEST(Frames, AReducedRenderScaleStillFillsTheWholePicture) {
+    Picture p =
+        Shoot("ball-half-scale", {"--size", "300x300", "--frames", "2", "--render-scale", "50"}, Ball());
+    RenderQuality::Current().renderScale = 1.f;
+    ASSERT_EQ(p.width, 300);
+    EXPECT_NEAR(BallAspect(p), 1.f, 0.08f);
+    Picture full = Shoot("ball-full-scale", {"--size", "300x300", "--frames", "2"}, Ball());
+    auto red = [](const std::array<int, 3>& c) { return c[0] > 60 && c[0] > c[1] * 2 && c[0] > c[2] * 2; };
+    int half = p.Count(0, 0, 300, 300, red), whole = full.Count(0, 0, 300, 300, red);
+    EXPECT_NEAR(half, whole, whole * 0.1) << "the ball keeps its size on screen";
+}
+
 // A second camera renders a green ball into a texture that the 2D layer shows in the corner.
 TEST(Frames, RenderTexturesShowWhatTheirCameraSees) {
     Picture p = Shoot("render-texture", {"--size", "320x240", "--frames", "3"}, [](Scene& scene) {

@@ -220,6 +220,8 @@ struct Renderer::Impl {
     Program* Use(int features);
     GLuint fontTex = 0, spriteTex = 0, whiteTex = 0;
     GLuint mainFbo = 0, mainColor = 0, mainDepth = 0;
+    // The 3D picture at a reduced size when the quality asks for it; the 2D layer stays sharp.
+    RenderTexturePtr scaled = std::make_shared<RenderTexture>();
     int mainW = 0, mainH = 0;
     GLuint shadowFbo = 0, shadowTex = 0;
     int shadowSize = 0;
@@ -1089,7 +1091,20 @@ void Renderer::Render(Scene& scene, int width, int height, bool present) {
         if (!mainCam || cam->depth < mainCam->depth) mainCam = cam;
     }
     if (mainCam) {
-        d.RenderView(scene, *mainCam, width, height, d.mainFbo, true);
+        float renderScale = std::clamp(RenderQuality::Current().renderScale, 0.25f, 1.f);
+        if (renderScale < 0.999f) {
+            d.scaled->width =
+                std::max(1, static_cast<int>(std::lround(static_cast<float>(width) * renderScale)));
+            d.scaled->height =
+                std::max(1, static_cast<int>(std::lround(static_cast<float>(height) * renderScale)));
+            GpuTarget* g = d.TargetFor(d.scaled);
+            d.RenderView(scene, *mainCam, g->width, g->height, g->fbo, true);
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, g->fbo);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, d.mainFbo);
+            glBlitFramebuffer(0, 0, g->width, g->height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        } else {
+            d.RenderView(scene, *mainCam, width, height, d.mainFbo, true);
+        }
         d.QueueLabels(scene, *mainCam, width, height);
     } else {
         glBindFramebuffer(GL_FRAMEBUFFER, d.mainFbo);
