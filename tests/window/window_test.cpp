@@ -436,41 +436,41 @@ TEST(Windowed, FocusLossPausesAndRegainResumes) {
 }
 
 // Window only: F11 goes to borderless full screen (the whole virtual display), Alt+Enter comes back.
+// Each key is sent once the window system answered the one before, within a generous frame budget.
 TEST(Windowed, F11AndAltEnterToggleFullScreen) {
     if (!Windowed()) GTEST_SKIP() << "needs a display (runs under xvfb-run)";
     static std::vector<int> widths;
     widths.clear();
     struct Keys : Component {
-        int frame = 0;
+        int frame = 0, stage = 0;
         void Update() override {
             ++frame;
-            widths.push_back(Screen::width());  // NOLINT: the test's own record
+            int w = Screen::width();
+            if (widths.empty() || widths.back() != w) widths.push_back(w);
             SDL_Event e{};
             e.type = SDL_KEYDOWN;
-            if (frame == 3) {
+            if (stage == 0 && frame == 3) {
                 e.key.keysym.sym = SDLK_F11;
-            } else if (frame == 12) {
+            } else if (stage == 1 && w == 1280) {
                 e.key.keysym.sym = SDLK_RETURN;
                 e.key.keysym.mod = KMOD_LALT;
             } else {
+                if ((stage == 2 && w == 320) || frame > 240) RequestWindowClose();
                 return;
             }
+            ++stage;
             SDL_PushEvent(&e);
         }
     };
-    // Frames at 60 per second give the window system time to answer each change.
     RenderQuality::Current().frameRateCap = 60;
-    ParseResult parsed = ParseCommandLine({"--size", "320x200", "--frames", "22"});
+    ParseResult parsed = ParseCommandLine({"--size", "320x200"});
     int rc = RunWindowed(parsed.options, TD_DATA_DIR_DEFAULT, [](Scene& scene) {
         scene.CreateGameObject("Camera")->AddComponent<Camera>();
         scene.CreateGameObject("k")->AddComponent<Keys>();
     });
     RenderQuality::Current().frameRateCap = 0;
     EXPECT_EQ(rc, 0);
-    ASSERT_EQ(widths.size(), 22u);
-    EXPECT_EQ(widths[1], 320);
-    EXPECT_EQ(widths[10], 1280) << "full screen covers the 1280 x 720 display";
-    EXPECT_EQ(widths[21], 320) << "Alt+Enter brings the window back";
+    EXPECT_EQ(widths, (std::vector<int>{320, 1280, 320})) << "full screen covers the 1280 x 720 display";
 }
 
 TEST(Windowed, DemoSceneAndResizeInAWindow) {
