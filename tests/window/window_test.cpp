@@ -18,8 +18,10 @@
 #include "app/window_runner.h"
 #include "content/demo_scene.h"
 #include "content/models/model_library.h"
+#include "foundation/utils.h"
 #include "platform/gl/image_file.h"
 #include "platform/render.h"
+#include "presentation/effect_catalogue.h"
 
 namespace td {
 namespace {
@@ -325,6 +327,30 @@ TEST(Frames, ShadowsCanBeSwitchedOff) {
     };
     EXPECT_GT(shadowed(on), 60);
     EXPECT_LT(shadowed(off), 10);
+}
+
+// A pooled effect and a guide line on dark ground: billboards and lines reach the picture.
+TEST(Frames, EffectsAndGuideLinesDraw) {
+    Picture p = Shoot("effects", {"--size", "320x240", "--frames", "4"}, [](Scene& scene) {
+        GameObject* cam = scene.CreateGameObject("Camera");
+        cam->AddComponent<Camera>()->backgroundColor = Color::FromHex(0x101010);
+        cam->transform()->SetPosition({0, 4, -6});
+        cam->transform()->LookAt({0, 0, 0});
+        GameObject* services = scene.CreateGameObject("Services");
+        services->AddComponent<Utils>();
+        auto* pm = services->AddComponent<ParticleManager>();
+        pm->particles = LoadEffectCatalogue(std::string(TD_DATA_DIR_DEFAULT) + "/effects.json");
+        ParticleManager::SpawnEffect("carDestroyedZone", {-1.5f, 1.f, 0.f});
+        auto* line = scene.CreateGameObject("Guide")->AddComponent<LineRenderer>();
+        line->positions = {{1.f, 0.f, -2.f}, {1.f, 0.f, 2.f}};
+        line->width = 0.6f;
+        line->color = Color::FromHex(0x40c0ff);
+    });
+    auto pink = [](const std::array<int, 3>& c) { return c[0] > 150 && c[2] > 80 && c[1] < c[0] - 40; };
+    auto blue = [](const std::array<int, 3>& c) { return c[2] > 200 && c[1] > 150 && c[0] < 100; };
+    EXPECT_GT(p.Count(0, 0, 160, 240, pink), 100) << "the effect's particles on the left";
+    EXPECT_EQ(p.Count(200, 0, 320, 240, pink), 0);
+    EXPECT_GT(p.Count(160, 0, 320, 240, blue), 300) << "the line on the right";
 }
 
 // Records the moments the program goes through while leaving.
