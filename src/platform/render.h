@@ -260,6 +260,8 @@ struct RenderQuality {
     int frameRateCap = 0;  // frames per second; 0 for none
     // Materials copied for single objects; the quality switch updates them along with the shared ones.
     std::vector<std::weak_ptr<Material>> tempMaterials;
+    // Adds to tempMaterials, forgetting copies that are gone, so the list does not grow with play time.
+    void AddTempMaterial(const std::shared_ptr<Material>& material);
 
     static RenderQuality& Current();
 };

@@ -70,7 +70,7 @@ void StoreSmoothNormals::EditMaterial() {
         if (it != scales.end() && std::fabs(it->second - s) > 0.1f) {
             // Too different in size to share the outline scale: this object gets its own copy.
             mr->material();
-            RenderQuality::Current().tempMaterials.push_back(mr->sharedMaterial);
+            RenderQuality::Current().AddTempMaterial(mr->sharedMaterial);
         }
     } else {
         mr->material();

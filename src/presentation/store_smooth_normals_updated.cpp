@@ -9,7 +9,7 @@ void StoreSmoothNormalsUpdated::EditMaterial() {
     // Always a copy of its own: the value changes with this object's size alone.
     if (!mr->hasOwnMaterial()) {
         mr->material();
-        RenderQuality::Current().tempMaterials.push_back(mr->sharedMaterial);
+        RenderQuality::Current().AddTempMaterial(mr->sharedMaterial);
     }
     mr->sharedMaterial->SetFloat(Scale, myTransform->lossyScale().x / edgeScale);
 }

@@ -157,3 +157,24 @@ TEST_F(SmoothNormalsTest, ZeroEdgeScaleIsRefused) {
 
 }  // namespace
 }  // namespace td
+
+namespace td {
+namespace {
+
+TEST(QualityMaterials, CopiesThatAreGoneAreForgotten) {
+    RenderQuality& q = RenderQuality::Current();
+    q.tempMaterials.clear();
+    for (int i = 0; i < 500; ++i)
+        q.AddTempMaterial(Material::Make(Color{}));
+    EXPECT_LT(q.tempMaterials.size(), 100u);
+    auto kept = Material::Make(Color{});
+    q.AddTempMaterial(kept);
+    for (int i = 0; i < 500; ++i)
+        q.AddTempMaterial(Material::Make(Color{}));
+    EXPECT_TRUE(std::any_of(q.tempMaterials.begin(), q.tempMaterials.end(),
+                            [&](const std::weak_ptr<Material>& m) { return m.lock() == kept; }));
+    q.tempMaterials.clear();
+}
+
+}  // namespace
+}  // namespace td

@@ -165,6 +165,12 @@ RenderQuality& RenderQuality::Current() {
     return quality;
 }
 
+void RenderQuality::AddTempMaterial(const std::shared_ptr<Material>& material) {
+    if (tempMaterials.size() >= 64)
+        std::erase_if(tempMaterials, [](const std::weak_ptr<Material>& m) { return m.expired(); });
+    tempMaterials.push_back(material);
+}
+
 ZoneTint& ZoneTint::Current() {
     static ZoneTint tint;
     return tint;
@@ -213,9 +219,8 @@ void ParticleSystem::Emit(int count) {
         Vector3 dir = toAxis * Vector3(r * std::cos(phi), z, r * std::sin(phi));
         Particle p;
         p.position = origin;
-        p.velocity = dir *
-                     std::max(0.f, settings.speed + rnd.Range(-settings.speedJitter, settings.speedJitter)) *
-                     s;
+        p.velocity =
+            dir * std::max(0.f, settings.speed + rnd.Range(-settings.speedJitter, settings.speedJitter)) * s;
         p.lifetime =
             std::max(0.05f, settings.lifetime + rnd.Range(-settings.lifetimeJitter, settings.lifetimeJitter));
         particles_.push_back(p);
