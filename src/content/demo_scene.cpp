@@ -8,6 +8,7 @@
 #include "foundation/utils.h"
 #include "platform/render.h"
 #include "presentation/effect_catalogue.h"
+#include "vehicles/car_flag.h"
 
 namespace td {
 
@@ -51,8 +52,9 @@ void PlaceCar(Scene& scene, const json& c) {
     AttachModel(*car, c.value("model", std::string("buggy")), color);
 
     GameObject* flag = scene.CreateGameObject("Flag", car->transform());
-    flag->transform()->SetLocalPosition({-0.2f, 0.3f, -0.38f});
+    flag->transform()->SetLocalPosition({-0.2f, 0.4f, -0.38f});
     AttachModel(*flag, "flag", color);
+    flag->AddComponent<CarFlag>();
 
     GameObject* tag = scene.CreateGameObject("CarInfo", car->transform());
     tag->transform()->SetLocalPosition({0.f, 1.2f, 0.f});
