@@ -151,6 +151,19 @@ struct Frustum {
     }
 };
 
+// The vertex layout of meshes, for the bound vertex array and buffer.
+void SetMeshLayout() {
+    auto attrib = [](GLuint index, GLint size, GLenum type, GLboolean norm, size_t offset) {
+        glEnableVertexAttribArray(index);
+        glVertexAttribPointer(index, size, type, norm, sizeof(MeshVertex), reinterpret_cast<void*>(offset));
+    };
+    attrib(0, 3, GL_FLOAT, GL_FALSE, offsetof(MeshVertex, pos));
+    attrib(1, 3, GL_FLOAT, GL_FALSE, offsetof(MeshVertex, normal));
+    attrib(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, offsetof(MeshVertex, color));
+    attrib(3, 2, GL_FLOAT, GL_FALSE, offsetof(MeshVertex, uv));
+    attrib(4, 3, GL_FLOAT, GL_FALSE, offsetof(MeshVertex, smooth));
+}
+
 constexpr int kSpriteSize = 64;
 constexpr int kSpriteCount = 4;
 
@@ -297,30 +310,13 @@ bool Renderer::Impl::Init(const std::string& fontPath, std::string& error) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
 
-    auto meshLayout = [] {
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                              reinterpret_cast<void*>(offsetof(MeshVertex, pos)));
-        glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                              reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
-        glEnableVertexAttribArray(2);
-        glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(MeshVertex),
-                              reinterpret_cast<void*>(offsetof(MeshVertex, color)));
-        glEnableVertexAttribArray(3);
-        glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                              reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
-        glEnableVertexAttribArray(4);
-        glVertexAttribPointer(4, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                              reinterpret_cast<void*>(offsetof(MeshVertex, smooth)));
-    };
     glGenVertexArrays(1, &dynVao);
     glBindVertexArray(dynVao);
     glGenBuffers(1, &dynVbo);
     glGenBuffers(1, &dynIbo);
     glBindBuffer(GL_ARRAY_BUFFER, dynVbo);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, dynIbo);
-    meshLayout();
+    SetMeshLayout();
 
     glGenVertexArrays(1, &quadVao);
     glBindVertexArray(quadVao);
@@ -416,21 +412,7 @@ GpuMesh* Renderer::Impl::Upload(const MeshPtr& mesh) {
         glBindVertexArray(g.vao);
         glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                              reinterpret_cast<void*>(offsetof(MeshVertex, pos)));
-        glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                              reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
-        glEnableVertexAttribArray(2);
-        glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(MeshVertex),
-                              reinterpret_cast<void*>(offsetof(MeshVertex, color)));
-        glEnableVertexAttribArray(3);
-        glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                              reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
-        glEnableVertexAttribArray(4);
-        glVertexAttribPointer(4, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                              reinterpret_cast<void*>(offsetof(MeshVertex, smooth)));
+        SetMeshLayout();
     } else {
         glBindVertexArray(g.vao);
         glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
@@ -563,7 +545,8 @@ void Renderer::Impl::RenderView(Scene& scene, Camera& cam, int w, int h, GLuint 
     Vector3 camPos = cam.transform()->position();
 
     std::vector<DrawItem> opaque, transparent;
-    for (MeshRenderer* r : scene.FindObjectsOfType<MeshRenderer>()) {
+    const std::vector<MeshRenderer*> renderers = scene.FindObjectsOfType<MeshRenderer>();
+    for (MeshRenderer* r : renderers) {
         if (!r->mesh || !r->sharedMaterial) continue;
         Bounds b = r->worldBounds();
         float radius = glm::length(b.extents) + 0.5f;  // water swell and outlines reach a little out
@@ -609,7 +592,7 @@ void Renderer::Impl::RenderView(Scene& scene, Camera& cam, int w, int h, GLuint 
         glUseProgram(depth.id);
         depth.Set("uLightViewProj", lightViewProj);
         Frustum lightFrustum(lightViewProj);
-        for (MeshRenderer* r : scene.FindObjectsOfType<MeshRenderer>()) {
+        for (MeshRenderer* r : renderers) {
             if (!r->mesh || !r->sharedMaterial || !r->castShadows || !r->sharedMaterial->castShadows ||
                 r->sharedMaterial->transparent)
                 continue;
