@@ -235,6 +235,8 @@ class ParticleSystem : public Component {
 class CameraTarget : public Component {
   public:
     RenderTexturePtr target;
+    // Layers this camera draws (bit n for layer n): item previews show only their own layer.
+    uint32_t layerMask = 0xffffffffu;
 };
 
 // The tint of everything outside the safe circle around the world origin (the kill zone's outside).
