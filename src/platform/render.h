@@ -63,6 +63,9 @@ struct Texture {
     uint64_t id() const { return id_; }
 
     Texture();
+    // A copy is a new picture for the backend (its own id).
+    Texture(const Texture& other);
+    Texture& operator=(const Texture& other);
     static std::shared_ptr<Texture> Solid(Color color, int size = 4);
 
   private:
@@ -281,6 +284,8 @@ enum class TextAlign { Left, Center, Right };
 struct TextStyle {
     float size = 24.f;  // pixel height of a line
     Color color{1.f, 1.f, 1.f, 1.f};
+    // With maxWidth, lines align inside [x, x + maxWidth]; without, Center centres them on x and
+    // Right ends them at x.
     TextAlign align = TextAlign::Left;
     bool richText = true;               // false: tags are shown as typed (player names)
     Color outline{0.f, 0.f, 0.f, 0.f};  // alpha 0: no outline
