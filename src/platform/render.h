@@ -96,6 +96,7 @@ class Material {
     TexturePtr mainTexture;
     Vector2 mainTextureOffset{0.f};
     Vector2 mainTextureScale{1.f};
+    // Blended and drawn after the solid objects; a colour with alpha below 1 is drawn so as well.
     bool transparent = false;
     bool castShadows = true;
     bool receiveShadows = true;

@@ -564,7 +564,7 @@ void Renderer::Impl::RenderView(Scene& scene, Camera& cam, int w, int h, GLuint 
         float scaleParam = mat->HasFloat("_Scale") ? mat->GetFloat("_Scale", 1.f) : 1.f;
         DrawItem item{r,         gm, mat, r->transform()->localToWorldMatrix(), Distance(camPos, b.center),
                       scaleParam};
-        (mat->transparent ? transparent : opaque).push_back(item);
+        (mat->transparent || mat->color.a < 0.999f ? transparent : opaque).push_back(item);
     }
     stats.meshRenderers += static_cast<int>(opaque.size() + transparent.size());
 
@@ -601,7 +601,7 @@ void Renderer::Impl::RenderView(Scene& scene, Camera& cam, int w, int h, GLuint 
         Frustum lightFrustum(lightViewProj);
         for (MeshRenderer* r : renderers) {
             if (!r->mesh || !r->sharedMaterial || !r->castShadows || !r->sharedMaterial->castShadows ||
-                r->sharedMaterial->transparent)
+                r->sharedMaterial->transparent || r->sharedMaterial->color.a < 0.999f)
                 continue;
             Bounds b = r->worldBounds();
             if (!lightFrustum.Sees(b.center, glm::length(b.extents))) continue;
