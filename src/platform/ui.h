@@ -108,13 +108,18 @@ class RectTransform : public Component {
     UIRect ScreenRect() const;
     // Pixels per unit of this rectangle's own space (canvas scale times every local scale above).
     Vector2 WorldScale() const;
+    // The turn about the screen's normal in degrees counter-clockwise, summed over this rectangle and
+    // every one above it (local z rotations). A turned rectangle's ScreenRect is the box around it.
+    float WorldAngle() const;
+    // Where the pivot lands on the screen.
+    Vector2 ScreenPivot() const;
     // The parent's layout rectangle, or null at a root.
     RectTransform* parentRect() const;
     // The canvas this rectangle is drawn by (the nearest one above it, itself included), or null.
     Canvas* canvas() const;
 
   private:
-    void WorldAffine(Vector2& origin, Vector2& scale) const;
+    void WorldAffine(Vector2& origin, Vector2& scale, float& degrees) const;
 };
 
 // The root of a UI tree: sizes its rectangle to the window and scales every unit below it.
@@ -205,8 +210,6 @@ class Image : public Graphic {
     // For Filled: the part of a full turn shown, clockwise from the top.
     float fillAmount = 1.f;
     bool preserveAspect = false;
-    // Turn of the picture in degrees counter-clockwise (built-in sprites only; dots on progress rings).
-    float rotation = 0.f;
 
     void Draw(const UIDrawContext& context) const override;
 };

@@ -43,9 +43,10 @@ void Image::Draw(const UIDrawContext& ctx) const {
     }
     if (sprite->builtin >= 0) {
         Vector2 c = r.center();
-        float half = std::min(r.width(), r.height()) * 0.5f;
+        Vector2 size = rt->rect().size() * glm::abs(rt->WorldScale());  // unturned size
+        float half = std::min(size.x, size.y) * 0.5f;
         Draw2D::SpriteAt(static_cast<Draw2D::Sprite>(sprite->builtin), {c.x, ctx.screenHeight - c.y}, half,
-                         rotation, col, ctx.order);
+                         rt->WorldAngle(), col, ctx.order);
         return;
     }
     UIRect drawn = r;

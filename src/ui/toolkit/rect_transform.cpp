@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 
 #include "platform/ui.h"
 
@@ -64,37 +65,75 @@ void RectTransform::SetSizeWithCurrentAnchors(int axis, float size) {
     sizeDelta[axis] = size - span;
 }
 
-void RectTransform::WorldAffine(Vector2& origin, Vector2& scale) const {
+namespace {
+Vector2 Turn(Vector2 v, float degrees) {
+    if (degrees == 0.f) return v;
+    float r = glm::radians(degrees), c = std::cos(r), s = std::sin(r);
+    return {v.x * c - v.y * s, v.x * s + v.y * c};
+}
+float LocalTurn(const Transform& t) {
+    const Quaternion& q = t.localRotation();
+    if (q.x == 0.f && q.y == 0.f && q.z == 0.f) return 0.f;
+    float z = t.localEulerAngles().z;
+    return z > 180.f ? z - 360.f : z;
+}
+}  // namespace
+
+void RectTransform::WorldAffine(Vector2& origin, Vector2& scale, float& degrees) const {
     RectTransform* parent = parentRect();
     if (!parent) {
         origin = Vector2(0.f);
+        degrees = 0.f;
         if (auto* c = GetComponent<Canvas>()) {
             scale = Vector2(c->scaleFactor());
             return;
         }
         scale = Vector2(1.f);
     } else {
-        parent->WorldAffine(origin, scale);
+        parent->WorldAffine(origin, scale, degrees);
     }
     Vector3 ls = transform()->localScale();
     UIRect p = parent ? parent->rect() : ParentSpace(*this);
     Vector2 anchorRef = p.min + p.size() * (anchorMin + (anchorMax - anchorMin) * pivot);
-    origin += scale * (anchorRef + anchoredPosition);
+    origin += Turn(scale * (anchorRef + anchoredPosition), degrees);
     scale *= Vector2(ls.x, ls.y);
+    degrees += LocalTurn(*transform());
 }
 
 UIRect RectTransform::ScreenRect() const {
     Vector2 origin, scale;
-    WorldAffine(origin, scale);
+    float degrees;
+    WorldAffine(origin, scale, degrees);
     UIRect local = rect();
-    Vector2 a = origin + scale * local.min, b = origin + scale * local.max;
-    return {glm::min(a, b), glm::max(a, b)};
+    Vector2 corners[4] = {local.min, {local.max.x, local.min.y}, local.max, {local.min.x, local.max.y}};
+    UIRect out{Vector2(1e30f), Vector2(-1e30f)};
+    for (Vector2 c : corners) {
+        Vector2 p = origin + Turn(scale * c, degrees);
+        out.min = glm::min(out.min, p);
+        out.max = glm::max(out.max, p);
+    }
+    return out;
 }
 
 Vector2 RectTransform::WorldScale() const {
     Vector2 origin, scale;
-    WorldAffine(origin, scale);
+    float degrees;
+    WorldAffine(origin, scale, degrees);
     return scale;
+}
+
+float RectTransform::WorldAngle() const {
+    Vector2 origin, scale;
+    float degrees;
+    WorldAffine(origin, scale, degrees);
+    return degrees;
+}
+
+Vector2 RectTransform::ScreenPivot() const {
+    Vector2 origin, scale;
+    float degrees;
+    WorldAffine(origin, scale, degrees);
+    return origin;
 }
 
 void AspectRatioFitter::Apply() {
