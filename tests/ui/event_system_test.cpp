@@ -13,7 +13,7 @@ class EventSystemTest : public UiScene {};
 
 TEST_F(EventSystemTest, TheTopMostGraphicThatCatchesTouchesWins) {
     GameObject* back = Box("back", {500, 500}, {400, 400});
-    GameObject* front = Box("front", {500, 500}, {200, 200});  // later sibling: on top
+    GameObject* front = Box("front", {500, 500}, {200, 200});         // later sibling: on top
     GameObject* deep = Box("deep", {60, 60}, {50, 50}, true, front);  // child of front, on top of it
     GameObject* ghost = Box("ghost", {500, 500}, {100, 100});
     ghost->GetComponent<Image>()->raycastTarget = false;  // drawn, but lets touches through
@@ -46,7 +46,8 @@ TEST_F(EventSystemTest, TheTopMostGraphicThatCatchesTouchesWins) {
         if (!c.want)
             EXPECT_EQ(hit, nullptr) << c.at.x << "," << c.at.y;
         else
-            EXPECT_TRUE(hit && hit->name == c.want) << c.at.x << "," << c.at.y << " hit " << (hit ? hit->name : "nothing");
+            EXPECT_TRUE(hit && hit->name == c.want)
+                << c.at.x << "," << c.at.y << " hit " << (hit ? hit->name : "nothing");
     }
     std::vector<GameObject*> all = events->RaycastAll({460, 460});
     ASSERT_EQ(all.size(), 3u);
@@ -155,7 +156,8 @@ TEST_F(EventSystemTest, EachCanvasDrawsInHierarchyOrderOnItsSortingOrder) {
     // The 2D layer counts rows from the top: a 50x50 box centred at y=100 starts 1080-125 from the top.
     EXPECT_FLOAT_EQ(quads[0].rect.y, 1080.f - 125.f);
     EXPECT_FLOAT_EQ(quads[0].rect.x, 75.f);
-    for (const auto& q : quads) EXPECT_EQ(q.order, 3);
+    for (const auto& q : quads)
+        EXPECT_EQ(q.order, 3);
 }
 
 }  // namespace

@@ -30,7 +30,14 @@ TEST_F(RectTransformTest, AnchorsPivotAndOffsetsPlaceTheRectangle) {
         {"top-left corner", {0, 1}, {0, 1}, {0, 1}, {10, -10}, {200, 100}, {10, 970}, {210, 1070}},
         {"bottom-right corner", {1, 0}, {1, 0}, {1, 0}, {-5, 5}, {50, 50}, {1865, 5}, {1915, 55}},
         {"top strip", {0, 1}, {1, 1}, {.5f, 1}, {0, 0}, {0, 120}, {0, 960}, {1920, 1080}},
-        {"off-centre pivot", {.5f, .5f}, {.5f, .5f}, {.25f, .75f}, {0, 0}, {400, 200}, {860, 390}, {1260, 590}},
+        {"off-centre pivot",
+         {.5f, .5f},
+         {.5f, .5f},
+         {.25f, .75f},
+         {0, 0},
+         {400, 200},
+         {860, 390},
+         {1260, 590}},
     };
     GameObject* go = Box("r", {0, 0}, {0, 0}, false);
     auto* rt = go->GetComponent<RectTransform>();
@@ -91,9 +98,9 @@ TEST_F(RectTransformTest, CanvasScalesWithTheWindow) {
         {1920, 1080, Canvas::MatchMode::Expand, 0.f, 1.f},
         {1280, 720, Canvas::MatchMode::Expand, 0.f, 2.f / 3.f},
         {3840, 2160, Canvas::MatchMode::Expand, 0.f, 2.f},
-        {1440, 1080, Canvas::MatchMode::Expand, 0.f, 0.75f},   // 4:3 is limited by its width
-        {2560, 1080, Canvas::MatchMode::Expand, 0.f, 1.f},     // 21:9 by its height
-        {1080, 2340, Canvas::MatchMode::Expand, 0.f, 0.5625f}, // a tall phone
+        {1440, 1080, Canvas::MatchMode::Expand, 0.f, 0.75f},    // 4:3 is limited by its width
+        {2560, 1080, Canvas::MatchMode::Expand, 0.f, 1.f},      // 21:9 by its height
+        {1080, 2340, Canvas::MatchMode::Expand, 0.f, 0.5625f},  // a tall phone
         {2560, 1080, Canvas::MatchMode::Shrink, 0.f, 2560.f / 1920.f},
         {2560, 1080, Canvas::MatchMode::MatchWidthOrHeight, 0.f, 2560.f / 1920.f},
         {2560, 1080, Canvas::MatchMode::MatchWidthOrHeight, 1.f, 1.f},
@@ -105,7 +112,8 @@ TEST_F(RectTransformTest, CanvasScalesWithTheWindow) {
         canvas->matchWidthOrHeight = c.match;
         EXPECT_NEAR(canvas->scaleFactor(), c.scale, 1e-4f) << c.w << "x" << c.h;
         UIRect whole = canvas->GetComponent<RectTransform>()->ScreenRect();
-        ExpectRect(whole, {0, 0}, {static_cast<float>(c.w), static_cast<float>(c.h)}, "the canvas covers the window");
+        ExpectRect(whole, {0, 0}, {static_cast<float>(c.w), static_cast<float>(c.h)},
+                   "the canvas covers the window");
     }
 }
 
@@ -119,7 +127,8 @@ TEST_F(RectTransformTest, AReferenceLayoutStaysOnScreenFrom4To3To21To9) {
     auto* crt = corner->GetComponent<RectTransform>();
     crt->anchorMin = crt->anchorMax = crt->pivot = Vector2(1.f);
     crt->anchoredPosition = {-20, -20};
-    const int shapes[][2] = {{1024, 768}, {1440, 1080}, {1280, 720}, {1920, 1080}, {2560, 1080}, {3440, 1440}, {1080, 2400}};
+    const int shapes[][2] = {{1024, 768},  {1440, 1080}, {1280, 720}, {1920, 1080},
+                             {2560, 1080}, {3440, 1440}, {1080, 2400}};
     for (auto& s : shapes) {
         Screen::SetSize(s[0], s[1]);
         float w = static_cast<float>(s[0]), h = static_cast<float>(s[1]);

@@ -49,12 +49,14 @@ TEST_F(ScrollViewTest, DraggingMovesTheListWithoutAClickAndStopsAtItsEnds) {
     Drag({700, 450}, {700, 610}, 8);
     EXPECT_NEAR(ContentY(), 140.f, 1e-3f);
     EXPECT_NEAR(view->verticalNormalizedPosition(), 1.f - 140.f / 700.f, 1e-4f);
-    for (int c : clicks) EXPECT_EQ(c, 0) << "the row under the finger was not clicked";
+    for (int c : clicks)
+        EXPECT_EQ(c, 0) << "the row under the finger was not clicked";
     EXPECT_EQ(events->RaycastTop({700, 550})->name, "row1");
     // Dragging far down stops at the top, far up at the bottom.
     Drag({700, 590}, {700, 310}, 4);
     EXPECT_NEAR(ContentY(), 0.f, 1e-3f);
-    for (int i = 0; i < 4; ++i) Drag({700, 310}, {700, 590}, 4);
+    for (int i = 0; i < 4; ++i)
+        Drag({700, 310}, {700, 590}, 4);
     EXPECT_NEAR(ContentY(), 700.f, 1e-3f);
     EXPECT_FLOAT_EQ(view->verticalNormalizedPosition(), 0.f);
     // A tap still clicks the row under it.

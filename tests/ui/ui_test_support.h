@@ -58,7 +58,8 @@ class UiScene : public ::testing::Test {
         if (image) go->AddComponent<Image>();
         return go;
     }
-    Button* MakeButton(const std::string& name, Vector2 center, Vector2 size, int* clicks, GameObject* parent = nullptr) {
+    Button* MakeButton(const std::string& name, Vector2 center, Vector2 size, int* clicks,
+                       GameObject* parent = nullptr) {
         GameObject* go = Box(name, center, size, true, parent);
         auto* b = go->AddComponent<Button>();
         if (clicks) b->onClick.AddListener([clicks] { ++*clicks; });
@@ -75,7 +76,8 @@ class UiScene : public ::testing::Test {
     // Runs until `seconds` of real time passed.
     void RunFor(double seconds) {
         double end = Now() + seconds - 1e-6;
-        while (Now() < end) Frames(1);
+        while (Now() < end)
+            Frames(1);
     }
     void Pointer(ScriptedInput::Event::Kind kind, Vector2 at, double delay = 0.0) {
         ScriptedInput::Event e;
@@ -103,7 +105,8 @@ class UiScene : public ::testing::Test {
     // Presses at `from`, moves in `steps` frames to `to`, releases there.
     void Drag(Vector2 from, Vector2 to, int steps = 6) {
         Press(from);
-        for (int i = 1; i <= steps; ++i) MoveTo(from + (to - from) * (static_cast<float>(i) / static_cast<float>(steps)));
+        for (int i = 1; i <= steps; ++i)
+            MoveTo(from + (to - from) * (static_cast<float>(i) / static_cast<float>(steps)));
         Release(to);
     }
     void PressBack() {
