@@ -16,6 +16,8 @@ bool OpenStores(const std::string& dataDir) {
     return persistent;
 }
 
-void CloseStores() { Data::Bind(nullptr); }
+void CloseStores() {
+    Data::Bind(nullptr);
+}
 
 }  // namespace td

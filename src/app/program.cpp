@@ -6,7 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "app/audio_setup.h"
 #include "app/command_line.h"
+#include "app/persistence_setup.h"
+#include "app/quit_signal.h"
+#include "app/remote_config_setup.h"
+#include "content/game_data.h"
+#include "foundation/remote_config.h"
 #include "platform/engine.h"
 
 namespace td {
@@ -15,6 +21,13 @@ namespace {
 int Refuse(const std::string& reason) {
     std::cerr << "tether-derby: " << reason << "\n" << UsageText();
     return 2;
+}
+
+std::string ExtraValue(const Options& o, const std::string& flag) {
+    std::string value;
+    for (auto& [name, v] : o.extra)
+        if (name == flag) value = v;
+    return value;
 }
 
 bool PrepareDataDir(const std::string& dir) {
@@ -46,13 +59,24 @@ int RunProgram(int argc, char** argv) {
     if (!PrepareDataDir(dataDir)) return 1;
     if (o.seed) Random::InitState(*o.seed);
     Log::Info(Str("Data folder: ", dataDir));
+    InstallQuitSignalHandlers();
+    OpenStores(dataDir);
+    RemoteConfig::BindService(MakeRemoteConfigService(ExtraValue(o, "--remote-config")));
 
-    Scene scene;
-    Engine engine(scene);
-    engine.RunVirtual(50, Time::kFixedDeltaTime);
-    std::cout << "tether-derby: the engine ran " << Time::frameCount() << " frames headless\n";
+    int status = 0;
+    {
+        Scene scene;
+        Engine engine(scene);
+        SetUpAudio(scene, true, GameDataDir());
+        engine.RunVirtualUntil([] { return QuitSignalReceived(); }, 50, Time::kFixedDeltaTime);
+        std::cout << "tether-derby: the engine ran " << Time::frameCount() << " frames headless\n";
+        // Quitting is the moment the stores are written: the pause moment, then the quit moment.
+        scene.SendApplicationPause(true);
+        scene.SendApplicationQuit();
+    }
+    CloseStores();
     Log::SetFile("");
-    return 0;
+    return status;
 }
 
 }  // namespace td

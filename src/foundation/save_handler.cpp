@@ -133,6 +133,14 @@ void SaveHandler::Update() {
     if (stateChanged && Time::realtimeSinceStartup() - changedTime > kWriteDelay) SaveState();
 }
 
+void SaveHandler::OnApplicationPause(bool paused) {
+    if (paused && stateChanged) SaveState();
+}
+
+void SaveHandler::OnApplicationQuit() {
+    if (stateChanged) SaveState();
+}
+
 void SaveHandler::SetInt(const std::string& name, int32_t value, bool quicksave) {
     if (!Accept(name)) return;
     ints[name] = value;

@@ -37,6 +37,10 @@ class SaveHandler : public SingletonComponent<SaveHandler> {
 
     void Awake() override;
     void Update() override;
+    // A change still waiting for its delay is written when the game goes to the background or quits,
+    // so closing the game right after a change keeps it.
+    void OnApplicationPause(bool paused) override;
+    void OnApplicationQuit() override;
 
     // A name holding ':', ';', '|' or a line break, or a text value holding ';', '|' or a line break,
     // cannot be told apart from the file's own marks: such a value is refused with a log line.

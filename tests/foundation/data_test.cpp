@@ -50,6 +50,14 @@ TEST_F(DataTest, KindsAreKeptApartAndMissingValuesGiveTheDefault) {
     EXPECT_EQ(Data::GetString("selectedArena", ""), "map03") << "an absent value changes nothing";
 }
 
+// Truth values and doubles have no entry kind: owners convert them first, so such a call does not build.
+template <typename T>
+concept Storable = requires(T value) {
+    Data::Set(std::string(), value);
+};
+static_assert(!Storable<bool> && !Storable<double>);
+static_assert(Storable<int32_t> && Storable<float> && Storable<std::string> && Storable<const char*>);
+
 TEST_F(DataTest, ResetRemovesEveryEntry) {
     Data::Set("totalPoints", int32_t{10});
     Data::Set("car_purchased@3", int32_t{1});

@@ -212,6 +212,21 @@ TEST_F(SaveHandlerFrames, ChangesWaitTwoSecondsAfterTheLastWrite) {
     EXPECT_FALSE(SaveHandler::stateChanged);
 }
 
+TEST_F(SaveHandlerFrames, PendingChangeIsWrittenWhenTheGameLeaves) {
+    RunUntil(2.5f);
+    SaveHandler::SetInt("coins", 3);
+    scene->SendApplicationPause(false);
+    EXPECT_FALSE(std::filesystem::exists(file()));
+    scene->SendApplicationPause(true);
+    EXPECT_EQ(ReadFile(file()), "SaveVersion: 1\ncoins:3;||||\n");
+    std::filesystem::remove(file());
+    scene->SendApplicationQuit();
+    EXPECT_FALSE(std::filesystem::exists(file())) << "nothing changed since";
+    SaveHandler::SetInt("coins", 4);
+    scene->SendApplicationQuit();
+    EXPECT_EQ(ReadFile(file()), "SaveVersion: 1\ncoins:4;||||\n");
+}
+
 TEST_F(SaveHandlerFrames, SecondCopyIsDestroyedAndTheFirstKeepsItsValues) {
     SaveHandler* first = SaveHandler::Instance;
     SaveHandler::SetInt("coins", 9);

@@ -108,9 +108,9 @@ TEST_F(SaveManagerTest, SecondCopyLeavesTheFirstRegisteredAndItsDocumentUntouche
     test::WriteFile(file(), R"({"playerKills": 5})");
     SaveManager* first = Start();
     first->SaveValue("playerKills", 6);  // not yet written
-    Scene::RegisterBuilder("Arena",
+    Scene::RegisterBuilder("SaveManagerTest.NextScene",
                            [](Scene& s) { s.CreateGameObject("SaveManager")->AddComponent<SaveManager>(); });
-    scene->LoadSceneNow("Arena");
+    scene->LoadSceneNow("SaveManagerTest.NextScene");
     engine->Frame(0.02);
     EXPECT_EQ(SaveManager::Instance, first) << "the first copy survives the scene load";
     EXPECT_EQ(scene->FindObjectsOfType<SaveManager>().size(), 1u) << "the second copy destroyed its object";

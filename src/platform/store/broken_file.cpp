@@ -28,6 +28,8 @@ std::string MoveAsideBroken(const std::string& path) {
     return name;
 }
 
-std::string MoveFileAside(const std::string& path) { return MoveAsideBroken(path); }
+std::string MoveFileAside(const std::string& path) {
+    return MoveAsideBroken(path);
+}
 
 }  // namespace td
