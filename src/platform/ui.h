@@ -532,6 +532,10 @@ class Switch : public Component, public IPointerClickHandler {
 // ---------------------------------------------------------------------------------------------------
 // Drawing
 
+// Headless runs (no renderer) call this once per scene: it empties the 2D layer after each frame's
+// drawing, as a renderer does after presenting it. Returns the hook's token.
+int InstallHeadlessUiDrawing(Scene& scene);
+
 struct UIDrawContext {
     float screenHeight = 0.f;  // for the flip to the 2D layer's top-left origin
     float groupAlpha = 1.f;

@@ -160,5 +160,15 @@ TEST_F(EventSystemTest, EachCanvasDrawsInHierarchyOrderOnItsSortingOrder) {
         EXPECT_EQ(q.order, 3);
 }
 
+TEST_F(EventSystemTest, HeadlessRunsDropTheTwoDLayerEveryFrame) {
+    for (int i = 0; i < 20; ++i)
+        Box("b" + std::to_string(i), {100.f + 10.f * i, 100}, {8, 8});
+    InstallHeadlessUiDrawing(*scene);
+    for (int i = 0; i < 5; ++i) {
+        engine->Frame(kFrame);
+        EXPECT_TRUE(Draw2D::Commands().empty());
+    }
+}
+
 }  // namespace
 }  // namespace td
