@@ -80,6 +80,17 @@ class UIEvent {
 // ---------------------------------------------------------------------------------------------------
 // Layout
 
+// Where a layout rectangle lands: the screen position of its pivot, the pixels per unit of its own
+// space, its turn, and its rectangle in its own space. Computed from the parent's, top down.
+struct RectFrame {
+    Vector2 origin{0.f};
+    Vector2 scale{1.f};
+    float degrees = 0.f;
+    UIRect rect;
+    // The box around the rectangle on the screen (pixels, bottom-left origin).
+    UIRect Screen() const;
+};
+
 // The layout rectangle of a UI object. Its anchors are fractions of the parent's rectangle; the pivot
 // is the fraction of its own rectangle that anchoredPosition places. offsetMin / offsetMax are the
 // lower-left and upper-right corners relative to the anchors (derived from anchoredPosition and
@@ -117,9 +128,10 @@ class RectTransform : public Component {
     RectTransform* parentRect() const;
     // The canvas this rectangle is drawn by (the nearest one above it, itself included), or null.
     Canvas* canvas() const;
-
-  private:
-    void WorldAffine(Vector2& origin, Vector2& scale, float& degrees) const;
+    // This rectangle's frame given its parent's (null: no layout parent, so the canvas or the screen).
+    RectFrame FrameIn(const RectFrame* parent) const;
+    // The frame walked down from the root.
+    RectFrame Frame() const;
 };
 
 // The root of a UI tree: sizes its rectangle to the window and scales every unit below it.
@@ -537,6 +549,8 @@ class Switch : public Component, public IPointerClickHandler {
 int InstallHeadlessUiDrawing(Scene& scene);
 
 struct UIDrawContext {
+    RectFrame frame;           // of the object being drawn
+    bool hasFrame = false;     // false: the object has no layout rectangle
     float screenHeight = 0.f;  // for the flip to the 2D layer's top-left origin
     float groupAlpha = 1.f;
     int order = 0;

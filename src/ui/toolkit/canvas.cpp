@@ -74,6 +74,8 @@ void Canvas::Draw() const {
         c.groupAlpha = here.alpha;
         c.clipped = here.clipped;
         c.clip = here.clip;
+        c.frame = here.frame;
+        c.hasFrame = here.hasFrame;
         for (auto& comp : o.components())
             if (auto* g = dynamic_cast<const Graphic*>(comp.get());
                 g && g->enabled() && !g->destroyRequested())
@@ -121,6 +123,12 @@ bool CanvasGroup::BlocksRaycasts(const GameObject* object) {
 namespace ui_tree {
 
 Inherited Apply(const GameObject& object, Inherited from) {
+    if (auto* rt = object.GetComponent<RectTransform>()) {
+        from.frame = rt->FrameIn(from.hasFrame ? &from.frame : nullptr);
+        from.hasFrame = true;
+    } else {
+        from.hasFrame = false;
+    }
     for (auto& comp : object.components()) {
         if (comp->destroyRequested() || !comp->enabled()) continue;
         if (auto* g = dynamic_cast<const CanvasGroup*>(comp.get())) {
@@ -134,8 +142,8 @@ Inherited Apply(const GameObject& object, Inherited from) {
                 from.interactable = from.interactable && g->interactable;
             }
         } else if (dynamic_cast<const RectMask*>(comp.get())) {
-            if (auto* rt = object.GetComponent<RectTransform>()) {
-                UIRect r = rt->ScreenRect();
+            if (from.hasFrame) {
+                UIRect r = from.frame.Screen();
                 from.clip = from.clipped ? from.clip.Intersect(r) : r;
                 from.clipped = true;
             }

@@ -47,19 +47,16 @@ std::vector<GameObject*> EventSystem::RaycastAll(Vector2 pos) const {
     std::vector<GameObject*> hits;
     for (Canvas* canvas : Canvas::InDrawOrder(*scene())) {
         if (!canvas->gameObject()->activeInHierarchy()) continue;
-        ui_tree::Walk(*canvas->gameObject(), ui_tree::Start(),
-                      [&](const GameObject& o, const ui_tree::Inherited& in) {
-                          if (!in.blocksRaycasts || (in.clipped && !in.clip.Contains(pos))) return;
-                          for (auto& c : o.components()) {
-                              auto* g = dynamic_cast<const Graphic*>(c.get());
-                              if (!g || !g->raycastTarget || !g->enabled() || g->destroyRequested()) continue;
-                              RectTransform* rt = g->rectTransform();
-                              if (rt && rt->ScreenRect().Contains(pos)) {
-                                  hits.push_back(const_cast<GameObject*>(&o));
-                                  break;
-                              }
-                          }
-                      });
+        auto visit = [&](const GameObject& o, const ui_tree::Inherited& in) {
+            if (!in.hasFrame || !in.blocksRaycasts || (in.clipped && !in.clip.Contains(pos))) return;
+            for (auto& c : o.components()) {
+                auto* g = dynamic_cast<const Graphic*>(c.get());
+                if (!g || !g->raycastTarget || !g->enabled() || g->destroyRequested()) continue;
+                if (in.frame.Screen().Contains(pos)) hits.push_back(const_cast<GameObject*>(&o));
+                break;
+            }
+        };
+        ui_tree::Walk(*canvas->gameObject(), ui_tree::Start(), visit);
     }
     std::reverse(hits.begin(), hits.end());
     return hits;
