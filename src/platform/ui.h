@@ -160,6 +160,7 @@ class Canvas : public Component {
     // The enabled canvases of the scene, bottom first.
     static std::vector<Canvas*> InDrawOrder(const Scene& scene);
 
+    ~Canvas() override;
     void Awake() override;
     void OnDestroy() override;
 

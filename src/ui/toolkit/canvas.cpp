@@ -8,7 +8,12 @@ namespace td {
 
 namespace {
 long gNextCanvas = 1;
+// Every canvas that woke and was not destroyed, so hit-testing need not search the whole scene.
+std::vector<Canvas*>& Registry() {
+    static std::vector<Canvas*> all;
+    return all;
 }
+}  // namespace
 
 float Canvas::scaleFactor() const {
     if (uiScaleMode == ScaleMode::ConstantPixelSize)
@@ -37,20 +42,27 @@ Vector2 Canvas::size() const {
 
 void Canvas::Awake() {
     creation_ = gNextCanvas++;
+    Registry().push_back(this);
     if (!GetComponent<RectTransform>()) gameObject()->AddComponent<RectTransform>();
     drawHook_ = scene()->AddPhaseHook(FramePhase::Draw, [this] {
         if (isActiveAndEnabled()) Draw();
     });
 }
 
+Canvas::~Canvas() {
+    std::erase(Registry(), this);
+}
+
 void Canvas::OnDestroy() {
+    std::erase(Registry(), this);
     if (drawHook_) scene()->RemovePhaseHook(drawHook_);
     drawHook_ = 0;
 }
 
 std::vector<Canvas*> Canvas::InDrawOrder(const Scene& scene) {
     std::vector<Canvas*> out;
-    for (Canvas* c : scene.FindObjectsOfType<Canvas>()) {
+    for (Canvas* c : Registry()) {
+        if (c->scene() != &scene || !c->isActiveAndEnabled() || c->destroyRequested()) continue;
         Transform* p = c->transform()->parent();
         if (p && p->gameObject()->GetComponentInParent<Canvas>()) continue;  // nested: drawn by its root
         out.push_back(c);
