@@ -332,9 +332,12 @@ class EventSystem : public SingletonComponent<EventSystem> {
     std::vector<GameObject*> RaycastAll(Vector2 screenPosition) const;
     // Whether a pointer is over something that catches touches (driving code ignores those touches).
     bool IsPointerOverGameObject(int pointerId = -1) const;
-    // Clicks the active object with that name that answers clicks, as a player's tap would (a disabled
-    // button does nothing). Returns whether something was clicked. For scripted runs and tests.
+    // Clicks the active object with that name that answers clicks, as a player's tap would: only when
+    // a tap at its centre reaches it (nothing covers it, it is not scrolled away), and a disabled
+    // button does nothing. Returns whether something was clicked. For scripted runs and tests.
     bool ClickByName(std::string_view name);
+    // Clicks the object (or the nearest parent answering clicks) without asking whether it can be
+    // reached; a disabled button or a locked group still refuses.
     static bool ClickObject(GameObject* object);
 
     GameObject* currentSelectedGameObject() const { return selected_.get(); }

@@ -133,6 +133,16 @@ TEST_F(EventSystemTest, ClickByNameClicksWhatAPlayerCouldClick) {
     EXPECT_FALSE(events->ClickByName("Nothing"));
     EXPECT_EQ(play, 1);
     EXPECT_EQ(locked + away, 0);
+    // A dialog over the button: a player could not tap it, so neither can a script.
+    GameObject* dialog = Box("dialog", {200, 200}, {400, 400});
+    EXPECT_FALSE(events->ClickByName("Play"));
+    dialog->SetActive(false);
+    EXPECT_TRUE(events->ClickByName("Play"));
+    EXPECT_EQ(play, 2);
+    // A click on a button's child reaches the button.
+    GameObject* icon = Box("icon", {50, 50}, {20, 20}, true, scene->Find("Play"));
+    EXPECT_TRUE(EventSystem::ClickObject(icon));
+    EXPECT_EQ(play, 3);
 }
 
 TEST_F(EventSystemTest, EachCanvasDrawsInHierarchyOrderOnItsSortingOrder) {
