@@ -485,6 +485,9 @@ class TextInput : public Component, public IPointerClickHandler, public IDeselec
     bool interactable = true;
     Ref<Label> textComponent;
     Ref<Label> placeholder;
+    // A thin bar after the text that blinks while the field is focused; optional. A child of
+    // textComponent's object (a left-aligned label), placed the width of the text from its left edge.
+    Ref<Image> caret;
     UIEvent<const std::string&> onValueChanged;
     UIEvent<const std::string&> onEndEdit;
 
