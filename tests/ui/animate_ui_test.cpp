@@ -126,7 +126,6 @@ TEST_F(PanelTest, OpensAndClosesOverItsAnimationTimeAndHidesWhenClosed) {
     RunFor(0.35);
     EXPECT_FALSE(p->gameObject()->activeSelf());
     // Twice the multiplier, twice the time.
-    p->animationTimeMultipler = 2.f;
     AnimateUI* slow = Panel("slow");
     slow->animationTimeMultipler = 2.f;
     Frames(1);

@@ -92,7 +92,8 @@ void Canvas::Draw() const {
             if (auto* g = dynamic_cast<const Graphic*>(comp.get());
                 g && g->enabled() && !g->destroyRequested())
                 g->Draw(c);
-        bool mask = o.GetComponent<RectMask>() != nullptr && o.GetComponent<RectMask>()->enabled();
+        const RectMask* rectMask = o.GetComponent<RectMask>();
+        bool mask = rectMask && rectMask->enabled() && here.clipped;
         if (mask) Draw2D::PushClip(ctx.ToDrawRect(here.clip));
         for (Transform* child : o.transform()->children())
             self(*child->gameObject(), here, self);
