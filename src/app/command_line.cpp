@@ -10,7 +10,7 @@ namespace {
 // Flags of commands that take a value; a command reads its own from Options::extra.
 const std::set<std::string> kCommandValueFlags = {"--matches", "--bots",    "--arena",        "--player",
                                                   "--edition", "--remote-config", "--script", "--screenshot",
-                                                  "--frames",  "--size",    "--bench-frames"};
+                                                  "--frames",  "--size",    "--bench-frames", "--shadows"};
 const std::set<std::string> kCommandSwitches = {"--offscreen", "--developer"};
 }  // namespace
 
