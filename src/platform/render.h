@@ -63,6 +63,9 @@ struct Texture {
     uint64_t id() const { return id_; }
 
     Texture();
+    // A copy is a new picture for the backend (its own id).
+    Texture(const Texture& other);
+    Texture& operator=(const Texture& other);
     static std::shared_ptr<Texture> Solid(Color color, int size = 4);
 
   private:
@@ -93,6 +96,7 @@ class Material {
     TexturePtr mainTexture;
     Vector2 mainTextureOffset{0.f};
     Vector2 mainTextureScale{1.f};
+    // Blended and drawn after the solid objects; a colour with alpha below 1 is drawn so as well.
     bool transparent = false;
     bool castShadows = true;
     bool receiveShadows = true;
@@ -209,7 +213,9 @@ class ParticleSystem : public Component {
         float lifetime = 1.f;
     };
     ParticleSettings settings;
+    // Sizes, speeds and gravity scale with this and with the object's scale (effects on grown cars).
     float scale = 1.f;
+    float effectiveScale() const;
 
     void Play();
     void Stop();
@@ -233,13 +239,15 @@ class ParticleSystem : public Component {
 class CameraTarget : public Component {
   public:
     RenderTexturePtr target;
+    // Layers this camera draws (bit n for layer n): item previews show only their own layer.
+    uint32_t layerMask = 0xffffffffu;
 };
 
 // The tint of everything outside the safe circle around the world origin (the kill zone's outside).
 struct ZoneTint {
     bool enabled = false;
     float radius = 10.f;
-    Color color{1.f, 0.35f, 0.6f, 0.35f};  // alpha is the strength
+    Color color{1.f, 0.35f, 0.6f, 0.25f};  // alpha is the strength
     static ZoneTint& Current();
 };
 
@@ -248,11 +256,18 @@ struct ZoneTint {
 
 struct RenderQuality {
     bool shadows = true;
-    int shadowMapSize = 2048;     // texels per side; clamped to [256, 4096]
+    int shadowMapSize = 1024;     // texels per side; clamped to [256, 4096]
     float shadowDistance = 40.f;  // world units covered around the camera's focus
     bool outlines = true;
+    // The 3D picture is drawn at this fraction of the window's size and stretched (0.25 to 1); text
+    // and the 2D layer stay at full size. Software rendering is bound by pixels on few cores.
+    float renderScale = 1.f;
     bool vsync = true;
     int frameRateCap = 0;  // frames per second; 0 for none
+    // Materials copied for single objects; the quality switch updates them along with the shared ones.
+    std::vector<std::weak_ptr<Material>> tempMaterials;
+    // Adds to tempMaterials, forgetting copies that are gone, so the list does not grow with play time.
+    void AddTempMaterial(const std::shared_ptr<Material>& material);
 
     static RenderQuality& Current();
 };
@@ -270,6 +285,8 @@ enum class TextAlign { Left, Center, Right };
 struct TextStyle {
     float size = 24.f;  // pixel height of a line
     Color color{1.f, 1.f, 1.f, 1.f};
+    // With maxWidth, lines align inside [x, x + maxWidth]; without, Center centres them on x and
+    // Right ends them at x.
     TextAlign align = TextAlign::Left;
     bool richText = true;               // false: tags are shown as typed (player names)
     Color outline{0.f, 0.f, 0.f, 0.f};  // alpha 0: no outline
@@ -342,6 +359,10 @@ struct ScreenMarker {
     // Computes the marker for a world point and draws the arrow sprite when it is off screen.
     static ScreenMarker Draw(const Vector3& worldPosition, Color tint = {1.f, 1.f, 1.f, 1.f});
 };
+
+// Headless runs draw nothing: this fills the scene's Draw slot with a hook that only forgets the
+// frame's 2D commands, so they do not pile up. Returns the hook's token.
+int InstallNullRenderer(Scene& scene);
 
 // ---------------------------------------------------------------------------------------------------
 // Frame statistics the backend fills after each draw (tests and the shadow benchmark read them).
