@@ -11,7 +11,9 @@
 // - Changing a body's transform scale (uniformly) rescales its colliders at the next step; joints stay
 //   attached at their scaled anchors.
 // - Deactivating an object takes its bodies and colliders out of the world; activating puts them
-//   back. Deactivating or destroying an object sends the trigger and contact exits it owes.
+//   back. Deactivating or destroying an object sends the trigger and contact exits it owes, at once
+//   (even from inside another callback), while the leaving collider can still be read. A scene torn
+//   down wholesale (a scene load, the end of the scene) sends none.
 // - Contact and trigger enter/stay/exit are delivered after the step to the components of both objects
 //   (the collider's object and, when different, its body's object).
 #include <array>
@@ -114,6 +116,8 @@ class Collider : public Component {
     // Offset of the shape in the object's local space.
     Vector3 center() const { return center_; }
     void SetCenter(const Vector3& c);
+    // Friction and bounciness combine as the average of the two sides. A body with several solid
+    // colliders uses the material of its first one.
     PhysicMaterial material() const { return material_; }
     void SetMaterial(const PhysicMaterial& m);
 
@@ -254,7 +258,9 @@ struct Collision {
     Rigidbody* rigidbody = nullptr;
     GameObject* gameObject = nullptr;
     Transform* transform = nullptr;
+    // Velocity of the other side minus this one's at the first contact point, before the step.
     Vector3 relativeVelocity{0.f};
+    // Total impulse the contact put on this object during the step (all substeps).
     Vector3 impulse{0.f};
     std::vector<ContactPoint> contacts;
     int contactCount() const { return static_cast<int>(contacts.size()); }
@@ -317,6 +323,7 @@ class Physics {
 
     static void IgnoreLayerCollision(int a, int b, bool ignore = true);
     static bool GetIgnoreLayerCollision(int a, int b);
+    // Lasts until either collider leaves the world (is disabled or deactivated).
     static void IgnoreCollision(Collider* a, Collider* b, bool ignore = true);
     // Queries see the world as the last step left it (plus moves made through Rigidbody). This applies
     // transform moves made by game code since then, for a query that must see them at once.
