@@ -297,7 +297,14 @@ void BulletWorld::DropJointsOf(Rigidbody::Impl* b) {
 
 Rigidbody::Impl* BulletWorld::FindBody(Collider::Impl* c, bool* dormant) const {
     *dormant = false;
-    if (dynamic_cast<MeshCollider*>(c->owner)) return nullptr;  // meshes are static ground
+    if (dynamic_cast<MeshCollider*>(c->owner)) {  // meshes are static ground
+        if (!c->warned && c->owner->gameObject()->GetComponentInParent<Rigidbody>()) {
+            Log::Warning(Str("The mesh collider on \"", c->owner->name(),
+                             "\" stays static; it does not move with the body above it"));
+            c->warned = true;
+        }
+        return nullptr;
+    }
     for (Transform* t = c->owner->transform(); t; t = t->parent()) {
         if (Rigidbody* rb = t->gameObject()->GetComponent<Rigidbody>()) {
             if (rb->impl()->world == this) return rb->impl();
@@ -567,7 +574,7 @@ void BulletWorld::Flush() {
         if (j->dirty) j->Build();
 }
 
-void BulletWorld::SyncBodies(bool full) {
+void BulletWorld::SyncBodies() {
     for (Collider::Impl* c : colliders_) {
         int layer = c->Layer();
         if (layer != c->layer) {
@@ -586,7 +593,7 @@ void BulletWorld::SyncBodies(bool full) {
                     attachmentsDirty_ = true;
                 ColliderChanged(c);
             }
-        } else if (full && c->object) {
+        } else if (c->object) {
             const Transform* parent = nullptr;
             unsigned long key = c->PathKey(nullptr, &parent);
             if (key != c->pathKey || parent != c->pathParent) {
@@ -620,7 +627,7 @@ void BulletWorld::SyncBodies(bool full) {
 }
 
 void BulletWorld::SyncTransforms() {
-    SyncBodies(true);
+    SyncBodies();
     UpdateTriggerPoses();
     for (Rigidbody::Impl* b : bodies_)
         for (Collider::Impl* c : b->triggers)
@@ -640,7 +647,7 @@ void BulletWorld::UpdateTriggerPoses() {
 
 void BulletWorld::Step(float dt) {
     if (dt <= 0.f) return;
-    SyncBodies(true);
+    SyncBodies();
     manifoldImpulse_.clear();
     const int n = settings_.substeps;
     const float h = dt / static_cast<float>(n);
