@@ -614,6 +614,12 @@ void BulletWorld::SyncBodies() {
     for (Rigidbody::Impl* b : bodies_) {
         Transform* t = b->owner->transform();
         if (t->changeCount() == b->syncedChange) continue;
+        b->syncedChange = t->changeCount();
+        if (!IsFinite(t->position()) || !IsFinite(t->rotation())) {
+            Log::Warning(
+                Str("\"", b->owner->name(), "\" was moved to a position that is not a number; ignored"));
+            continue;
+        }
         // Game code moved the object: the body jumps there, keeping its velocity.
         btTransform pose = b->BodyPoseFor(t->position(), t->rotation());
         b->body->setWorldTransform(pose);
@@ -696,8 +702,19 @@ void BulletWorld::WriteBack() {
         Vector3 p;
         Quaternion q;
         b->ObjectPose(&p, &q);
-        if (!IsFinite(p) || !IsFinite(q)) continue;
         Transform* t = b->owner->transform();
+        if (!IsFinite(p) || !IsFinite(q) || !IsFinite(ToGlm(b->body->getLinearVelocity())) ||
+            !IsFinite(ToGlm(b->body->getAngularVelocity()))) {
+            // Never let a broken solve reach game code: put the body back where it was, at rest.
+            Log::Warning(Str("The body of \"", b->owner->name(), "\" went out of bounds and was put back"));
+            btTransform pose = b->BodyPoseFor(t->position(), t->rotation());
+            b->body->setWorldTransform(pose);
+            b->body->setInterpolationWorldTransform(pose);
+            b->body->setLinearVelocity(btVector3(0, 0, 0));
+            b->body->setAngularVelocity(btVector3(0, 0, 0));
+            b->body->clearForces();
+            continue;
+        }
         t->SetPoseFromBackend(p, q);
         b->syncedChange = t->changeCount();
     }

@@ -214,3 +214,25 @@ TEST(PhysicsWorld, ABodyAsleepOnSomethingThatLeavesFalls) {
 
 }  // namespace
 }  // namespace td
+
+namespace td {
+namespace {
+
+TEST(PhysicsWorld, AMoveToNotANumberIsIgnored) {
+    testing_physics::PhysicsScene w;
+    w.Ground();
+    GameObject* box = w.Box("box", Vector3(0, 0.5f, 0), Vector3(1), 1.f);
+    auto* rb = box->GetComponent<Rigidbody>();
+    w.Run(5);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    box->transform()->SetPosition(Vector3(nan, 1, 0));
+    rb->SetVelocity(Vector3(nan, 0, 0));
+    rb->AddForce(Vector3(0, nan, 0));
+    w.Run(5);
+    EXPECT_TRUE(IsFinite(rb->position()));
+    EXPECT_TRUE(IsFinite(rb->velocity()));
+    EXPECT_NEAR(rb->position().y, 0.5f, 0.02f);
+}
+
+}  // namespace
+}  // namespace td
