@@ -888,14 +888,16 @@ void BulletWorld::DeliverSide(Collider* self, Rigidbody* selfBody, Collider* oth
                               const Event& e, const PairState* state, bool sideA) {
     GameObject* targets[2] = {self->gameObject(), nullptr};
     if (selfBody && selfBody->gameObject() != targets[0]) targets[1] = selfBody->gameObject();
-    std::vector<Ref<Component>> receivers;
+    // Exits sent from inside a callback nest; each depth has its own records.
+    if (scratch_.size() <= depth_) scratch_.emplace_back();
+    if (receivers_.size() <= depth_) receivers_.emplace_back();
+    std::vector<Ref<Component>>& receivers = receivers_[depth_];
+    receivers.clear();
     for (GameObject* go : targets) {
         if (!go) continue;
         for (auto& c : go->components())
             receivers.emplace_back(c.get());
     }
-    // Exits sent from inside a callback nest; each depth has its own record.
-    if (scratch_.size() <= depth_) scratch_.emplace_back();
     Collision& col = scratch_[depth_];
     if (!e.trigger) {
         col.collider = other;

@@ -139,6 +139,7 @@ class BulletWorld : public PhysicsSystem {
     bool structureDirty_ = true;
     bool collected_ = false;  // contacts of a step wait for DispatchContacts
     std::deque<Collision> scratch_;
+    std::deque<std::vector<Ref<Component>>> receivers_;
     size_t depth_ = 0;
     bool attachmentsDirty_ = true;
 
