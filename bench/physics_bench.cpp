@@ -130,7 +130,8 @@ struct GameArena {
         auto* world = static_cast<BulletWorld*>(scene->physics());
         int n = world->settings().substeps;
         float h = Time::kFixedDeltaTime / static_cast<float>(n);
-        for (int k = 0; k < n; ++k) world->dynamics()->stepSimulation(h, 0, h);
+        for (int k = 0; k < n; ++k)
+            world->dynamics()->stepSimulation(h, 0, h);
     }
 };
 
@@ -278,8 +279,10 @@ void BM_StepGameLayer(benchmark::State& state) {
 void BM_StepSameWorldBulletOnly(benchmark::State& state) {
     int cars = static_cast<int>(state.range(0));
     GameArena arena(cars);
-    for (int i = 0; i < kWarmUpSteps; ++i) arena.Step();
-    for (auto _ : state) arena.StepBulletOnly();
+    for (int i = 0; i < kWarmUpSteps; ++i)
+        arena.Step();
+    for (auto _ : state)
+        arena.StepBulletOnly();
     state.counters["cars"] = cars;
 }
 
@@ -288,7 +291,8 @@ void BM_StepBareBullet(benchmark::State& state) {
     BareArena arena(cars);
     for (int i = 0; i < kWarmUpSteps; ++i)
         arena.Step();
-    for (auto _ : state) arena.Step();
+    for (auto _ : state)
+        arena.Step();
     state.counters["cars"] = cars;
 }
 

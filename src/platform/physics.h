@@ -11,7 +11,9 @@
 // - Changing a body's transform scale (uniformly) rescales its colliders at the next step; joints stay
 //   attached at their scaled anchors.
 // - Deactivating an object takes its bodies and colliders out of the world; activating puts them
-//   back. Deactivating or destroying an object sends the trigger and contact exits it owes.
+//   back. Deactivating or destroying an object sends the trigger and contact exits it owes, at once
+//   (even from inside another callback), while the leaving collider can still be read. A scene torn
+//   down wholesale (a scene load, the end of the scene) sends none.
 // - Contact and trigger enter/stay/exit are delivered after the step to the components of both objects
 //   (the collider's object and, when different, its body's object).
 #include <array>
@@ -36,7 +38,7 @@ struct PhysicMaterial {
 };
 
 class Rigidbody : public Component {
-  public:
+public:
     Rigidbody();
     ~Rigidbody() override;
 
@@ -73,8 +75,7 @@ class Rigidbody : public Component {
     void AddRelativeForce(const Vector3& localForce, ForceMode mode = ForceMode::Force);
     void AddTorque(const Vector3& torque, ForceMode mode = ForceMode::Force);
     void AddRelativeTorque(const Vector3& localTorque, ForceMode mode = ForceMode::Force);
-    void AddForceAtPosition(const Vector3& force, const Vector3& worldPoint,
-                            ForceMode mode = ForceMode::Force);
+    void AddForceAtPosition(const Vector3& force, const Vector3& worldPoint, ForceMode mode = ForceMode::Force);
     void AddExplosionForce(float force, const Vector3& center, float radius, float upwardsModifier = 0.f,
                            ForceMode mode = ForceMode::Force);
 
@@ -94,7 +95,7 @@ class Rigidbody : public Component {
     struct Impl;
     Impl* impl() const { return impl_.get(); }
 
-  private:
+private:
     float mass_ = 1.f;
     float drag_ = 0.f;
     float angularDrag_ = 0.05f;
@@ -105,7 +106,7 @@ class Rigidbody : public Component {
 };
 
 class Collider : public Component {
-  public:
+public:
     Collider();
     ~Collider() override;
 
@@ -114,6 +115,8 @@ class Collider : public Component {
     // Offset of the shape in the object's local space.
     Vector3 center() const { return center_; }
     void SetCenter(const Vector3& c);
+    // Friction and bounciness combine as the average of the two sides. A body with several solid
+    // colliders uses the material of its first one.
     PhysicMaterial material() const { return material_; }
     void SetMaterial(const PhysicMaterial& m);
 
@@ -130,11 +133,11 @@ class Collider : public Component {
     struct Impl;
     Impl* impl() const { return impl_.get(); }
 
-  protected:
+protected:
     // Rebuilds the shape after a size change.
     void ShapeChanged();
 
-  private:
+private:
     bool isTrigger_ = false;
     Vector3 center_{0.f};
     PhysicMaterial material_;
@@ -142,33 +145,33 @@ class Collider : public Component {
 };
 
 class BoxCollider : public Collider {
-  public:
+public:
     Vector3 size() const { return size_; }
     void SetSize(const Vector3& s);
 
-  private:
+private:
     Vector3 size_{1.f};
 };
 
 class SphereCollider : public Collider {
-  public:
+public:
     float radius() const { return radius_; }
     void SetRadius(float r);
 
-  private:
+private:
     float radius_ = 0.5f;
 };
 
 class CapsuleCollider : public Collider {
-  public:
+public:
     float radius() const { return radius_; }
-    float height() const { return height_; }      // total, caps included
+    float height() const { return height_; }  // total, caps included
     int direction() const { return direction_; }  // 0 x, 1 y, 2 z
     void SetRadius(float r);
     void SetHeight(float h);
     void SetDirection(int axis);
 
-  private:
+private:
     float radius_ = 0.5f;
     float height_ = 2.f;
     int direction_ = 1;
@@ -182,11 +185,11 @@ struct TriangleMesh {
 
 // A static triangle mesh (arena ground). It is never attached to a moving body.
 class MeshCollider : public Collider {
-  public:
+public:
     std::shared_ptr<const TriangleMesh> mesh() const { return mesh_; }
     void SetMesh(std::shared_ptr<const TriangleMesh> mesh);
 
-  private:
+private:
     std::shared_ptr<const TriangleMesh> mesh_;
 };
 
@@ -197,7 +200,7 @@ struct JointLimits {
 
 // A hinge between this object's body and a connected body (or the world when none).
 class HingeJoint : public Component {
-  public:
+public:
     HingeJoint();
     ~HingeJoint() override;
 
@@ -228,7 +231,7 @@ class HingeJoint : public Component {
     struct Impl;
     Impl* impl() const { return impl_.get(); }
 
-  private:
+private:
     Ref<Rigidbody> connectedBody_;
     Vector3 anchor_{0.f};
     Vector3 axis_{1.f, 0.f, 0.f};
@@ -254,7 +257,9 @@ struct Collision {
     Rigidbody* rigidbody = nullptr;
     GameObject* gameObject = nullptr;
     Transform* transform = nullptr;
+    // Velocity of the other side minus this one's at the first contact point, before the step.
     Vector3 relativeVelocity{0.f};
+    // Total impulse the contact put on this object during the step (all substeps).
     Vector3 impulse{0.f};
     std::vector<ContactPoint> contacts;
     int contactCount() const { return static_cast<int>(contacts.size()); }
@@ -297,7 +302,7 @@ struct PhysicsSettings {
 };
 
 class Physics {
-  public:
+public:
     static Vector3 gravity();
     static void SetGravity(const Vector3& g);
 
@@ -310,13 +315,13 @@ class Physics {
     // Every hit along the ray, nearest first.
     static std::vector<RaycastHit> RaycastAll(const Ray& ray,
                                               float maxDistance = std::numeric_limits<float>::infinity(),
-                                              int layerMask = kDefaultRaycastLayers,
-                                              bool hitTriggers = false);
+                                              int layerMask = kDefaultRaycastLayers, bool hitTriggers = false);
     static std::vector<Collider*> OverlapSphere(const Vector3& center, float radius,
                                                 int layerMask = kAllLayers, bool hitTriggers = false);
 
     static void IgnoreLayerCollision(int a, int b, bool ignore = true);
     static bool GetIgnoreLayerCollision(int a, int b);
+    // Lasts until either collider leaves the world (is disabled or deactivated).
     static void IgnoreCollision(Collider* a, Collider* b, bool ignore = true);
     // Queries see the world as the last step left it (plus moves made through Rigidbody). This applies
     // transform moves made by game code since then, for a query that must see them at once.
@@ -324,7 +329,7 @@ class Physics {
 };
 
 class LayerMask {
-  public:
+public:
     // -1 for an unknown name.
     static int NameToLayer(const std::string& name);
     static std::string LayerToName(int layer);

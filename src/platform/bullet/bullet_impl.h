@@ -65,6 +65,7 @@ struct Collider::Impl {
     int layer = 0;
     bool trigger = false;
     float volume = 1.f;
+    bool warned = false;
 
     int Layer() const;
     // Builds the shape for the transform's scale.

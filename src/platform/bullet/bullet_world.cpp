@@ -297,7 +297,14 @@ void BulletWorld::DropJointsOf(Rigidbody::Impl* b) {
 
 Rigidbody::Impl* BulletWorld::FindBody(Collider::Impl* c, bool* dormant) const {
     *dormant = false;
-    if (dynamic_cast<MeshCollider*>(c->owner)) return nullptr;  // meshes are static ground
+    if (dynamic_cast<MeshCollider*>(c->owner)) {  // meshes are static ground
+        if (!c->warned && c->owner->gameObject()->GetComponentInParent<Rigidbody>()) {
+            Log::Warning(Str("The mesh collider on \"", c->owner->name(),
+                             "\" stays static; it does not move with the body above it"));
+            c->warned = true;
+        }
+        return nullptr;
+    }
     for (Transform* t = c->owner->transform(); t; t = t->parent()) {
         if (Rigidbody* rb = t->gameObject()->GetComponent<Rigidbody>()) {
             if (rb->impl()->world == this) return rb->impl();
@@ -567,7 +574,7 @@ void BulletWorld::Flush() {
         if (j->dirty) j->Build();
 }
 
-void BulletWorld::SyncBodies(bool full) {
+void BulletWorld::SyncBodies() {
     for (Collider::Impl* c : colliders_) {
         int layer = c->Layer();
         if (layer != c->layer) {
@@ -586,7 +593,7 @@ void BulletWorld::SyncBodies(bool full) {
                     attachmentsDirty_ = true;
                 ColliderChanged(c);
             }
-        } else if (full && c->object) {
+        } else if (c->object) {
             const Transform* parent = nullptr;
             unsigned long key = c->PathKey(nullptr, &parent);
             if (key != c->pathKey || parent != c->pathParent) {
@@ -607,6 +614,12 @@ void BulletWorld::SyncBodies(bool full) {
     for (Rigidbody::Impl* b : bodies_) {
         Transform* t = b->owner->transform();
         if (t->changeCount() == b->syncedChange) continue;
+        b->syncedChange = t->changeCount();
+        if (!IsFinite(t->position()) || !IsFinite(t->rotation())) {
+            Log::Warning(
+                Str("\"", b->owner->name(), "\" was moved to a position that is not a number; ignored"));
+            continue;
+        }
         // Game code moved the object: the body jumps there, keeping its velocity.
         btTransform pose = b->BodyPoseFor(t->position(), t->rotation());
         b->body->setWorldTransform(pose);
@@ -620,7 +633,7 @@ void BulletWorld::SyncBodies(bool full) {
 }
 
 void BulletWorld::SyncTransforms() {
-    SyncBodies(true);
+    SyncBodies();
     UpdateTriggerPoses();
     for (Rigidbody::Impl* b : bodies_)
         for (Collider::Impl* c : b->triggers)
@@ -640,7 +653,7 @@ void BulletWorld::UpdateTriggerPoses() {
 
 void BulletWorld::Step(float dt) {
     if (dt <= 0.f) return;
-    SyncBodies(true);
+    SyncBodies();
     manifoldImpulse_.clear();
     const int n = settings_.substeps;
     const float h = dt / static_cast<float>(n);
@@ -689,8 +702,19 @@ void BulletWorld::WriteBack() {
         Vector3 p;
         Quaternion q;
         b->ObjectPose(&p, &q);
-        if (!IsFinite(p) || !IsFinite(q)) continue;
         Transform* t = b->owner->transform();
+        if (!IsFinite(p) || !IsFinite(q) || !IsFinite(ToGlm(b->body->getLinearVelocity())) ||
+            !IsFinite(ToGlm(b->body->getAngularVelocity()))) {
+            // Never let a broken solve reach game code: put the body back where it was, at rest.
+            Log::Warning(Str("The body of \"", b->owner->name(), "\" went out of bounds and was put back"));
+            btTransform pose = b->BodyPoseFor(t->position(), t->rotation());
+            b->body->setWorldTransform(pose);
+            b->body->setInterpolationWorldTransform(pose);
+            b->body->setLinearVelocity(btVector3(0, 0, 0));
+            b->body->setAngularVelocity(btVector3(0, 0, 0));
+            b->body->clearForces();
+            continue;
+        }
         t->SetPoseFromBackend(p, q);
         b->syncedChange = t->changeCount();
     }
@@ -864,14 +888,16 @@ void BulletWorld::DeliverSide(Collider* self, Rigidbody* selfBody, Collider* oth
                               const Event& e, const PairState* state, bool sideA) {
     GameObject* targets[2] = {self->gameObject(), nullptr};
     if (selfBody && selfBody->gameObject() != targets[0]) targets[1] = selfBody->gameObject();
-    std::vector<Ref<Component>> receivers;
+    // Exits sent from inside a callback nest; each depth has its own records.
+    if (scratch_.size() <= depth_) scratch_.emplace_back();
+    if (receivers_.size() <= depth_) receivers_.emplace_back();
+    std::vector<Ref<Component>>& receivers = receivers_[depth_];
+    receivers.clear();
     for (GameObject* go : targets) {
         if (!go) continue;
         for (auto& c : go->components())
             receivers.emplace_back(c.get());
     }
-    // Exits sent from inside a callback nest; each depth has its own record.
-    if (scratch_.size() <= depth_) scratch_.emplace_back();
     Collision& col = scratch_[depth_];
     if (!e.trigger) {
         col.collider = other;

@@ -112,7 +112,8 @@ class BulletWorld : public PhysicsSystem {
     void AddOwnObject(Collider::Impl* c);
     void RemoveOwnObject(Collider::Impl* c);
     void DropJointsOf(Rigidbody::Impl* b);
-    void SyncBodies(bool full);
+    // Notices layer, scale, parent and transform changes made by game code since the last step.
+    void SyncBodies();
     void WriteBack();
     void CollectContacts();
     void AccumulateImpulses();
@@ -135,10 +136,10 @@ class BulletWorld : public PhysicsSystem {
     std::vector<Rigidbody::Impl*> bodies_;    // registered, in registration order
     std::vector<Collider::Impl*> colliders_;  // registered, in registration order
     std::vector<HingeJoint::Impl*> joints_;   // registered, in registration order
-    std::vector<Collider::Impl*> movingTriggers_;
     bool structureDirty_ = true;
     bool collected_ = false;  // contacts of a step wait for DispatchContacts
     std::deque<Collision> scratch_;
+    std::deque<std::vector<Ref<Component>>> receivers_;
     size_t depth_ = 0;
     bool attachmentsDirty_ = true;
 

@@ -44,9 +44,14 @@ void HingeJoint::Impl::Drop() {
 void HingeJoint::Impl::Build() {
     Drop();
     if (!world) return;
+    if (owner->destroyRequested()) {  // going at the end of the frame
+        dirty = false;
+        return;
+    }
     Rigidbody* rbA = owner->GetComponent<Rigidbody>();
     if (!rbA) {
-        if (!warned) Log::Warning(Str("The hinge on \"", owner->name(), "\" has no rigid body to hold"));
+        if (!warned && owner->gameObject()->GetComponents<Rigidbody>().empty())
+            Log::Warning(Str("The hinge on \"", owner->name(), "\" has no rigid body to hold"));
         warned = true;
         dirty = false;
         return;

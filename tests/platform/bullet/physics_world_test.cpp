@@ -214,3 +214,57 @@ TEST(PhysicsWorld, ABodyAsleepOnSomethingThatLeavesFalls) {
 
 }  // namespace
 }  // namespace td
+
+namespace td {
+namespace {
+
+TEST(PhysicsWorld, AMoveToNotANumberIsIgnored) {
+    testing_physics::PhysicsScene w;
+    w.Ground();
+    GameObject* box = w.Box("box", Vector3(0, 0.5f, 0), Vector3(1), 1.f);
+    auto* rb = box->GetComponent<Rigidbody>();
+    w.Run(5);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    box->transform()->SetPosition(Vector3(nan, 1, 0));
+    rb->SetVelocity(Vector3(nan, 0, 0));
+    rb->AddForce(Vector3(0, nan, 0));
+    w.Run(5);
+    EXPECT_TRUE(IsFinite(rb->position()));
+    EXPECT_TRUE(IsFinite(rb->velocity()));
+    EXPECT_NEAR(rb->position().y, 0.5f, 0.02f);
+}
+
+}  // namespace
+}  // namespace td
+
+namespace td {
+namespace {
+
+// A body's colliders on child objects keep their own layers: a skid on a layer that ignores the ground
+// sinks through it while the body's own box lands.
+TEST(PhysicsWorld, ChildCollidersOfABodyKeepTheirOwnLayers) {
+    for (bool skidIgnoresGround : {false, true}) {
+        SCOPED_TRACE(skidIgnoresGround ? "skid ignores the ground" : "skid collides");
+        PhysicsSettings settings;
+        const int skidLayer = 9;
+        if (skidIgnoresGround) {
+            settings.collisionMatrix[skidLayer] &= ~(1u << kGroundLayer);
+            settings.collisionMatrix[kGroundLayer] &= ~(1u << skidLayer);
+        }
+        testing_physics::PhysicsScene w(settings);
+        w.Ground();
+        GameObject* car = w.Box("car", Vector3(0, 2, 0), Vector3(1), 1.f);
+        GameObject* skid = w.scene->CreateGameObject("skid", car->transform());
+        skid->layer = skidLayer;
+        skid->transform()->SetLocalPosition(Vector3(0, -0.75f, 0));
+        skid->AddComponent<BoxCollider>()->SetSize(Vector3(0.5f));
+        w.Run(100);
+        EXPECT_EQ(skid->GetComponent<Collider>()->attachedRigidbody(), car->GetComponent<Rigidbody>());
+        EXPECT_NEAR(car->transform()->position().y, skidIgnoresGround ? 0.5f : 1.0f, 0.03f);
+        EXPECT_NEAR(skid->transform()->position().y, car->transform()->position().y - 0.75f, 1e-3f)
+            << "the child moves with its body";
+    }
+}
+
+}  // namespace
+}  // namespace td
