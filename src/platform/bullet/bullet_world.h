@@ -121,8 +121,10 @@ class BulletWorld : public PhysicsSystem {
     void ExitPairsOf(const std::vector<uint64_t>& colliderIds);
     void FlushEvents();
     void Deliver(const Event& e);
-    void DeliverSide(Collider* self, Rigidbody* selfBody, Collider* other, Rigidbody* otherBody,
-                     const Event& e, const PairState* state, bool sideA);
+    void SendExit(const Event& e);
+    static void FillCollision(Collision* col, Collider* other, Rigidbody* otherBody);
+    void DeliverSide(const Ref<Collider>& self, Rigidbody* selfBody, const Ref<Collider>& other,
+                     Rigidbody* otherBody, const Event& e, const PairState* state, bool sideA);
 
     PhysicsSettings settings_;
     float substepTime_ = 0.02f / 3;
@@ -141,6 +143,14 @@ class BulletWorld : public PhysicsSystem {
     std::deque<Collision> scratch_;
     std::deque<std::vector<Ref<Component>>> receivers_;
     size_t depth_ = 0;
+    // The enter that side a of a pair is hearing now, and how far through its receivers it is.
+    struct EnterInProgress {
+        PairKey key;
+        const std::vector<Ref<Component>>* receivers;
+        size_t index;
+        bool ended;
+    };
+    EnterInProgress* entering_ = nullptr;
     bool attachmentsDirty_ = true;
 
     std::set<std::pair<uint64_t, uint64_t>> ignoredPairs_;
