@@ -268,3 +268,38 @@ TEST(PhysicsWorld, ChildCollidersOfABodyKeepTheirOwnLayers) {
 
 }  // namespace
 }  // namespace td
+
+namespace td {
+namespace {
+
+TEST(PhysicsWorld, ForceModesChangeVelocityAsTheirNamesSay) {
+    struct Case {
+        ForceMode mode;
+        float linear;  // speed after one step from a push of 10 on a 2 kg body
+    };
+    const Case cases[] = {
+        {ForceMode::Force, 10.f / 2.f * 0.02f},
+        {ForceMode::Acceleration, 10.f * 0.02f},
+        {ForceMode::Impulse, 10.f / 2.f},
+        {ForceMode::VelocityChange, 10.f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.mode));
+        testing_physics::PhysicsScene w;
+        GameObject* box = w.Box("box", Vector3(0, 5, 0), Vector3(1), 2.f);
+        auto* rb = box->GetComponent<Rigidbody>();
+        rb->SetUseGravity(false);
+        rb->AddForce(Vector3(10, 0, 0), c.mode);
+        rb->AddTorque(Vector3(0, 10, 0), c.mode);
+        w.Run(1);
+        EXPECT_NEAR(rb->velocity().x, c.linear, 1e-3f * std::max(1.f, c.linear));
+        EXPECT_GT(rb->angularVelocity().y, 0.f);
+        Vector3 w1 = rb->angularVelocity();
+        w.Run(1);
+        EXPECT_NEAR(rb->velocity().x, c.linear, 1e-3f * std::max(1.f, c.linear)) << "a force lasts one step";
+        EXPECT_NEAR(rb->angularVelocity().y, w1.y, 1e-3f * std::max(1.f, w1.y));
+    }
+}
+
+}  // namespace
+}  // namespace td
