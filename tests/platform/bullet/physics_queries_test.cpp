@@ -168,6 +168,22 @@ TEST(PhysicsQueries, QueriesFollowBodiesAfterEachStep) {
     EXPECT_TRUE(Physics::Raycast(Vector3(0, 0.5f, 0), Vector3(0, 0, -1), &hit));
 }
 
+TEST(PhysicsQueries, TransformMovesReachQueriesAtTheNextStepOrOnRequest) {
+    QueryScene q;
+    q.Run(1);
+    q.wall->transform()->SetPosition(Vector3(0, 1, 8));
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast(Vector3(0, 1, 0), Vector3(0, 0, 1), &hit));
+    EXPECT_NEAR(hit.distance, 4.5f, 0.01f) << "until the world hears of the move";
+    Physics::SyncTransforms();
+    ASSERT_TRUE(Physics::Raycast(Vector3(0, 1, 0), Vector3(0, 0, 1), &hit));
+    EXPECT_NEAR(hit.distance, 7.5f, 0.01f);
+    q.wall->transform()->SetPosition(Vector3(0, 1, 6));
+    q.Run(1);
+    ASSERT_TRUE(Physics::Raycast(Vector3(0, 1, 0), Vector3(0, 0, 1), &hit));
+    EXPECT_NEAR(hit.distance, 5.5f, 0.01f);
+}
+
 TEST(PhysicsQueries, LayerNamesComeFromTheSettings) {
     PhysicsSettings settings;
     settings.layerNames[kGroundLayer] = "Ground";

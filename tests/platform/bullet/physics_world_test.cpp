@@ -303,3 +303,27 @@ TEST(PhysicsWorld, ForceModesChangeVelocityAsTheirNamesSay) {
 
 }  // namespace
 }  // namespace td
+
+namespace td {
+namespace {
+
+TEST(PhysicsWorld, ComponentsOutliveAReplacedWorldSafely) {
+    testing_physics::PhysicsScene w;
+    w.Ground();
+    GameObject* a = w.Box("a", Vector3(0, 0.5f, 0), Vector3(1), 1.f);
+    GameObject* b = w.Box("b", Vector3(0, 1.5f, 0), Vector3(1), 1.f);
+    auto* hinge = b->AddComponent<HingeJoint>();
+    hinge->SetConnectedBody(a->GetComponent<Rigidbody>());
+    w.Run(5);
+    w.scene->SetPhysics(CreatePhysicsWorld(PhysicsSettings()));
+    w.Run(5);
+    EXPECT_FALSE(Physics::Raycast(Vector3(0, 5, 0), vec3::down)) << "the new world starts empty";
+    b->SetActive(false);
+    b->SetActive(true);
+    Destroy(a);
+    w.Run(1);
+    EXPECT_TRUE(Physics::Raycast(Vector3(0, 5, 0), vec3::down)) << "b joined the new world when enabled again";
+}
+
+}  // namespace
+}  // namespace td
