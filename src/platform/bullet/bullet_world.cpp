@@ -561,6 +561,14 @@ void BulletWorld::RebuildStatic(Collider::Impl* c) {
     c->shapeDirty = false;
 }
 
+void BulletWorld::PrepareQuery() {
+    Flush();
+    if (aabbsStale_) {
+        dynamics_->updateAabbs();
+        aabbsStale_ = false;
+    }
+}
+
 void BulletWorld::Flush() {
     if (!structureDirty_) return;
     structureDirty_ = false;
@@ -654,6 +662,7 @@ void BulletWorld::UpdateTriggerPoses() {
 void BulletWorld::Step(float dt) {
     if (dt <= 0.f) return;
     SyncBodies();
+    aabbsStale_ = false;  // the step's first substep brings every moving bound up
     manifoldImpulse_.clear();
     const int n = settings_.substeps;
     const float h = dt / static_cast<float>(n);
@@ -691,8 +700,8 @@ void BulletWorld::Step(float dt) {
     }
     WriteBack();
     UpdateTriggerPoses();
-    // Queries until the next step see where things ended up.
-    dynamics_->updateAabbs();
+    // Bounds lag the last substep's motion; the first query before the next step brings them up.
+    aabbsStale_ = true;
     CollectContacts();
 }
 
@@ -1164,7 +1173,7 @@ constexpr float kMaxRayLength = 1e5f;
 
 bool BulletWorld::Raycast(const Vector3& origin, const Vector3& direction, RaycastHit* hit, float maxDistance,
                           int layerMask, bool hitTriggers) {
-    Flush();
+    PrepareQuery();
     Vector3 dir = Normalized(direction);
     if (dir == vec3::zero || !IsFinite(origin) || !(maxDistance > 0.f)) return false;
     float length = std::min(maxDistance, kMaxRayLength);
@@ -1178,7 +1187,7 @@ bool BulletWorld::Raycast(const Vector3& origin, const Vector3& direction, Rayca
 
 std::vector<RaycastHit> BulletWorld::RaycastAll(const Vector3& origin, const Vector3& direction,
                                                 float maxDistance, int layerMask, bool hitTriggers) {
-    Flush();
+    PrepareQuery();
     std::vector<RaycastHit> out;
     Vector3 dir = Normalized(direction);
     if (dir == vec3::zero || !IsFinite(origin) || !(maxDistance > 0.f)) return out;
@@ -1200,7 +1209,7 @@ std::vector<RaycastHit> BulletWorld::RaycastAll(const Vector3& origin, const Vec
 
 std::vector<Collider*> BulletWorld::OverlapSphere(const Vector3& center, float radius, int layerMask,
                                                   bool hitTriggers) {
-    Flush();
+    PrepareQuery();
     std::vector<Collider*> out;
     if (!(radius > 0.f) || !IsFinite(center)) return out;
     btSphereShape sphere(radius);

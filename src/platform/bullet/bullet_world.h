@@ -50,6 +50,8 @@ class BulletWorld : public PhysicsSystem {
     void Flush();
     // Also mirrors transform moves and scale changes.
     void SyncTransforms();
+    // Flush, and bounds brought up to the bodies' poses.
+    void PrepareQuery();
 
     Vector3 gravity() const { return settings_.gravity; }
     void SetGravity(const Vector3& g);
@@ -139,7 +141,8 @@ class BulletWorld : public PhysicsSystem {
     std::vector<Collider::Impl*> colliders_;  // registered, in registration order
     std::vector<HingeJoint::Impl*> joints_;   // registered, in registration order
     bool structureDirty_ = true;
-    bool collected_ = false;  // contacts of a step wait for DispatchContacts
+    bool collected_ = false;
+    bool aabbsStale_ = false;  // contacts of a step wait for DispatchContacts
     std::deque<Collision> scratch_;
     std::deque<std::vector<Ref<Component>>> receivers_;
     size_t depth_ = 0;
