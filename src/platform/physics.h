@@ -11,7 +11,9 @@
 // - Changing a body's transform scale (uniformly) rescales its colliders at the next step; joints stay
 //   attached at their scaled anchors.
 // - Deactivating an object takes its bodies and colliders out of the world; activating puts them
-//   back. Deactivating or destroying an object sends the trigger and contact exits it owes.
+//   back. Deactivating or destroying an object sends the trigger and contact exits it owes, at once
+//   (even from inside another callback), while the leaving collider can still be read. A scene torn
+//   down wholesale (a scene load, the end of the scene) sends none.
 // - Contact and trigger enter/stay/exit are delivered after the step to the components of both objects
 //   (the collider's object and, when different, its body's object).
 #include <array>
@@ -42,7 +44,8 @@ public:
 
     float mass() const { return mass_; }
     void SetMass(float mass);
-    float drag() const { return drag_; }  // linear damping per second
+    // Linear damping per second: every substep of h seconds multiplies the velocity by 1 / (1 + drag h).
+    float drag() const { return drag_; }
     void SetDrag(float drag);
     float angularDrag() const { return angularDrag_; }
     void SetAngularDrag(float drag);
@@ -112,6 +115,8 @@ public:
     // Offset of the shape in the object's local space.
     Vector3 center() const { return center_; }
     void SetCenter(const Vector3& c);
+    // Friction and bounciness combine as the average of the two sides. A body with several solid
+    // colliders uses the material of its first one.
     PhysicMaterial material() const { return material_; }
     void SetMaterial(const PhysicMaterial& m);
 
@@ -252,7 +257,9 @@ struct Collision {
     Rigidbody* rigidbody = nullptr;
     GameObject* gameObject = nullptr;
     Transform* transform = nullptr;
+    // Velocity of the other side minus this one's at the first contact point, before the step.
     Vector3 relativeVelocity{0.f};
+    // Total impulse the contact put on this object during the step (all substeps).
     Vector3 impulse{0.f};
     std::vector<ContactPoint> contacts;
     int contactCount() const { return static_cast<int>(contacts.size()); }
@@ -283,6 +290,11 @@ struct PhysicsSettings {
     Vector3 gravity{0.f, -9.81f, 0.f};
     int substeps = 3;
     int solverIterations = 10;
+    // Bodies slower than these (metres and radians per second) for two seconds fall asleep.
+    float sleepLinearVelocity = 0.1f;
+    float sleepAngularVelocity = 0.1f;
+    // Share of a joint's position error corrected on each substep (0..1): higher keeps chains tighter.
+    float jointErrorReduction = 0.5f;
     std::array<std::string, kLayerCount> layerNames{};
     // collisionMatrix[a] bit b set: layers a and b collide.
     std::array<uint32_t, kLayerCount> collisionMatrix;
@@ -309,7 +321,11 @@ public:
 
     static void IgnoreLayerCollision(int a, int b, bool ignore = true);
     static bool GetIgnoreLayerCollision(int a, int b);
+    // Lasts until either collider leaves the world (is disabled or deactivated).
     static void IgnoreCollision(Collider* a, Collider* b, bool ignore = true);
+    // Queries see the world as the last step left it (plus moves made through Rigidbody). This applies
+    // transform moves made by game code since then, for a query that must see them at once.
+    static void SyncTransforms();
 };
 
 class LayerMask {
@@ -325,7 +341,8 @@ public:
     }
 };
 
-// Creates the physics world for a scene: scene.SetPhysics(CreatePhysicsWorld(settings)).
+// Creates the physics world for a scene: scene.SetPhysics(CreatePhysicsWorld(settings)). Set it before
+// the scene's objects are created: components join the world when they are enabled.
 std::unique_ptr<PhysicsSystem> CreatePhysicsWorld(const PhysicsSettings& settings);
 
 }  // namespace td

@@ -194,6 +194,7 @@ void Scene::DontDestroyOnLoad(GameObject* object) {
 }
 
 void Scene::DestroyAll(bool keepPersistent) {
+    ++unloading_;
     // Repeats because OnDestroy hooks may create or destroy more objects.
     for (int pass = 0; pass < 16; ++pass) {
         std::vector<GameObject*> victims;
@@ -214,6 +215,7 @@ void Scene::DestroyAll(bool keepPersistent) {
     pendingComponentDestroy_.clear();
     timedDestroy_.clear();
     live_.erase(std::remove(live_.begin(), live_.end(), nullptr), live_.end());
+    --unloading_;
 }
 
 void Scene::RegisterBuilder(const std::string& builderName, Builder builder) {

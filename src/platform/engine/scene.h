@@ -65,6 +65,9 @@ public:
         return out;
     }
     size_t objectCount() const { return objects_.size(); }
+    // True while a scene load or the scene's end destroys its objects wholesale; backends hold back the
+    // callbacks (such as contact exits) that such teardown would otherwise send.
+    bool unloading() const { return unloading_ > 0; }
 
     // Scene loading: builders registered by name; the load happens at the end of the frame.
     using Builder = std::function<void(Scene&)>;
@@ -137,6 +140,7 @@ private:
     unsigned long nextRoutineId_ = 1;
     int nextHookToken_ = 1;
     int constructing_ = 0;
+    int unloading_ = 0;
     bool needsStart_ = false;
     bool tearingDown_ = false;
     Scene* previousActive_ = nullptr;

@@ -1,0 +1,1253 @@
+#include "platform/bullet/bullet_world.h"
+
+#include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
+#include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
+#include <BulletCollision/CollisionDispatch/btManifoldResult.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/engine/log.h"
+#include "platform/engine/time.h"
+
+namespace td {
+
+namespace {
+
+// Friction and bounciness of two touching colliders combine as their average.
+btScalar CombineAverageFriction(const btCollisionObject* a, const btCollisionObject* b) {
+    return 0.5f * (a->getFriction() + b->getFriction());
+}
+btScalar CombineAverageRestitution(const btCollisionObject* a, const btCollisionObject* b) {
+    return 0.5f * (a->getRestitution() + b->getRestitution());
+}
+
+// Children of a compound carry their own layers and ignore lists, which the broad phase (one entry per
+// body) cannot see: the compound algorithms ask here for each child pair.
+bool ChildPairAllowed(const btCollisionShape* s0, const btCollisionShape* s1) {
+    auto* c0 = static_cast<Collider::Impl*>(s0->getUserPointer());
+    auto* c1 = static_cast<Collider::Impl*>(s1->getUserPointer());
+    if (!c0 || !c1 || !c0->world || c0->world != c1->world) return true;
+    if (c0->trigger || c1->trigger) return true;
+    if (!c0->world->LayersCollide(c0->layer, c1->layer)) return false;
+    return !c0->world->ColliderPairIgnored(c0->id, c1->id);
+}
+
+bool SameFilter(const ObjectTag& a, const ObjectTag& b) {
+    return a.layerBits == b.layerBits && a.collideMask == b.collideMask && a.bodyKey == b.bodyKey &&
+           a.dynamic == b.dynamic && a.trigger == b.trigger && a.empty == b.empty && a.single == b.single;
+}
+
+class LayerFilter : public btOverlapFilterCallback {
+  public:
+    explicit LayerFilter(const BulletWorld* world) : world_(world) {}
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+        const ObjectTag* a = BulletWorld::TagOf(static_cast<btCollisionObject*>(p0->m_clientObject));
+        const ObjectTag* b = BulletWorld::TagOf(static_cast<btCollisionObject*>(p1->m_clientObject));
+        if (!a || !b) return true;
+        if (a->empty || b->empty) return false;
+        if ((a->layerBits & b->collideMask) == 0 || (b->layerBits & a->collideMask) == 0) return false;
+        if (a->bodyKey && a->bodyKey == b->bodyKey) return false;  // a body and its own triggers
+        if (!a->bodyKey && !b->bodyKey) return false;              // static against static
+        // Solid against solid needs a body the solver moves; triggers report kinematic bodies too.
+        if (!a->trigger && !b->trigger && !a->dynamic && !b->dynamic) return false;
+        if (a->single && b->single && world_->ColliderPairIgnored(a->single, b->single)) return false;
+        return true;
+    }
+
+  private:
+    const BulletWorld* world_;
+};
+
+std::array<std::string, kLayerCount>& LastLayerNames() {
+    static std::array<std::string, kLayerCount> names = [] {
+        std::array<std::string, kLayerCount> n{};
+        n[0] = "Default";
+        n[1] = "TransparentFX";
+        n[2] = "Ignore Raycast";
+        n[4] = "Water";
+        n[5] = "UI";
+        n[kObstacleLayer] = "Obstacle";
+        n[kGroundLayer] = "Ground";
+        return n;
+    }();
+    return names;
+}
+
+bool IsIdentity(const btTransform& t) {
+    const btVector3& o = t.getOrigin();
+    btQuaternion q = t.getRotation();
+    return o.length2() < 1e-12f && std::fabs(std::fabs(q.w()) - 1.f) < 1e-7f;
+}
+
+template <typename T>
+void EraseValue(std::vector<T>& v, const T& value) {
+    v.erase(std::remove(v.begin(), v.end(), value), v.end());
+}
+
+}  // namespace
+
+const std::array<std::string, kLayerCount>& DefaultLayerNames() {
+    return LastLayerNames();
+}
+
+BulletWorld::BulletWorld(const PhysicsSettings& settings) : settings_(settings) {
+    settings_.substeps = std::clamp(settings_.substeps, 1, 16);
+    settings_.solverIterations = std::clamp(settings_.solverIterations, 1, 200);
+    if (!(settings_.jointErrorReduction > 0.f && settings_.jointErrorReduction <= 1.f))
+        settings_.jointErrorReduction = PhysicsSettings().jointErrorReduction;
+    if (!IsFinite(settings_.gravity)) settings_.gravity = Vector3(0.f, -9.81f, 0.f);
+    // The matrix is symmetric: a pair collides only when both rows say so.
+    for (int a = 0; a < kLayerCount; ++a)
+        for (int b = 0; b < kLayerCount; ++b)
+            if (!((settings_.collisionMatrix[a] >> b) & 1u) || !((settings_.collisionMatrix[b] >> a) & 1u)) {
+                settings_.collisionMatrix[a] &= ~(1u << b);
+                settings_.collisionMatrix[b] &= ~(1u << a);
+            }
+    bool anyName = false;
+    for (auto& n : settings_.layerNames)
+        anyName |= !n.empty();
+    if (anyName)
+        LastLayerNames() = settings_.layerNames;
+    else
+        settings_.layerNames = LastLayerNames();
+
+    substepTime_ = Time::kFixedDeltaTime / static_cast<float>(settings_.substeps);
+    config_ = std::make_unique<btDefaultCollisionConfiguration>();
+    dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
+    broadphase_ = std::make_unique<btDbvtBroadphase>();
+    solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
+    dynamics_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
+                                                          config_.get());
+    dynamics_->setGravity(ToBt(settings_.gravity));
+    dynamics_->getSolverInfo().m_numIterations = settings_.solverIterations;
+    // Sleeping and static objects keep their bounds; moved ones are updated where they move.
+    dynamics_->setForceUpdateAllAabbs(false);
+    filter_ = std::make_unique<LayerFilter>(this);
+    dynamics_->getPairCache()->setOverlapFilterCallback(filter_.get());
+    gCalculateCombinedFrictionCallback = CombineAverageFriction;
+    gCalculateCombinedRestitutionCallback = CombineAverageRestitution;
+    gCompoundChildShapePairCallback = ChildPairAllowed;
+    gCompoundCompoundChildShapePairCallback = ChildPairAllowed;
+}
+
+BulletWorld::~BulletWorld() {
+    // Components may outlive the world (a scene that swaps its physics): they forget it here.
+    for (HingeJoint::Impl* j : joints_) {
+        j->Drop();
+        j->world = nullptr;
+    }
+    for (Collider::Impl* c : colliders_) {
+        if (c->objectInWorld) dynamics_->removeCollisionObject(c->object.get());
+        c->objectInWorld = false;
+        c->object.reset();
+        c->body = nullptr;
+        c->world = nullptr;
+    }
+    for (Rigidbody::Impl* b : bodies_) {
+        if (b->inWorld) dynamics_->removeRigidBody(b->body.get());
+        b->inWorld = false;
+        b->colliders.clear();
+        b->solid.clear();
+        b->triggers.clear();
+        b->joints.clear();
+        b->body->setCollisionShape(&b->emptyShape);
+        b->rootShape = &b->emptyShape;
+        if (b->compound)
+            while (b->compound->getNumChildShapes() > 0)
+                b->compound->removeChildShapeByIndex(0);
+        b->world = nullptr;
+    }
+}
+
+BulletWorld* BulletWorld::Of(const Component* c) {
+    if (!c || !c->gameObject() || !c->scene()) return nullptr;
+    return dynamic_cast<BulletWorld*>(c->scene()->physics());
+}
+
+BulletWorld* BulletWorld::Active() {
+    Scene* s = Scene::Active();
+    return s ? dynamic_cast<BulletWorld*>(s->physics()) : nullptr;
+}
+
+const ObjectTag* BulletWorld::TagOf(const btCollisionObject* object) {
+    return object ? static_cast<const ObjectTag*>(object->getUserPointer()) : nullptr;
+}
+
+Collider::Impl* BulletWorld::ColliderAt(const btCollisionObject* object, int index) {
+    const ObjectTag* tag = TagOf(object);
+    if (!tag) return nullptr;
+    if (tag->kind == ObjectTag::kCollider) return static_cast<Collider::Impl*>(tag->impl);
+    auto* b = static_cast<Rigidbody::Impl*>(tag->impl);
+    if (b->solid.empty()) return nullptr;
+    if (b->solid.size() == 1 || index < 0 || index >= static_cast<int>(b->solid.size())) return b->solid[0];
+    return b->solid[static_cast<size_t>(index)];
+}
+
+// ---- registration ------------------------------------------------------------------------------
+
+void BulletWorld::AddBody(Rigidbody::Impl* b) {
+    if (b->world) return;
+    b->world = this;
+    bodies_.push_back(b);
+    Transform* t = b->owner->transform();
+    b->appliedCom = b->owner->centerOfMass();
+    btTransform pose = b->BodyPoseFor(t->position(), t->rotation());
+    b->body->setWorldTransform(pose);
+    b->body->setInterpolationWorldTransform(pose);
+    b->syncedChange = t->changeCount();
+    b->scale = t->lossyScale();
+    b->shapeDirty = true;
+    b->body->setSleepingThresholds(settings_.sleepLinearVelocity, settings_.sleepAngularVelocity);
+    b->UpdateDamping();
+    // Joints on this object or hanging on this body can be made now.
+    for (HingeJoint::Impl* j : joints_)
+        if (j->owner->gameObject() == b->owner->gameObject() || j->owner->connectedBody() == b->owner)
+            j->dirty = true;
+    attachmentsDirty_ = structureDirty_ = true;
+}
+
+void BulletWorld::RemoveBody(Rigidbody::Impl* b, bool sendExits) {
+    if (b->world != this) return;
+    std::vector<uint64_t> ids;
+    for (Collider::Impl* c : b->colliders)
+        ids.push_back(c->id);
+    DropJointsOf(b);
+    RemoveBodyFromBullet(b);
+    std::vector<Collider::Impl*> attached = b->colliders;
+    for (Collider::Impl* c : attached)
+        Detach(c);
+    EraseValue(bodies_, b);
+    b->world = nullptr;
+    attachmentsDirty_ = structureDirty_ = true;
+    if (sendExits) {
+        ExitPairsOf(ids);
+        return;
+    }
+    for (auto it = pairs_.begin(); it != pairs_.end();) {
+        bool involved = std::find(ids.begin(), ids.end(), it->first.a) != ids.end() ||
+                        std::find(ids.begin(), ids.end(), it->first.b) != ids.end();
+        it = involved ? pairs_.erase(it) : std::next(it);
+    }
+}
+
+void BulletWorld::AddCollider(Collider::Impl* c) {
+    if (c->world) return;
+    c->world = this;
+    c->layer = c->Layer();
+    c->shapeDirty = true;
+    c->dormant = false;
+    colliders_.push_back(c);
+    attachmentsDirty_ = structureDirty_ = true;
+}
+
+void BulletWorld::RemoveCollider(Collider::Impl* c, bool sendExits) {
+    if (c->world != this) return;
+    Detach(c);
+    EraseValue(colliders_, c);
+    c->world = nullptr;
+    c->dormant = false;
+    // Ignoring a pair lasts while both colliders stay in the world.
+    for (auto it = ignoredPairs_.begin(); it != ignoredPairs_.end();)
+        it = (it->first == c->id || it->second == c->id) ? ignoredPairs_.erase(it) : std::next(it);
+    if (sendExits) {
+        ExitPairsOf({c->id});
+    } else {
+        for (auto it = pairs_.begin(); it != pairs_.end();)
+            it = (it->first.a == c->id || it->first.b == c->id) ? pairs_.erase(it) : std::next(it);
+    }
+}
+
+void BulletWorld::AddJoint(HingeJoint::Impl* j) {
+    if (j->world) return;
+    j->world = this;
+    j->dirty = true;
+    joints_.push_back(j);
+    structureDirty_ = true;
+}
+
+void BulletWorld::RemoveJoint(HingeJoint::Impl* j) {
+    if (j->world != this) return;
+    j->Drop();
+    EraseValue(joints_, j);
+    j->world = nullptr;
+}
+
+void BulletWorld::ColliderChanged(Collider::Impl* c) {
+    c->shapeDirty = true;
+    if (c->body) c->body->shapeDirty = true;
+    structureDirty_ = true;
+}
+
+void BulletWorld::BodyChanged(Rigidbody::Impl* b) {
+    b->shapeDirty = true;
+    structureDirty_ = true;
+}
+
+void BulletWorld::DropJointsOf(Rigidbody::Impl* b) {
+    std::vector<HingeJoint::Impl*> js = b->joints;
+    for (HingeJoint::Impl* j : js) {
+        j->Drop();
+        j->dirty = true;
+    }
+    b->joints.clear();
+}
+
+// ---- structure ---------------------------------------------------------------------------------
+
+Rigidbody::Impl* BulletWorld::FindBody(Collider::Impl* c, bool* dormant) const {
+    *dormant = false;
+    if (dynamic_cast<MeshCollider*>(c->owner)) {  // meshes are static ground
+        if (!c->warned && c->owner->gameObject()->GetComponentInParent<Rigidbody>()) {
+            Log::Warning(Str("The mesh collider on \"", c->owner->name(),
+                             "\" stays static; it does not move with the body above it"));
+            c->warned = true;
+        }
+        return nullptr;
+    }
+    for (Transform* t = c->owner->transform(); t; t = t->parent()) {
+        if (Rigidbody* rb = t->gameObject()->GetComponent<Rigidbody>()) {
+            if (rb->impl()->world == this) return rb->impl();
+            *dormant = true;
+            return nullptr;
+        }
+    }
+    return nullptr;
+}
+
+void BulletWorld::ResolveAttachments() {
+    attachmentsDirty_ = false;
+    for (Collider::Impl* c : colliders_) {
+        bool dormant = false;
+        Rigidbody::Impl* b = FindBody(c, &dormant);
+        if (b == c->body && dormant == c->dormant && (b || dormant || c->object)) continue;
+        Detach(c);
+        c->dormant = dormant;
+        c->shapeDirty = true;
+        if (b) Attach(c, b);
+    }
+}
+
+void BulletWorld::Attach(Collider::Impl* c, Rigidbody::Impl* b) {
+    c->body = b;
+    auto pos =
+        std::lower_bound(b->colliders.begin(), b->colliders.end(), c,
+                         [](const Collider::Impl* x, const Collider::Impl* y) { return x->id < y->id; });
+    b->colliders.insert(pos, c);
+    b->shapeDirty = true;
+    structureDirty_ = true;
+}
+
+void BulletWorld::Detach(Collider::Impl* c) {
+    if (c->objectInWorld) RemoveOwnObject(c);
+    c->object.reset();
+    if (Rigidbody::Impl* b = c->body) {
+        EraseValue(b->colliders, c);
+        EraseValue(b->solid, c);
+        EraseValue(b->triggers, c);
+        // The body must not keep a shape that is about to go.
+        if (b->rootShape == c->shape.get() && c->shape) {
+            b->body->setCollisionShape(&b->emptyShape);
+            b->rootShape = &b->emptyShape;
+            b->rootType = EMPTY_SHAPE_PROXYTYPE;
+            if (b->inWorld && b->body->getBroadphaseHandle())
+                dynamics_->getPairCache()->cleanProxyFromPairs(b->body->getBroadphaseHandle(),
+                                                               dispatcher_.get());
+        } else if (b->compound && c->shape) {
+            b->compound->removeChildShape(c->shape.get());
+        }
+        b->shapeDirty = true;
+        structureDirty_ = true;
+        c->body = nullptr;
+    }
+}
+
+void BulletWorld::RefreshTag(Rigidbody::Impl* b) {
+    ObjectTag& t = b->tag;
+    t.layerBits = 0;
+    t.collideMask = 0;
+    for (Collider::Impl* c : b->solid) {
+        t.layerBits |= 1u << c->layer;
+        t.collideMask |= LayerRow(c->layer);
+    }
+    t.bodyKey = b;
+    t.dynamic = !b->owner->isKinematic();
+    t.trigger = false;
+    t.empty = b->solid.empty();
+    t.single = b->solid.size() == 1 ? b->solid[0]->id : 0;
+}
+
+void BulletWorld::RefreshTag(Collider::Impl* c) {
+    ObjectTag& t = c->tag;
+    t.layerBits = 1u << c->layer;
+    t.collideMask = LayerRow(c->layer);
+    t.bodyKey = c->body;
+    t.dynamic = false;
+    t.trigger = c->trigger;
+    t.empty = !c->shape || c->shape->getShapeType() == EMPTY_SHAPE_PROXYTYPE;
+    t.single = c->id;
+}
+
+void BulletWorld::Refilter(btCollisionObject* object) {
+    if (btRigidBody* rb = btRigidBody::upcast(object)) {
+        dynamics_->removeRigidBody(rb);
+        dynamics_->addRigidBody(rb);
+        if (const ObjectTag* t = TagOf(rb)) static_cast<Rigidbody::Impl*>(t->impl)->UpdateFlags();
+    } else {
+        dynamics_->removeCollisionObject(object);
+        dynamics_->addCollisionObject(object);
+    }
+}
+
+void BulletWorld::AddBodyToBullet(Rigidbody::Impl* b) {
+    if (b->inWorld) return;
+    dynamics_->addRigidBody(b->body.get());
+    b->inWorld = true;
+    b->UpdateFlags();
+}
+
+void BulletWorld::RemoveBodyFromBullet(Rigidbody::Impl* b) {
+    for (Collider::Impl* c : b->triggers)
+        if (c->objectInWorld) RemoveOwnObject(c);
+    if (!b->inWorld) return;
+    dynamics_->removeRigidBody(b->body.get());
+    b->inWorld = false;
+}
+
+void BulletWorld::AddOwnObject(Collider::Impl* c) {
+    if (c->objectInWorld || !c->object) return;
+    dynamics_->addCollisionObject(c->object.get());
+    c->objectInWorld = true;
+}
+
+void BulletWorld::RemoveOwnObject(Collider::Impl* c) {
+    if (!c->objectInWorld) return;
+    dynamics_->removeCollisionObject(c->object.get());
+    c->objectInWorld = false;
+}
+
+void BulletWorld::RebuildBody(Rigidbody::Impl* b) {
+    Transform* t = b->owner->transform();
+    // The object's pose under the centre of mass the body had; the new frame keeps the object still.
+    Vector3 objPos;
+    Quaternion objRot;
+    b->ObjectPose(&objPos, &objRot);
+    b->appliedCom = b->owner->centerOfMass();
+    b->scale = t->lossyScale();
+    if (b->compound)
+        while (b->compound->getNumChildShapes() > 0)
+            b->compound->removeChildShapeByIndex(b->compound->getNumChildShapes() - 1);
+    b->solid.clear();
+    b->triggers.clear();
+    Quaternion inv = glm::inverse(t->rotation());
+    Vector3 origin = t->position();
+    for (Collider::Impl* c : b->colliders) {
+        Transform* ct = c->owner->transform();
+        c->layer = c->Layer();
+        if (c->shapeDirty || !c->shape || c->builtScale != ct->lossyScale()) c->BuildShape();
+        Vector3 local = inv * (ct->TransformPoint(c->owner->center()) - origin);
+        Quaternion rot = glm::normalize(inv * ct->rotation());
+        c->localToBody = btTransform(ToBt(rot), ToBt(local - b->appliedCom));
+        c->pathKey = c->PathKey(t, &c->pathParent);
+        if (c->trigger) {
+            b->triggers.push_back(c);
+        } else {
+            if (c->objectInWorld) RemoveOwnObject(c);
+            c->object.reset();
+            b->solid.push_back(c);
+        }
+    }
+    btCollisionShape* root = &b->emptyShape;
+    if (b->solid.size() == 1 && IsIdentity(b->solid[0]->localToBody)) {
+        root = b->solid[0]->shape.get();
+    } else if (!b->solid.empty()) {
+        if (!b->compound)
+            b->compound = std::make_unique<btCompoundShape>(true, static_cast<int>(b->solid.size()));
+        for (Collider::Impl* c : b->solid)
+            b->compound->addChildShape(c->localToBody, c->shape.get());
+        root = b->compound.get();
+    }
+    if (root != b->rootShape) {
+        int oldType = b->rootType;  // the old shape may be gone already
+        b->body->setCollisionShape(root);
+        b->rootShape = root;
+        b->rootType = root->getShapeType();
+        // Cached pair algorithms depend on the shape types.
+        if (b->inWorld && oldType != root->getShapeType() && b->body->getBroadphaseHandle())
+            dynamics_->getPairCache()->cleanProxyFromPairs(b->body->getBroadphaseHandle(), dispatcher_.get());
+    }
+    ObjectTag old = b->tag;
+    RefreshTag(b);
+    b->UpdateMass();
+    if (!b->solid.empty()) {
+        PhysicMaterial m = b->solid[0]->owner->material();
+        b->body->setFriction(m.friction);
+        b->body->setRestitution(m.bounciness);
+    }
+    btTransform pose = b->BodyPoseFor(objPos, objRot);
+    b->body->setWorldTransform(pose);
+    b->body->setInterpolationWorldTransform(pose);
+    if (!b->inWorld) {
+        AddBodyToBullet(b);
+    } else if (!SameFilter(old, b->tag)) {
+        Refilter(b->body.get());
+    } else {
+        // A compound's pair algorithms notice its new children by themselves.
+        dynamics_->updateSingleAabb(b->body.get());
+    }
+    for (Collider::Impl* c : b->triggers) {
+        ObjectTag oldTag = c->tag;
+        if (!c->object) {
+            c->object = std::make_unique<btCollisionObject>();
+            c->object->setUserPointer(&c->tag);
+        }
+        c->object->setCollisionShape(c->shape.get());
+        c->object->setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT |
+                                     btCollisionObject::CF_NO_CONTACT_RESPONSE);
+        c->object->forceActivationState(DISABLE_DEACTIVATION);
+        c->object->setWorldTransform(pose * c->localToBody);
+        RefreshTag(c);
+        if (!c->objectInWorld)
+            AddOwnObject(c);
+        else if (!SameFilter(oldTag, c->tag))
+            Refilter(c->object.get());
+        else
+            dynamics_->updateSingleAabb(c->object.get());
+    }
+    for (Collider::Impl* c : b->colliders)
+        c->shapeDirty = false;
+    b->shapeDirty = false;
+    for (HingeJoint::Impl* j : b->joints)
+        j->UpdateFrames();
+    b->Activate();
+}
+
+void BulletWorld::UpdateStaticPose(Collider::Impl* c) {
+    Transform* ct = c->owner->transform();
+    c->pathKey = c->PathKey(nullptr, &c->pathParent);
+    if (!c->object) return;
+    c->object->setWorldTransform(
+        btTransform(ToBt(ct->rotation()), ToBt(ct->TransformPoint(c->owner->center()))));
+    if (c->objectInWorld) dynamics_->updateSingleAabb(c->object.get());
+}
+
+void BulletWorld::RebuildStatic(Collider::Impl* c) {
+    Transform* ct = c->owner->transform();
+    c->layer = c->Layer();
+    int oldType = c->shape ? c->shape->getShapeType() : -1;
+    if (c->shapeDirty || !c->shape || c->builtScale != ct->lossyScale()) c->BuildShape();
+    bool fresh = !c->object;
+    if (fresh) {
+        c->object = std::make_unique<btCollisionObject>();
+        c->object->setUserPointer(&c->tag);
+    }
+    c->object->setCollisionShape(c->shape.get());
+    int flags = btCollisionObject::CF_STATIC_OBJECT;
+    if (c->trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    c->object->setCollisionFlags(flags);
+    // Static triggers stay awake so that sleeping bodies are still tested against them.
+    c->object->forceActivationState(c->trigger ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
+    PhysicMaterial m = c->owner->material();
+    c->object->setFriction(m.friction);
+    c->object->setRestitution(m.bounciness);
+    ObjectTag old = c->tag;
+    RefreshTag(c);
+    UpdateStaticPose(c);
+    if (!c->objectInWorld) {
+        AddOwnObject(c);
+    } else if (!SameFilter(old, c->tag) || oldType != c->shape->getShapeType()) {
+        Refilter(c->object.get());
+    }
+    c->shapeDirty = false;
+}
+
+void BulletWorld::PrepareQuery() {
+    Flush();
+    if (aabbsStale_) {
+        dynamics_->updateAabbs();
+        aabbsStale_ = false;
+    }
+}
+
+void BulletWorld::Flush() {
+    if (!structureDirty_) return;
+    structureDirty_ = false;
+    if (attachmentsDirty_) ResolveAttachments();
+    for (size_t i = 0; i < bodies_.size(); ++i)
+        if (bodies_[i]->shapeDirty) RebuildBody(bodies_[i]);
+    for (Collider::Impl* c : colliders_)
+        if (!c->body && !c->dormant && (c->shapeDirty || !c->object)) RebuildStatic(c);
+    // A joint whose bodies are not both in the world waits; it is tried again when a body joins.
+    for (HingeJoint::Impl* j : joints_)
+        if (j->dirty) j->Build();
+}
+
+void BulletWorld::SyncBodies() {
+    for (Collider::Impl* c : colliders_) {
+        int layer = c->Layer();
+        if (layer != c->layer) {
+            c->layer = layer;
+            ColliderChanged(c);
+        }
+        if (c->dormant) continue;
+        if (c->body) {
+            Transform* bt = c->body->owner->transform();
+            if (c->owner->transform() == bt) continue;
+            const Transform* parent = nullptr;
+            unsigned long key = c->PathKey(bt, &parent);
+            if (key != c->pathKey || parent != c->pathParent) {
+                // Moved within its body; moved out of it, or under another body, it is attached again.
+                if (parent != c->pathParent || !c->owner->transform()->IsChildOf(bt))
+                    attachmentsDirty_ = true;
+                ColliderChanged(c);
+            }
+        } else if (c->object) {
+            const Transform* parent = nullptr;
+            unsigned long key = c->PathKey(nullptr, &parent);
+            if (key != c->pathKey || parent != c->pathParent) {
+                attachmentsDirty_ = true;  // it may have been put under a body
+                if (c->builtScale != c->owner->transform()->lossyScale())
+                    ColliderChanged(c);
+                else
+                    UpdateStaticPose(c);
+                structureDirty_ = true;
+            }
+        }
+    }
+    for (Rigidbody::Impl* b : bodies_) {
+        Transform* t = b->owner->transform();
+        if (t->lossyScale() != b->scale || b->owner->centerOfMass() != b->appliedCom) BodyChanged(b);
+    }
+    Flush();
+    for (Rigidbody::Impl* b : bodies_) {
+        Transform* t = b->owner->transform();
+        if (t->changeCount() == b->syncedChange) continue;
+        b->syncedChange = t->changeCount();
+        if (!IsFinite(t->position()) || !IsFinite(t->rotation())) {
+            Log::Warning(
+                Str("\"", b->owner->name(), "\" was moved to a position that is not a number; ignored"));
+            continue;
+        }
+        // Game code moved the object: the body jumps there, keeping its velocity.
+        btTransform pose = b->BodyPoseFor(t->position(), t->rotation());
+        b->body->setWorldTransform(pose);
+        b->body->setInterpolationWorldTransform(pose);
+        b->syncedChange = t->changeCount();
+        if (b->inWorld) {
+            b->Activate();
+            dynamics_->updateSingleAabb(b->body.get());
+        }
+    }
+}
+
+void BulletWorld::SyncTransforms() {
+    SyncBodies();
+    UpdateTriggerPoses();
+    for (Rigidbody::Impl* b : bodies_)
+        for (Collider::Impl* c : b->triggers)
+            if (c->objectInWorld) dynamics_->updateSingleAabb(c->object.get());
+}
+
+void BulletWorld::UpdateTriggerPoses() {
+    for (Rigidbody::Impl* b : bodies_) {
+        if (b->triggers.empty() || !b->inWorld) continue;
+        const btTransform& pose = b->body->getWorldTransform();
+        for (Collider::Impl* c : b->triggers)
+            if (c->object) c->object->setWorldTransform(pose * c->localToBody);
+    }
+}
+
+// ---- stepping ----------------------------------------------------------------------------------
+
+void BulletWorld::Step(float dt) {
+    if (dt <= 0.f) return;
+    SyncBodies();
+    aabbsStale_ = false;  // the step's first substep brings every moving bound up
+    manifoldImpulse_.clear();
+    const int n = settings_.substeps;
+    const float h = dt / static_cast<float>(n);
+    for (Rigidbody::Impl* b : bodies_) {
+        b->preVelocity = b->body->getLinearVelocity();
+        b->preAngularVelocity = b->body->getAngularVelocity();
+        if (b->hasMovePosition || b->hasMoveRotation) b->moveStart = b->body->getWorldTransform();
+    }
+    for (int k = 0; k < n; ++k) {
+        for (Rigidbody::Impl* b : bodies_) {
+            if (!b->inWorld) continue;
+            if (!b->owner->isKinematic()) {
+                if (!b->stepForce.fuzzyZero()) b->body->applyCentralForce(b->stepForce);
+                if (!b->stepTorque.fuzzyZero()) b->body->applyTorque(b->stepTorque);
+            } else if (b->hasMovePosition || b->hasMoveRotation) {
+                // Kinematic moves are spread over the substeps, so contacts see a steady velocity.
+                Vector3 startPos =
+                    ToGlm(b->moveStart.getOrigin()) - ToGlm(b->moveStart.getRotation()) * b->appliedCom;
+                Quaternion startRot = ToGlm(b->moveStart.getRotation());
+                Vector3 targetPos = b->hasMovePosition ? b->movePosition : startPos;
+                Quaternion targetRot = b->hasMoveRotation ? b->moveRotation : startRot;
+                float f = static_cast<float>(k + 1) / static_cast<float>(n);
+                b->body->setWorldTransform(
+                    b->BodyPoseFor(Lerp(startPos, targetPos, f), Slerp(startRot, targetRot, f)));
+            }
+        }
+        UpdateTriggerPoses();
+        dynamics_->stepSimulation(h, 0, h);
+        if (k + 1 < n) AccumulateImpulses();
+    }
+    for (Rigidbody::Impl* b : bodies_) {
+        b->stepForce.setZero();
+        b->stepTorque.setZero();
+        b->hasMovePosition = b->hasMoveRotation = false;
+    }
+    WriteBack();
+    UpdateTriggerPoses();
+    // Bounds lag the last substep's motion; the first query before the next step brings them up.
+    aabbsStale_ = true;
+    CollectContacts();
+}
+
+void BulletWorld::WriteBack() {
+    for (Rigidbody::Impl* b : bodies_) {
+        if (!b->inWorld || !b->body->isActive()) continue;
+        Vector3 p;
+        Quaternion q;
+        b->ObjectPose(&p, &q);
+        Transform* t = b->owner->transform();
+        if (!IsFinite(p) || !IsFinite(q) || !IsFinite(ToGlm(b->body->getLinearVelocity())) ||
+            !IsFinite(ToGlm(b->body->getAngularVelocity()))) {
+            // Never let a broken solve reach game code: put the body back where it was, at rest.
+            Log::Warning(Str("The body of \"", b->owner->name(), "\" went out of bounds and was put back"));
+            btTransform pose = b->BodyPoseFor(t->position(), t->rotation());
+            b->body->setWorldTransform(pose);
+            b->body->setInterpolationWorldTransform(pose);
+            b->body->setLinearVelocity(btVector3(0, 0, 0));
+            b->body->setAngularVelocity(btVector3(0, 0, 0));
+            b->body->clearForces();
+            continue;
+        }
+        t->SetPoseFromBackend(p, q);
+        b->syncedChange = t->changeCount();
+    }
+}
+
+void BulletWorld::AccumulateImpulses() {
+    int n = dispatcher_->getNumManifolds();
+    for (int i = 0; i < n; ++i) {
+        const btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
+        int np = m->getNumContacts();
+        if (np == 0) continue;
+        btVector3 sum(0, 0, 0);
+        for (int j = 0; j < np; ++j) {
+            const btManifoldPoint& pt = m->getContactPoint(j);
+            sum += pt.m_normalWorldOnB * pt.m_appliedImpulse;
+        }
+        if (!sum.fuzzyZero()) manifoldImpulse_[m] += sum;
+    }
+}
+
+void BulletWorld::CollectContacts() {
+    for (auto& [key, s] : pairs_)
+        s.touching = false;
+    auto pointVelocity = [](const Rigidbody::Impl* b, const btVector3& p) {
+        if (!b) return btVector3(0, 0, 0);
+        btVector3 r = p - b->body->getCenterOfMassPosition();
+        return b->preVelocity + b->preAngularVelocity.cross(r);
+    };
+    int n = dispatcher_->getNumManifolds();
+    for (int i = 0; i < n; ++i) {
+        const btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
+        int np = m->getNumContacts();
+        if (np == 0) continue;
+        const btManifoldPoint& first = m->getContactPoint(0);
+        Collider::Impl* c0 = ColliderAt(m->getBody0(), first.m_index0);
+        Collider::Impl* c1 = ColliderAt(m->getBody1(), first.m_index1);
+        if (!c0 || !c1 || c0 == c1) continue;
+        bool trigger = c0->trigger || c1->trigger;
+        if (trigger) {
+            bool overlap = false;
+            for (int j = 0; j < np && !overlap; ++j)
+                overlap = m->getContactPoint(j).getDistance() <= 0.f;
+            if (!overlap) continue;
+        }
+        bool zeroIsA = c0->id < c1->id;
+        Collider::Impl* ca = zeroIsA ? c0 : c1;
+        Collider::Impl* cb = zeroIsA ? c1 : c0;
+        PairState& s = pairs_[PairKey{ca->id, cb->id}];
+        if (!s.touching) {
+            s.touching = true;
+            s.a = ca->owner;
+            s.b = cb->owner;
+            s.bodyA = ca->body;
+            s.bodyB = cb->body;
+            s.trigger = trigger;
+            s.contacts.clear();
+            s.impulse = Vector3(0.f);
+            btVector3 p = zeroIsA ? first.getPositionWorldOnA() : first.getPositionWorldOnB();
+            s.relativeVelocity = ToGlm(pointVelocity(cb->body, p) - pointVelocity(ca->body, p));
+        }
+        if (trigger) continue;
+        btVector3 impulse(0, 0, 0);
+        for (int j = 0; j < np; ++j) {
+            const btManifoldPoint& pt = m->getContactPoint(j);
+            impulse += pt.m_normalWorldOnB * pt.m_appliedImpulse;
+            ContactPoint cp;
+            cp.point = ToGlm(zeroIsA ? pt.getPositionWorldOnA() : pt.getPositionWorldOnB());
+            // normalWorldOnB points from body 1 towards body 0.
+            cp.normal = ToGlm(zeroIsA ? pt.m_normalWorldOnB : -pt.m_normalWorldOnB);
+            cp.separation = pt.getDistance();
+            cp.thisCollider = ca->owner;
+            cp.otherCollider = cb->owner;
+            s.contacts.push_back(cp);
+        }
+        auto acc = manifoldImpulse_.find(m);
+        if (acc != manifoldImpulse_.end()) impulse += acc->second;
+        s.impulse += ToGlm(zeroIsA ? impulse : -impulse);
+    }
+    collected_ = true;
+}
+
+// ---- events ------------------------------------------------------------------------------------
+
+void BulletWorld::DispatchContacts() {
+    if (collected_) {
+        collected_ = false;
+        for (auto it = pairs_.begin(); it != pairs_.end();) {
+            PairState& s = it->second;
+            Event e{EventKind::Enter,
+                    s.trigger,
+                    it->first,
+                    s.a,
+                    s.b,
+                    s.bodyA ? s.bodyA->owner : nullptr,
+                    s.bodyB ? s.bodyB->owner : nullptr};
+            if (s.touching) {
+                e.kind = s.entered ? EventKind::Stay : EventKind::Enter;
+                events_.push_back(e);
+                ++it;
+            } else {
+                e.kind = EventKind::Exit;
+                if (s.entered) events_.push_back(e);
+                it = pairs_.erase(it);
+            }
+        }
+    }
+    FlushEvents();
+}
+
+void BulletWorld::ExitPairsOf(const std::vector<uint64_t>& ids) {
+    if (ids.empty()) return;
+    std::vector<Event> exits;
+    for (auto it = pairs_.begin(); it != pairs_.end();) {
+        bool involved = std::find(ids.begin(), ids.end(), it->first.a) != ids.end() ||
+                        std::find(ids.begin(), ids.end(), it->first.b) != ids.end();
+        if (!involved) {
+            ++it;
+            continue;
+        }
+        PairState& s = it->second;
+        // A body asleep on what left must not stay hanging in the air.
+        for (Rigidbody::Impl* b : {s.bodyA, s.bodyB})
+            if (b && b->world == this) b->Activate();
+        if (s.entered) {
+            Event e{EventKind::Exit,
+                    s.trigger,
+                    it->first,
+                    s.a,
+                    s.b,
+                    s.bodyA ? s.bodyA->owner : nullptr,
+                    s.bodyB ? s.bodyB->owner : nullptr};
+            exits.push_back(e);
+        }
+        it = pairs_.erase(it);
+    }
+    // Sent at once, even from inside another callback, while the leaving collider still exists.
+    for (const Event& e : exits)
+        SendExit(e);
+}
+
+void BulletWorld::FlushEvents() {
+    if (dispatching_) return;  // the running dispatch delivers what was queued
+    dispatching_ = true;
+    while (nextEvent_ < events_.size()) {
+        Event e = events_[nextEvent_++];
+        Deliver(e);
+    }
+    events_.clear();
+    nextEvent_ = 0;
+    dispatching_ = false;
+}
+
+void BulletWorld::SendExit(const Event& e) {
+    if (entering_ && !entering_->ended && entering_->key.a == e.key.a && entering_->key.b == e.key.b) {
+        // The pair ended while side a was hearing its enter: those that heard it hear the exit now; the
+        // rest of side a, and side b, heard of neither.
+        EnterInProgress& p = *entering_;
+        p.ended = true;
+        Collision col;
+        FillCollision(&col, e.b.get(), e.rb.get());
+        for (size_t i = 0; i <= p.index && i < p.receivers->size(); ++i) {
+            Component* c = (*p.receivers)[i].get();
+            if (!c || c->destroyRequested() || !c->isActiveAndEnabled()) continue;
+            if (e.trigger)
+                c->OnTriggerExit(e.b.get());
+            else
+                c->OnCollisionExit(col);
+        }
+        return;
+    }
+    Deliver(e);
+}
+
+void BulletWorld::FillCollision(Collision* col, Collider* other, Rigidbody* otherBody) {
+    col->collider = other;
+    col->rigidbody = otherBody;
+    col->gameObject = other ? other->gameObject() : nullptr;
+    col->transform = otherBody ? otherBody->transform() : (other ? other->transform() : nullptr);
+    col->contacts.clear();
+    col->relativeVelocity = Vector3(0.f);
+    col->impulse = Vector3(0.f);
+}
+
+void BulletWorld::Deliver(const Event& e) {
+    Collider* a = e.a.get();
+    Collider* b = e.b.get();
+    // A scene torn down wholesale sends no exits: its receivers may already be half gone.
+    Collider* any = a ? a : b;
+    if (any && any->scene() && any->scene()->unloading()) return;
+    if (e.kind == EventKind::Exit) {
+        // The departing side may be gone already; the one that remains still hears about it.
+        if (a) DeliverSide(e.a, e.ra.get(), e.b, e.rb.get(), e, nullptr, true);
+        if (e.b) DeliverSide(e.b, e.rb.get(), e.a, e.ra.get(), e, nullptr, false);
+        return;
+    }
+    if (!a || !b) return;
+    auto it = pairs_.find(e.key);
+    if (it == pairs_.end()) return;  // ended while earlier events were delivered
+    if (e.kind == EventKind::Enter) it->second.entered = true;
+    DeliverSide(e.a, e.ra.get(), e.b, e.rb.get(), e, &it->second, true);
+    it = pairs_.find(e.key);
+    if (it == pairs_.end() || !e.a || !e.b) return;
+    DeliverSide(e.b, e.rb.get(), e.a, e.ra.get(), e, &it->second, false);
+}
+
+void BulletWorld::DeliverSide(const Ref<Collider>& selfRef, Rigidbody* selfBody,
+                              const Ref<Collider>& otherRef, Rigidbody* otherBody, const Event& e,
+                              const PairState* state, bool sideA) {
+    Collider* self = selfRef.get();
+    Collider* other = otherRef.get();
+    if (!self) return;
+    GameObject* targets[2] = {self->gameObject(), nullptr};
+    if (selfBody && selfBody->gameObject() != targets[0]) targets[1] = selfBody->gameObject();
+    // Exits sent from inside a callback nest; each depth has its own records.
+    if (scratch_.size() <= depth_) scratch_.emplace_back();
+    if (receivers_.size() <= depth_) receivers_.emplace_back();
+    std::vector<Ref<Component>>& receivers = receivers_[depth_];
+    receivers.clear();
+    for (GameObject* go : targets) {
+        if (!go) continue;
+        for (auto& c : go->components())
+            receivers.emplace_back(c.get());
+    }
+    Collision& col = scratch_[depth_];
+    if (!e.trigger) {
+        FillCollision(&col, other, otherBody);
+        if (state) {
+            float sign = sideA ? 1.f : -1.f;
+            col.relativeVelocity = state->relativeVelocity * sign;
+            col.impulse = state->impulse * sign;
+            for (const ContactPoint& p : state->contacts) {
+                ContactPoint q = p;
+                if (!sideA) {
+                    q.normal = -p.normal;
+                    std::swap(q.thisCollider, q.otherCollider);
+                }
+                col.contacts.push_back(q);
+            }
+        }
+    }
+    EnterInProgress progress{e.key, &receivers, 0, false};
+    EnterInProgress* outer = entering_;
+    const bool tracked = sideA && e.kind == EventKind::Enter;
+    if (tracked) entering_ = &progress;
+    ++depth_;
+    for (size_t i = 0; i < receivers.size(); ++i) {
+        progress.index = i;
+        Component* c = receivers[i].get();
+        if (!c || c->destroyRequested() || !c->isActiveAndEnabled()) continue;
+        // A side destroyed by an earlier receiver ends the delivery; its pointers would dangle.
+        if (!selfRef.get() || (e.kind != EventKind::Exit && !otherRef.get())) break;
+        if (e.trigger) {
+            switch (e.kind) {
+                case EventKind::Enter:
+                    c->OnTriggerEnter(other);
+                    break;
+                case EventKind::Stay:
+                    c->OnTriggerStay(other);
+                    break;
+                case EventKind::Exit:
+                    c->OnTriggerExit(other);
+                    break;
+            }
+        } else {
+            switch (e.kind) {
+                case EventKind::Enter:
+                    c->OnCollisionEnter(col);
+                    break;
+                case EventKind::Stay:
+                    c->OnCollisionStay(col);
+                    break;
+                case EventKind::Exit:
+                    c->OnCollisionExit(col);
+                    break;
+            }
+        }
+        if (progress.ended) break;
+    }
+    --depth_;
+    if (tracked) entering_ = outer;
+}
+
+// ---- layers and ignoring -----------------------------------------------------------------------
+
+void BulletWorld::SetGravity(const Vector3& g) {
+    if (!IsFinite(g)) return;
+    settings_.gravity = g;
+    dynamics_->setGravity(ToBt(g));
+    for (Rigidbody::Impl* b : bodies_) {
+        b->UpdateFlags();
+        b->Activate();
+    }
+}
+
+bool BulletWorld::LayersCollide(int a, int b) const {
+    if (a < 0 || b < 0 || a >= kLayerCount || b >= kLayerCount) return false;
+    return (settings_.collisionMatrix[static_cast<size_t>(a)] >> b) & 1u;
+}
+
+void BulletWorld::SetLayersCollide(int a, int b, bool collide) {
+    if (a < 0 || b < 0 || a >= kLayerCount || b >= kLayerCount) return;
+    if (LayersCollide(a, b) == collide) return;
+    auto& m = settings_.collisionMatrix;
+    if (collide) {
+        m[static_cast<size_t>(a)] |= 1u << b;
+        m[static_cast<size_t>(b)] |= 1u << a;
+    } else {
+        m[static_cast<size_t>(a)] &= ~(1u << b);
+        m[static_cast<size_t>(b)] &= ~(1u << a);
+    }
+    // Everything on those layers is filtered again; pairs that no longer touch send their exits
+    // after the next step.
+    uint32_t bits = (1u << a) | (1u << b);
+    for (Rigidbody::Impl* x : bodies_)
+        for (Collider::Impl* c : x->colliders)
+            if ((1u << c->layer) & bits) BodyChanged(x);
+    for (Collider::Impl* c : colliders_) {
+        if (!c->object || !c->objectInWorld || !((1u << c->layer) & bits)) continue;
+        RefreshTag(c);
+        Refilter(c->object.get());
+    }
+    for (Rigidbody::Impl* x : bodies_)
+        if (x->shapeDirty && x->inWorld) {
+            RefreshTag(x);
+            Refilter(x->body.get());
+            if (x->body->getBroadphaseHandle())
+                dynamics_->getPairCache()->cleanProxyFromPairs(x->body->getBroadphaseHandle(),
+                                                               dispatcher_.get());
+        }
+}
+
+bool BulletWorld::ColliderPairIgnored(uint64_t a, uint64_t b) const {
+    if (ignoredPairs_.empty()) return false;
+    return ignoredPairs_.count({std::min(a, b), std::max(a, b)}) > 0;
+}
+
+void BulletWorld::IgnoreCollision(Collider::Impl* a, Collider::Impl* b, bool ignore) {
+    if (!a || !b || a == b) return;
+    Flush();
+    std::pair<uint64_t, uint64_t> key{std::min(a->id, b->id), std::max(a->id, b->id)};
+    auto objectOf = [](Collider::Impl* c) -> btCollisionObject* {
+        if (c->object && c->objectInWorld) return c->object.get();
+        if (c->body && c->body->inWorld) return c->body->body.get();
+        return nullptr;
+    };
+    btCollisionObject* oa = objectOf(a);
+    btCollisionObject* ob = objectOf(b);
+    btOverlappingPairCache* cache = dynamics_->getPairCache();
+    if (ignore) {
+        if (!ignoredPairs_.insert(key).second) return;
+        if (oa && ob && oa->getBroadphaseHandle() && ob->getBroadphaseHandle()) {
+            cache->removeOverlappingPair(oa->getBroadphaseHandle(), ob->getBroadphaseHandle(),
+                                         dispatcher_.get());
+            // Compound children keep cached contacts; drop them so the child filter applies at once.
+            if (oa->getCollisionShape()->isCompound())
+                cache->cleanProxyFromPairs(oa->getBroadphaseHandle(), dispatcher_.get());
+            if (ob->getCollisionShape()->isCompound())
+                cache->cleanProxyFromPairs(ob->getBroadphaseHandle(), dispatcher_.get());
+        }
+        auto it = pairs_.find(PairKey{key.first, key.second});
+        if (it != pairs_.end()) {
+            PairState& s = it->second;
+            bool owed = s.entered;
+            Event e{EventKind::Exit,
+                    s.trigger,
+                    it->first,
+                    s.a,
+                    s.b,
+                    s.bodyA ? s.bodyA->owner : nullptr,
+                    s.bodyB ? s.bodyB->owner : nullptr};
+            pairs_.erase(it);
+            if (owed) SendExit(e);
+        }
+    } else {
+        if (ignoredPairs_.erase(key) == 0) return;
+        if (oa && ob && oa != ob) {
+            btBroadphaseProxy* pa = oa->getBroadphaseHandle();
+            btBroadphaseProxy* pb = ob->getBroadphaseHandle();
+            // The broad phase only pairs objects that move; bring back a pair that already overlaps.
+            if (pa && pb &&
+                TestAabbAgainstAabb2(pa->m_aabbMin, pa->m_aabbMax, pb->m_aabbMin, pb->m_aabbMax) &&
+                !cache->findPair(pa, pb))
+                cache->addOverlappingPair(pa, pb);
+        }
+    }
+}
+
+// ---- queries -----------------------------------------------------------------------------------
+
+namespace {
+
+struct RayCollector : btCollisionWorld::RayResultCallback {
+    struct Hit {
+        float fraction;
+        Collider::Impl* collider;
+        btVector3 normal;
+    };
+    uint32_t mask;
+    bool triggers;
+    bool all;
+    Hit best{1.f, nullptr, btVector3(0, 0, 0)};
+    std::vector<Hit> hits;
+
+    RayCollector(int layerMask, bool hitTriggers, bool collectAll)
+        : mask(static_cast<uint32_t>(layerMask)), triggers(hitTriggers), all(collectAll) {}
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        const ObjectTag* t = BulletWorld::TagOf(static_cast<btCollisionObject*>(proxy->m_clientObject));
+        if (!t || t->empty) return false;
+        if (t->trigger && !triggers) return false;
+        return (t->layerBits & mask) != 0;
+    }
+
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+        int index = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+        Collider::Impl* c = BulletWorld::ColliderAt(r.m_collisionObject, index);
+        if (!c || !((1u << c->layer) & mask) || (c->trigger && !triggers)) return m_closestHitFraction;
+        btVector3 n = normalInWorldSpace
+                          ? r.m_hitNormalLocal
+                          : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        if (all) {
+            hits.push_back({r.m_hitFraction, c, n});
+            m_collisionObject = r.m_collisionObject;
+            return m_closestHitFraction;
+        }
+        m_closestHitFraction = r.m_hitFraction;
+        m_collisionObject = r.m_collisionObject;
+        best = {r.m_hitFraction, c, n};
+        return r.m_hitFraction;
+    }
+};
+
+RaycastHit MakeHit(const Vector3& origin, const Vector3& dir, float length, const RayCollector::Hit& h) {
+    RaycastHit out;
+    out.distance = h.fraction * length;
+    out.point = origin + dir * out.distance;
+    out.normal = Normalized(ToGlm(h.normal));
+    out.collider = h.collider->owner;
+    out.rigidbody = h.collider->body ? h.collider->body->owner : nullptr;
+    out.transform = out.rigidbody ? out.rigidbody->transform() : out.collider->transform();
+    return out;
+}
+
+constexpr float kMaxRayLength = 1e5f;
+
+}  // namespace
+
+bool BulletWorld::Raycast(const Vector3& origin, const Vector3& direction, RaycastHit* hit, float maxDistance,
+                          int layerMask, bool hitTriggers) {
+    PrepareQuery();
+    Vector3 dir = Normalized(direction);
+    if (dir == vec3::zero || !IsFinite(origin) || !(maxDistance > 0.f)) return false;
+    float length = std::min(maxDistance, kMaxRayLength);
+    btVector3 from = ToBt(origin), to = ToBt(origin + dir * length);
+    RayCollector cb(layerMask, hitTriggers, false);
+    dynamics_->rayTest(from, to, cb);
+    if (!cb.best.collider) return false;
+    if (hit) *hit = MakeHit(origin, dir, length, cb.best);
+    return true;
+}
+
+std::vector<RaycastHit> BulletWorld::RaycastAll(const Vector3& origin, const Vector3& direction,
+                                                float maxDistance, int layerMask, bool hitTriggers) {
+    PrepareQuery();
+    std::vector<RaycastHit> out;
+    Vector3 dir = Normalized(direction);
+    if (dir == vec3::zero || !IsFinite(origin) || !(maxDistance > 0.f)) return out;
+    float length = std::min(maxDistance, kMaxRayLength);
+    RayCollector cb(layerMask, hitTriggers, true);
+    dynamics_->rayTest(ToBt(origin), ToBt(origin + dir * length), cb);
+    // One hit per collider, the nearest; ties by creation order so the list is deterministic.
+    std::sort(cb.hits.begin(), cb.hits.end(), [](const RayCollector::Hit& x, const RayCollector::Hit& y) {
+        return x.fraction != y.fraction ? x.fraction < y.fraction : x.collider->id < y.collider->id;
+    });
+    std::vector<const Collider::Impl*> seen;
+    for (const auto& h : cb.hits) {
+        if (std::find(seen.begin(), seen.end(), h.collider) != seen.end()) continue;
+        seen.push_back(h.collider);
+        out.push_back(MakeHit(origin, dir, length, h));
+    }
+    return out;
+}
+
+std::vector<Collider*> BulletWorld::OverlapSphere(const Vector3& center, float radius, int layerMask,
+                                                  bool hitTriggers) {
+    PrepareQuery();
+    std::vector<Collider*> out;
+    if (!(radius > 0.f) || !IsFinite(center)) return out;
+    btSphereShape sphere(radius);
+    btCollisionObject probe;
+    probe.setCollisionShape(&sphere);
+    probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(center)));
+    struct Collector : btCollisionWorld::ContactResultCallback {
+        const btCollisionObject* probe;
+        uint32_t mask;
+        bool triggers;
+        std::vector<Collider::Impl*> found;
+        bool needsCollision(btBroadphaseProxy* proxy) const override {
+            const ObjectTag* t = BulletWorld::TagOf(static_cast<btCollisionObject*>(proxy->m_clientObject));
+            if (!t || t->empty) return false;
+            if (t->trigger && !triggers) return false;
+            return (t->layerBits & mask) != 0;
+        }
+        btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
+                                 const btCollisionObjectWrapper* w1, int, int index1) override {
+            if (cp.getDistance() > 0.f) return 0;
+            bool zeroIsProbe = w0->getCollisionObject() == probe;
+            const btCollisionObject* other =
+                zeroIsProbe ? w1->getCollisionObject() : w0->getCollisionObject();
+            Collider::Impl* c = BulletWorld::ColliderAt(other, zeroIsProbe ? index1 : index0);
+            if (!c || !((1u << c->layer) & mask) || (c->trigger && !triggers)) return 0;
+            if (std::find(found.begin(), found.end(), c) == found.end()) found.push_back(c);
+            return 0;
+        }
+    } cb;
+    cb.probe = &probe;
+    cb.mask = static_cast<uint32_t>(layerMask);
+    cb.triggers = hitTriggers;
+    dynamics_->contactTest(&probe, cb);
+    std::sort(cb.found.begin(), cb.found.end(),
+              [](const Collider::Impl* x, const Collider::Impl* y) { return x->id < y->id; });
+    for (Collider::Impl* c : cb.found)
+        out.push_back(c->owner);
+    return out;
+}
+
+}  // namespace td

@@ -1,0 +1,167 @@
+#pragma once
+// The physics world of a scene on Bullet: keeps the bodies, colliders and joints that are enabled,
+// mirrors their transforms before each step and writes poses back after it, turns Bullet's contact
+// manifolds into enter/stay/exit events, and answers ray and overlap queries.
+#include <array>
+#include <deque>
+#include <map>
+#include <memory>
+#include <set>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "platform/bullet/bullet_impl.h"
+#include "platform/physics.h"
+
+namespace td {
+
+// Layer names of the last world made (or the defaults), for LayerMask when no world is active.
+const std::array<std::string, kLayerCount>& DefaultLayerNames();
+
+class BulletWorld : public PhysicsSystem {
+  public:
+    explicit BulletWorld(const PhysicsSettings& settings);
+    ~BulletWorld() override;
+
+    void Step(float dt) override;
+    void DispatchContacts() override;
+
+    // The world of the component's scene, or null.
+    static BulletWorld* Of(const Component* c);
+    static BulletWorld* Active();
+
+    const PhysicsSettings& settings() const { return settings_; }
+    float substepTime() const { return substepTime_; }
+    btDiscreteDynamicsWorld* dynamics() { return dynamics_.get(); }
+
+    void AddBody(Rigidbody::Impl* b);
+    void RemoveBody(Rigidbody::Impl* b, bool sendExits = true);
+    void AddCollider(Collider::Impl* c);
+    void RemoveCollider(Collider::Impl* c, bool sendExits = true);
+    void AddJoint(HingeJoint::Impl* j);
+    void RemoveJoint(HingeJoint::Impl* j);
+    void MarkDirty() { structureDirty_ = true; }
+    // A collider changed size or flags: its body (or its own object) is rebuilt.
+    void ColliderChanged(Collider::Impl* c);
+    void BodyChanged(Rigidbody::Impl* b);
+
+    // Applies pending structural changes (new or changed bodies, colliders, joints).
+    void Flush();
+    // Also mirrors transform moves and scale changes.
+    void SyncTransforms();
+    // Flush, and bounds brought up to the bodies' poses.
+    void PrepareQuery();
+
+    Vector3 gravity() const { return settings_.gravity; }
+    void SetGravity(const Vector3& g);
+    bool LayersCollide(int a, int b) const;
+    void SetLayersCollide(int a, int b, bool collide);
+    void IgnoreCollision(Collider::Impl* a, Collider::Impl* b, bool ignore);
+    bool ColliderPairIgnored(uint64_t a, uint64_t b) const;
+    uint32_t LayerRow(int layer) const { return settings_.collisionMatrix[static_cast<size_t>(layer)]; }
+
+    bool Raycast(const Vector3& origin, const Vector3& direction, RaycastHit* hit, float maxDistance,
+                 int layerMask, bool hitTriggers);
+    std::vector<RaycastHit> RaycastAll(const Vector3& origin, const Vector3& direction, float maxDistance,
+                                       int layerMask, bool hitTriggers);
+    std::vector<Collider*> OverlapSphere(const Vector3& center, float radius, int layerMask,
+                                         bool hitTriggers);
+
+    // The collider a collision object and a child index stand for.
+    static Collider::Impl* ColliderAt(const btCollisionObject* object, int index);
+    static const ObjectTag* TagOf(const btCollisionObject* object);
+
+  private:
+    struct PairKey {
+        uint64_t a, b;  // collider ids, a < b
+        bool operator<(const PairKey& o) const { return a != o.a ? a < o.a : b < o.b; }
+    };
+    struct PairState {
+        Ref<Collider> a, b;
+        Rigidbody::Impl* bodyA = nullptr;
+        Rigidbody::Impl* bodyB = nullptr;
+        bool trigger = false;
+        bool touching = false;               // seen this step
+        bool entered = false;                // enter already sent
+        Vector3 relativeVelocity{0.f};       // of b relative to a
+        Vector3 impulse{0.f};                // on a
+        std::vector<ContactPoint> contacts;  // from a's side
+    };
+    enum class EventKind { Enter, Stay, Exit };
+    struct Event {
+        EventKind kind;
+        bool trigger;
+        PairKey key;
+        Ref<Collider> a, b;
+        Ref<Rigidbody> ra, rb;
+    };
+
+    void ResolveAttachments();
+    Rigidbody::Impl* FindBody(Collider::Impl* c, bool* dormant) const;
+    void Attach(Collider::Impl* c, Rigidbody::Impl* b);
+    void Detach(Collider::Impl* c);
+    void RebuildBody(Rigidbody::Impl* b);
+    void RebuildStatic(Collider::Impl* c);
+    void UpdateStaticPose(Collider::Impl* c);
+    void UpdateTriggerPoses();
+    void RefreshTag(Rigidbody::Impl* b);
+    void RefreshTag(Collider::Impl* c);
+    // Takes an object out of the broad phase and puts it back so its pairs are filtered again.
+    void Refilter(btCollisionObject* object);
+    void AddBodyToBullet(Rigidbody::Impl* b);
+    void RemoveBodyFromBullet(Rigidbody::Impl* b);
+    void AddOwnObject(Collider::Impl* c);
+    void RemoveOwnObject(Collider::Impl* c);
+    void DropJointsOf(Rigidbody::Impl* b);
+    // Notices layer, scale, parent and transform changes made by game code since the last step.
+    void SyncBodies();
+    void WriteBack();
+    void CollectContacts();
+    void AccumulateImpulses();
+    // Sends the exits owed for pairs with any of these colliders, and forgets the pairs.
+    void ExitPairsOf(const std::vector<uint64_t>& colliderIds);
+    void FlushEvents();
+    void Deliver(const Event& e);
+    void SendExit(const Event& e);
+    static void FillCollision(Collision* col, Collider* other, Rigidbody* otherBody);
+    void DeliverSide(const Ref<Collider>& self, Rigidbody* selfBody, const Ref<Collider>& other,
+                     Rigidbody* otherBody, const Event& e, const PairState* state, bool sideA);
+
+    PhysicsSettings settings_;
+    float substepTime_ = 0.02f / 3;
+    std::unique_ptr<btDefaultCollisionConfiguration> config_;
+    std::unique_ptr<btCollisionDispatcher> dispatcher_;
+    std::unique_ptr<btBroadphaseInterface> broadphase_;
+    std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
+    std::unique_ptr<btDiscreteDynamicsWorld> dynamics_;
+    std::unique_ptr<btOverlapFilterCallback> filter_;
+
+    std::vector<Rigidbody::Impl*> bodies_;    // registered, in registration order
+    std::vector<Collider::Impl*> colliders_;  // registered, in registration order
+    std::vector<HingeJoint::Impl*> joints_;   // registered, in registration order
+    bool structureDirty_ = true;
+    bool collected_ = false;
+    bool aabbsStale_ = false;  // contacts of a step wait for DispatchContacts
+    std::deque<Collision> scratch_;
+    std::deque<std::vector<Ref<Component>>> receivers_;
+    size_t depth_ = 0;
+    // The enter that side a of a pair is hearing now, and how far through its receivers it is.
+    struct EnterInProgress {
+        PairKey key;
+        const std::vector<Ref<Component>>* receivers;
+        size_t index;
+        bool ended;
+    };
+    EnterInProgress* entering_ = nullptr;
+    bool attachmentsDirty_ = true;
+
+    std::set<std::pair<uint64_t, uint64_t>> ignoredPairs_;
+    std::map<PairKey, PairState> pairs_;
+    std::unordered_map<const btPersistentManifold*, btVector3> manifoldImpulse_;
+    std::vector<Event> events_;
+    size_t nextEvent_ = 0;
+    bool dispatching_ = false;
+};
+
+}  // namespace td
