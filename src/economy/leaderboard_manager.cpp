@@ -62,7 +62,7 @@ DateTime LeaderboardManager::Now() {
 
 std::string LeaderboardManager::FormatDate(DateTime t) {
     const std::tm tm = LocalTime(t);
-    char buf[16];
+    char buf[48];
     std::snprintf(buf, sizeof buf, "%02d/%02d/%04d", tm.tm_mday, tm.tm_mon + 1, tm.tm_year + 1900);
     return buf;
 }
