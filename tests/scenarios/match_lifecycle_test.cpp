@@ -23,9 +23,16 @@ TEST(MatchLifecycle, ClockRunsOutAndTheCoinsAreBanked) {
     EXPECT_FLOAT_EQ(world.gm().gameTime, 60.f);
     ASSERT_EQ(world.match().players.size(), 3u);
     EXPECT_TRUE(world.match().players.front()->isPlayer);
-    // The player's car stays parked in the middle, shielded, so the clock decides the match.
+    // Every car stays parked apart, the player's shielded in the middle, so the clock decides the match.
     world.playerCar()->carPower = 0.f;
     world.playerCar()->_rigidBody->Teleport(Vector3(0.f, 1.f, 0.f), IdentityRotation());
+    float side = -4.f;
+    for (auto& p : world.match().players) {
+        if (p->isPlayer || !p->car) continue;
+        p->car->carPower = 0.f;
+        p->car->_rigidBody->Teleport(Vector3(side, 1.f, 4.f), IdentityRotation());
+        side += 8.f;
+    }
     Powerup shield;
     shield.infinite = true;
     world.playerCar()->ApplyPowerup(shield);
