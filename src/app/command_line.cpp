@@ -35,7 +35,15 @@ std::string UsageText() {
            "  --data-dir DIR   where saves live (default $XDG_DATA_HOME/tether-derby or\n"
            "                   ~/.local/share/tether-derby; TETHER_DERBY_HOME overrides the default)\n"
            "  --seed N         seed of the shared random generator (0 to 4294967295)\n"
-           "  --developer      enable the developer keyboard shortcuts\n";
+           "  --developer      enable the developer keyboard shortcuts\n"
+           "\n"
+           "  simulate runs N matches (default 1) with B bots (default 8) on the virtual clock and\n"
+           "  prints one JSON line per match. It answers every dialog the same way: the powerup\n"
+           "  offer is declined, the revive is declined, result lists are closed, the coins are\n"
+           "  claimed (never multiplied), a level-up is confirmed and keeping a lost win streak is\n"
+           "  declined. --player autopilot (default) steers the player's car with the bots' logic,\n"
+           "  its death being the player's death; idle gives no input. --edition varnex (default)\n"
+           "  or standard; --remote-config FILE serves remote values from a JSON file.\n";
 }
 
 ParseResult ParseCommandLine(const std::vector<std::string>& args) {

@@ -11,9 +11,11 @@
 #include "app/persistence_setup.h"
 #include "app/quit_signal.h"
 #include "app/remote_config_setup.h"
+#include "app/simulate_command.h"
 #include "content/game_data.h"
 #include "foundation/remote_config.h"
 #include "platform/engine.h"
+#include "vehicles/pc_controls.h"
 
 namespace td {
 
@@ -58,10 +60,17 @@ int RunProgram(int argc, char** argv) {
     std::string dataDir = ResolveDataDir(o);
     if (!PrepareDataDir(dataDir)) return 1;
     if (o.seed) Random::InitState(*o.seed);
+    PcControls::enabled = o.developer;
     Log::Info(Str("Data folder: ", dataDir));
     InstallQuitSignalHandlers();
     OpenStores(dataDir);
     RemoteConfig::BindService(MakeRemoteConfigService(ExtraValue(o, "--remote-config")));
+    if (o.command == "simulate") {
+        const int simulated = RunSimulate(o, dataDir);
+        CloseStores();
+        Log::SetFile("");
+        return simulated;
+    }
 
     int status = 0;
     {

@@ -1,0 +1,307 @@
+#include "app/simulate_command.h"
+
+#include <chrono>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+
+#include <nlohmann/json.hpp>
+
+#include "app/persistence_setup.h"
+#include "app/remote_config_setup.h"
+#include "content/game_scene.h"
+#include "economy/catalogue_json.h"
+#include "economy/bot_names_generator.h"
+#include "foundation/data.h"
+#include "foundation/utils.h"
+#include "foundation/remote_config.h"
+#include "foundation/save_manager.h"
+#include "match/game_manager.h"
+#include "match/maps_manager.h"
+#include "match/match_flow.h"
+#include "platform/input.h"
+#include "platform/physics.h"
+#include "services/analytics_manager.h"
+#include "vehicles/ai_car_driver.h"
+#include "vehicles/car_base.h"
+#include "vehicles/combat_feedback.h"
+#include "vehicles/player_car_driver.h"
+
+namespace td {
+
+namespace {
+
+constexpr double kFrame = Time::kFixedDeltaTime;
+
+struct SimulateSettings {
+    long matches = 1;
+    int bots = 8;
+    uint32_t seed = 1;
+    std::optional<std::string> arena;
+    bool autopilot = true;
+    std::string remoteConfig;
+    bool varnex = true;
+};
+
+// The player's driver in autopilot: the bot logic steers, but as the player's driver its death goes
+// through the player's death flow.
+class AutopilotDriver : public PlayerCarDriver {
+public:
+    AutopilotDriver(CarBase* c, const AISettings& s) : PlayerCarDriver(c), brain_(c, s) {}
+    CarInput GetCurrentInput() override { return brain_.GetCurrentInput(); }
+    void ResetControl() override {
+        PlayerCarDriver::ResetControl();
+        brain_.ResetControl();
+    }
+
+private:
+    AICarDriver brain_;
+};
+
+std::optional<std::string> ParseSettings(const Options& options, SimulateSettings* s) {
+    if (options.seed) s->seed = *options.seed;
+    for (const auto& [flag, value] : options.extra) {
+        if (flag == "--matches") {
+            auto n = ParseInteger(value, 1, 100000);
+            if (!n) return "--matches takes a whole number from 1 to 100000, not '" + value + "'";
+            s->matches = static_cast<long>(*n);
+        } else if (flag == "--bots") {
+            auto n = ParseInteger(value, 0, 64);
+            if (!n) return "--bots takes a whole number from 0 to 64, not '" + value + "'";
+            s->bots = static_cast<int>(*n);
+        } else if (flag == "--arena") {
+            if (value.empty()) return std::string("--arena needs an arena code");
+            s->arena = value;
+        } else if (flag == "--player") {
+            if (value != "autopilot" && value != "idle") return "--player takes autopilot or idle, not '" + value + "'";
+            s->autopilot = value == "autopilot";
+        } else if (flag == "--remote-config") {
+            std::error_code ec;
+            if (value.empty() || !std::filesystem::is_regular_file(value, ec))
+                return "--remote-config needs a readable file, not '" + value + "'";
+            s->remoteConfig = value;
+        } else if (flag == "--edition") {
+            if (value != "varnex" && value != "standard") return "--edition takes varnex or standard, not '" + value + "'";
+            s->varnex = value == "varnex";
+        } else {
+            return "simulate does not take " + flag;
+        }
+    }
+    return std::nullopt;
+}
+
+// The answer of the fixed policy to the dialog on top; false when nothing was open.
+bool AnswerTopDialog(MatchFlow& flow) {
+    Dialog* top = flow.Top();
+    if (!top) return false;
+    switch (*top) {
+        case Dialog::PowerupOffer: flow.DeclinePowerupOffer(); break;
+        case Dialog::LeaveMatch: flow.BackToGame(); break;
+        case Dialog::Revive: flow.DeclineRevive(); break;
+        case Dialog::Defeat:
+        case Dialog::Victory: flow.CloseResults(); break;
+        case Dialog::CoinOverlay: flow.ClaimCoins(); break;
+        case Dialog::LevelUp: flow.ConfirmLevelUp(); break;
+        case Dialog::StreakReset: flow.DeclineKeepStreak(); break;
+        case Dialog::DailyReward:
+        case Dialog::RateUs: flow.CloseTopDialog(); break;
+    }
+    return true;
+}
+
+nlohmann::ordered_json Ranking(GameManager& gm) {
+    nlohmann::ordered_json players = nlohmann::ordered_json::array();
+    if (!gm.currentMatch) return players;
+    for (MatchPlayer* p : gm.currentMatch->ByKills()) {
+        nlohmann::ordered_json row;
+        row["name"] = p->name;
+        row["isPlayer"] = p->isPlayer;
+        row["kills"] = p->kills;
+        row["inPlay"] = p->InPlay();
+        players.push_back(row);
+    }
+    return players;
+}
+
+double Rounded(double v) { return static_cast<double>(static_cast<long long>(v * 100.0 + (v >= 0 ? 0.5 : -0.5))) / 100.0; }
+
+}  // namespace
+
+const char* SimulatePolicyText() {
+    return "  simulate answers every dialog the same way: the powerup offer is declined, the revive\n"
+           "  is declined, result lists are closed, the coins are claimed (never multiplied), a\n"
+           "  level-up is confirmed and keeping a lost win streak is declined.\n"
+           "  --player autopilot steers the player's car with the bots' logic (its death is the\n"
+           "  player's death); idle gives no input. The profile lives in the data folder.\n";
+}
+
+int RunSimulate(const Options& options, const std::string& dataDir) {
+    return RunSimulate(options, dataDir, std::cout, std::cerr);
+}
+
+int RunSimulate(const Options& options, const std::string& dataDir, std::ostream& out, std::ostream& err) {
+    SimulateSettings settings;
+    if (auto problem = ParseSettings(options, &settings)) {
+        err << "tether-derby: " << *problem << "\n";
+        return 2;
+    }
+    const std::string contentDir = DefaultContentDir();
+    {
+        std::error_code ec;
+        if (!std::filesystem::is_directory(contentDir + "/arenas", ec)) {
+            err << "tether-derby: no game content in '" << contentDir << "' (set TETHER_DERBY_DATA)\n";
+            return 1;
+        }
+    }
+    if (settings.arena) {
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(contentDir + "/arenas/" + *settings.arena + ".json", ec)) {
+            err << "tether-derby: --arena names no arena of the catalogue: '" << *settings.arena << "'\n";
+            return 2;
+        }
+    }
+
+    // A run starts from a clean engine: the clocks, the templates and the hooks of an earlier run in the
+    // same process must not leak into this one.
+    Time::Loop::Reset();
+    Time::SetTimeScale(1.f);
+    Input::Reset();
+    Templates::Clear();
+    Utils::ClearTimeouts();
+    CombatFeedback::Reset();
+    BotNamesGenerator::Reset();
+    OpenStores(dataDir);
+    Random::InitState(settings.seed);
+    if (settings.arena) Data::Set("selectedArena", *settings.arena);
+    RemoteConfig::ResetStatics();
+    RemoteConfig::BindService(MakeRemoteConfigService(settings.remoteConfig));
+
+    int status = 0;
+    {
+        Scene scene("Game");
+        Engine engine(scene);
+        GameObject* services = scene.CreateGameObject("Services");
+        services->AddComponent<SaveManager>();
+        services->AddComponent<AnalyticsManager>()->analyticsInitialized = true;
+        services->AddComponent<RemoteConfig>();
+        GameSceneOptions sceneOptions;
+        sceneOptions.dataDir = contentDir;
+        sceneOptions.varnexEdition = settings.varnex;
+        sceneOptions.botsCount = settings.bots;
+        BuildGameScene(scene, sceneOptions);
+        Match::playerDriverFactory = nullptr;
+        if (settings.autopilot) {
+            // The autopilot's own personality, when the data gives one; else the bots' of the level.
+            std::optional<AISettings> own;
+            if (auto doc = catalogue::ReadJsonFile(contentDir + "/ai_settings.json"); doc && doc->contains("autopilot")) {
+                const nlohmann::json& a = (*doc)["autopilot"];
+                AISettings s;
+                s.foresight = catalogue::Get<float>(a, "foresight", s.foresight);
+                s.randomness = catalogue::Get<float>(a, "randomness", s.randomness);
+                s.pussyness = catalogue::Get<float>(a, "pussyness", s.pussyness);
+                s.playerSeeker = catalogue::Get<float>(a, "playerSeeker", s.playerSeeker);
+                s.zoneAvoider = catalogue::Get<float>(a, "zoneAvoider", s.zoneAvoider);
+                own = s;
+            }
+            Match::playerDriverFactory = [own](CarBase* car) -> std::unique_ptr<CarDriver> {
+                GameManager* gm = GameManager::Instance;
+                const AISettings s = own ? *own
+                                         : AICarDriver::ForLevel(gm ? gm->aiSettings : std::vector<AISettings>{},
+                                                                 gm ? gm->currentPlayerLevel : 1);
+                return std::make_unique<AutopilotDriver>(car, s);
+            };
+        }
+
+        if (std::getenv("TD_SIM_TRACE"))
+            CombatFeedback::spawnEffect = [](const std::string& name, const Vector3& p, Transform*) -> GameObject* {
+                std::cerr << "fx " << Time::time() << " " << name << " " << p.x << "," << p.y << "," << p.z << "\n";
+                return nullptr;
+            };
+        if (std::getenv("TD_SIM_TRACE"))
+            PlayerCarDriver::onPlayerDeath = [] {
+                std::cerr << "fx " << Time::time() << " PLAYERDEATH\n";
+                if (MatchFlow::Instance) MatchFlow::Instance->OnPlayerDeath();
+            };
+        // Start-up: the game manager prepares the menu and the remote values arrive.
+        engine.RunVirtualUntil([] { return RemoteConfig::RemoteConfigLoaded; }, 200, kFrame);
+        GameManager* gm = GameManager::Instance;
+        MatchFlow* flow = MatchFlow::Instance;
+        if (!gm || !flow) {
+            err << "tether-derby: the game scene could not be built\n";
+            status = 1;
+        }
+        for (long m = 1; status == 0 && m <= settings.matches; ++m) {
+            // The menu: answer what is open, wait until play is possible.
+            engine.RunVirtualUntil(
+                [&] {
+                    AnswerTopDialog(*flow);
+                    return flow->CanPlay();
+                },
+                100000, kFrame);
+            const auto wallStart = std::chrono::steady_clock::now();
+            const long stepsStart = engine.physicsSteps();
+            if (!flow->PressPlay()) {
+                err << "tether-derby: the match could not start\n";
+                status = 1;
+                break;
+            }
+            nlohmann::ordered_json line;
+            line["match"] = m;
+            line["seed"] = settings.seed;
+            line["arena"] = gm->selectedArena;
+            line["bots"] = gm->botsCount;
+            line["roundTime"] = static_cast<int>(gm->gameTime);
+            nlohmann::ordered_json players;
+            std::string endReason = "time";
+            double simulated = 0;
+            int place = -1;
+            bool captured = false;
+            const long maxFrames = static_cast<long>((gm->gameTime + 120.f) / kFrame) * 4;
+            engine.RunVirtualUntil(
+                [&] {
+                    if (!captured && (flow->IsOpen(Dialog::Victory) || flow->IsOpen(Dialog::Defeat) ||
+                                      (gm->state == GameState::Menu))) {
+                        players = Ranking(*gm);
+                        place = gm->currentMatch ? gm->currentMatch->PlayerPlace() : -1;
+                        endReason = EndReasonName(flow->endReason);
+                        simulated = gm->gameTime - gm->timeLeft;
+                        captured = true;
+                    }
+                    AnswerTopDialog(*flow);
+                    return gm->state == GameState::Menu && flow->dialogs.empty();
+                },
+                maxFrames, kFrame);
+            if (!captured) {
+                err << "tether-derby: match " << m << " did not end\n";
+                status = 1;
+                break;
+            }
+            line["endReason"] = endReason;
+            line["simulatedSeconds"] = Rounded(simulated);
+            line["players"] = players;
+            line["playerPlace"] = place;
+            line["coinsBanked"] = flow->lastBankedCoins;
+            nlohmann::ordered_json profile;
+            profile["totalPoints"] = gm->totalPoints;
+            profile["currentPlayerLevel"] = gm->currentPlayerLevel;
+            profile["WinStreak"] = gm->WinStreak();
+            profile["GlobalKills"] = gm->GlobalKills();
+            profile["PlayCount"] = gm->playCount();
+            line["profile"] = profile;
+            line["physicsSteps"] = engine.physicsSteps() - stepsStart;
+            line["wallSeconds"] =
+                Rounded(std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count());
+            out << line.dump() << "\n";
+            out.flush();
+        }
+        if (SaveManager* save = SaveManager::Instance) save->ForceSyncMemoryFile();
+        scene.SendApplicationQuit();
+        Match::playerDriverFactory = nullptr;
+        PlayerCarDriver::onPlayerDeath = nullptr;
+        GameManager::onArenaPlaced = nullptr;
+    }
+    CloseStores();
+    return status;
+}
+
+}  // namespace td

@@ -1,0 +1,224 @@
+#include "content/arena_builder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+#include "content/json_values.h"
+#include "content/physics_settings.h"
+#include "match/area_objects_spawner.h"
+#include "match/line_objects_spawner.h"
+#include "match/loaded_map_object.h"
+#include "match/played_map_object.h"
+#include "vehicles/car_appearance.h"
+
+namespace td {
+
+using namespace json_values;
+
+namespace {
+
+struct Placed {
+    Vector3 position{0.f};
+    float yaw = 0.f;
+};
+
+Placed ReadPlaced(const Json& j) {
+    return {Vec3(j, "position", vec3::zero), Float(j, "yaw", 0.f)};
+}
+
+GameObject* Child(GameObject& parent, const std::string& name, const Vector3& localPosition = vec3::zero) {
+    GameObject* g = parent.scene()->CreateGameObject(name, parent.transform());
+    g->transform()->SetLocalPosition(localPosition);
+    return g;
+}
+
+void Model(GameObject& on, const std::string& model, Color color, const Vector3& scale) {
+    GameObject* m = Child(on, "model");
+    m->transform()->SetLocalScale(scale);
+    ApplyModel(*m, model, color);
+}
+
+std::vector<std::string> Strings(const Json& j, const char* key) {
+    std::vector<std::string> out;
+    if (auto it = j.find(key); it != j.end() && it->is_array())
+        for (const Json& s : *it)
+            if (s.is_string()) out.push_back(s.get<std::string>());
+    return out;
+}
+
+// Builds one arena below `root` from its document.
+void BuildArena(GameObject& root, const Json& doc, int groundLayer, int obstacleLayer) {
+    auto* loaded = root.AddComponent<LoadedMapObject>();
+    const float groundHeight = Float(doc, "groundHeight", 1.f);
+    loaded->groundHeight = groundHeight;
+    loaded->startZoneSize = Float(doc, "startZoneSize", 17.f);
+    loaded->endZoneSize = Float(doc, "endZoneSize", 3.f);
+    root.AddComponent<PlayedMapObject>();
+    const std::string code = String(doc, "code", root.name);
+
+    // The ground: a round island whose top is at groundHeight, on the ground layer and named after the
+    // arena. Overlapping slabs, each a rectangle with its corners on the rim, fill the disc without
+    // reaching past it, and their common top has no inner edges.
+    const Json& ground = json_values::Child(doc, "ground");
+    const float radius = Float(ground, "radius", 20.f);
+    const float thickness = Float(ground, "thickness", 1.f);
+    const int slabs = std::clamp(Int(ground, "slabs", 6), 1, 16);
+    GameObject* slab = Child(root, code + "_ground", Vector3(0.f, groundHeight, 0.f));
+    slab->layer = groundLayer;
+    for (int i = 0; i < slabs; ++i) {
+        const float angle = (90.f * (static_cast<float>(i) + 0.5f) / static_cast<float>(slabs)) * Deg2Rad;
+        GameObject* part = Child(*slab, Str(code, "_ground", i));
+        part->layer = groundLayer;
+        auto* box = part->AddComponent<BoxCollider>();
+        box->SetSize(Vector3(2.f * radius * std::cos(angle), thickness, 2.f * radius * std::sin(angle)));
+        box->SetCenter(Vector3(0.f, -thickness / 2.f, 0.f));
+        box->SetMaterial({Float(ground, "friction", 0.05f), 0.f});
+    }
+    Model(*slab, String(ground, "model", "ground"), Colour(ground, "color", Color::FromHex(0x6a9a4a)),
+          Vector3(radius / 20.f, 1.f, radius / 20.f));
+
+    const Json& water = json_values::Child(doc, "water");
+    if (!water.empty()) {
+        GameObject* w = Child(root, "water", Vector3(0.f, Float(water, "height", groundHeight - 0.4f), 0.f));
+        Model(*w, "water", Colour(water, "color", Color::FromHex(0x3a7ab8)),
+              Vector3(Float(water, "scale", 1.f)));
+    }
+
+    GameObject* avoidance = Child(root, "avoidance");
+    loaded->avoidance = avoidance;
+    if (auto it = doc.find("obstacles"); it != doc.end() && it->is_array())
+        for (const Json& o : *it) {
+            const Placed p = ReadPlaced(o);
+            const Vector3 size = Vec3(o, "size", Vector3(1.f));
+            GameObject* ob = Child(*avoidance, String(o, "name", "obstacle"),
+                                   Vector3(p.position.x, groundHeight, p.position.z));
+            ob->transform()->SetLocalRotation(AngleAxis(p.yaw, vec3::up));
+            ob->layer = obstacleLayer;
+            auto* c = ob->AddComponent<BoxCollider>();
+            c->SetSize(size);
+            c->SetCenter(Vector3(0.f, size.y / 2.f, 0.f));
+            Model(*ob, String(o, "model", "rock"), Colour(o, "color", Color::FromHex(0x8a8580)),
+                  Vec3(o, "modelScale", size));
+        }
+
+    GameObject* spawns = Child(root, "spawnPoints");
+    int index = 0;
+    if (auto it = doc.find("spawnPoints"); it != doc.end() && it->is_array())
+        for (const Json& s : *it) {
+            const Placed p = ReadPlaced(s);
+            GameObject* point = Child(*spawns, Str("spawn", index++), p.position);
+            point->transform()->SetLocalRotation(AngleAxis(p.yaw, vec3::up));
+            loaded->spawnPoints.emplace_back(point);
+        }
+    {
+        const Placed p = ReadPlaced(json_values::Child(doc, "playerSpawnPoint"));
+        GameObject* point = Child(root, "playerSpawnPoint", p.position);
+        point->transform()->SetLocalRotation(AngleAxis(p.yaw, vec3::up));
+        loaded->playerSpawnPoint = point;
+    }
+
+    if (auto it = doc.find("props"); it != doc.end() && it->is_array()) {
+        GameObject* props = Child(root, "props");
+        for (const Json& pr : *it) {
+            const std::string name = String(pr, "template", "");
+            if (!Templates::Has(name)) {
+                Log::Debug(Str("Arena ", code, ": no prop template \"", name, "\""));
+                continue;
+            }
+            const Placed p = ReadPlaced(pr);
+            Templates::Instantiate(name, Vector3(p.position.x, groundHeight, p.position.z),
+                                   AngleAxis(p.yaw, vec3::up), props->transform(), root.scene());
+        }
+    }
+
+    if (auto it = doc.find("areaSpawners"); it != doc.end() && it->is_array())
+        for (const Json& a : *it) {
+            const Vector3 at = Vec3(a, "position", vec3::zero);
+            GameObject* g = Child(root, "areaSpawner", Vector3(at.x, groundHeight, at.z));
+            auto* sp = g->AddComponent<AreaObjectsSpawner>();
+            sp->templates = Strings(a, "templates");
+            std::erase_if(sp->templates, [](const std::string& t) { return !Templates::Has(t); });
+            sp->toSpawn = Int(a, "toSpawn", 0);
+            sp->rangeType = String(a, "rangeType", "Circle") == "Square"
+                                ? AreaObjectsSpawner::RangeType::Square
+                                : AreaObjectsSpawner::RangeType::Circle;
+            sp->size = Float(a, "size", 2.f);
+            sp->minDistance = Float(a, "minDistance", 0.2f);
+        }
+    if (auto it = doc.find("lineSpawners"); it != doc.end() && it->is_array())
+        for (const Json& l : *it) {
+            const Vector3 at = Vec3(l, "position", vec3::zero);
+            GameObject* g = Child(root, "lineSpawner", Vector3(at.x, groundHeight, at.z));
+            auto* sp = g->AddComponent<LineObjectsSpawner>();
+            sp->templates = Strings(l, "templates");
+            std::erase_if(sp->templates, [](const std::string& t) { return !Templates::Has(t); });
+            sp->toSpawn = Int(l, "toSpawn", 0);
+            sp->distance = Vec3(l, "distance", vec3::zero);
+            sp->eulerAngles = Vec3(l, "eulerAngles", vec3::zero);
+            sp->rotationType = static_cast<RotationType>(std::clamp(Int(l, "rotationType", 7), 0, 7));
+        }
+}
+
+// Decoration that only stands in the way: trees, rocks, fences, posts on the obstacle layer.
+void RegisterDecorations(const Json& doc, int obstacleLayer) {
+    if (auto it = doc.find("decorations"); it != doc.end() && it->is_object())
+        for (const auto& [name, d] : it->items()) {
+            if (Templates::Has(name)) continue;
+            const Vector3 size = Vec3(d, "size", Vector3(0.4f));
+            const std::string model = String(d, "model", "rock");
+            const Color color = Colour(d, "color", Color::FromHex(0x8a8580));
+            const Vector3 modelScale = Vec3(d, "modelScale", size);
+            const bool solid = Bool(d, "solid", true);
+            Templates::Register(name, [=](GameObject& root) {
+                root.layer = obstacleLayer;
+                if (solid) {
+                    auto* c = root.AddComponent<BoxCollider>();
+                    c->SetSize(size);
+                    c->SetCenter(Vector3(0.f, size.y / 2.f, 0.f));
+                }
+                Model(root, model, color, modelScale);
+            });
+        }
+}
+
+}  // namespace
+
+std::vector<Map> RegisterArenas(const std::string& dataDir, const PhysicsSettings& physics) {
+    const int groundLayer = LayerIn(physics, "Ground", kGroundLayer);
+    const int obstacleLayer = LayerIn(physics, "Obstacle", kObstacleLayer);
+    std::vector<Map> maps;
+    std::vector<std::filesystem::path> files;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(dataDir + "/arenas", ec))
+        if (e.path().extension() == ".json") files.push_back(e.path());
+    if (ec) Log::Warning(Str("No arenas in ", dataDir, "/arenas"));
+    std::sort(files.begin(), files.end());
+    for (const auto& path : files) {
+        std::optional<Json> doc = ReadFile(path.string());
+        if (!doc) continue;
+        const std::string code = String(*doc, "code", "");
+        if (code.empty()) {
+            Log::Warning(Str("Arena file ", path.string(), " has no code: skipped"));
+            continue;
+        }
+        RegisterDecorations(*doc, obstacleLayer);
+        Json arena = *doc;
+        Templates::Register(code, [arena, groundLayer, obstacleLayer](GameObject& root) {
+            BuildArena(root, arena, groundLayer, obstacleLayer);
+        });
+        Map m;
+        m.index = static_cast<int>(maps.size());
+        m.mapCode = code;
+        m.mapModel = code;
+        m.displayName = String(*doc, "displayName", code);
+        m.mapPreview = String(*doc, "preview", code);
+        m.minLevel = Int(*doc, "minLevel", 0);
+        m.startKillZoneSize = Float(*doc, "startKillZoneSize", 15.f);
+        m.defaultPriceCoins = Int(*doc, "priceCoins", 0);
+        maps.push_back(m);
+    }
+    return maps;
+}
+
+}  // namespace td

@@ -1,0 +1,22 @@
+#pragma once
+// Builds the whole game scene: the singletons, GameManager and the match flow, the camera, the
+// catalogues from data/ and the arena (through the vehicles' builder).
+#include <string>
+
+namespace td {
+
+class Scene;
+
+struct GameSceneOptions {
+    std::string dataDir = "data";  // the catalogues
+    bool varnexEdition = true;
+    int botsCount = -1;  // -1: the value in data/match.json
+};
+
+// Fills `scene`; the engine's first frame starts GameManager, which prepares the menu scene.
+void BuildGameScene(Scene& scene, const GameSceneOptions& options);
+
+// The folder holding the catalogues: $TETHER_DERBY_DATA, else ./data, else the source tree's data/.
+std::string DefaultContentDir();
+
+}  // namespace td

@@ -1,0 +1,126 @@
+#include "economy/level_reward_manager.h"
+
+#include <algorithm>
+
+#include "economy/catalogue_json.h"
+#include "economy/shop_manager.h"
+#include "foundation/data.h"
+#include "match/game_manager.h"
+#include "match/maps_manager.h"
+#include "match/match_events.h"
+
+namespace td {
+
+namespace {
+const char* TypeName(LevelReward::RewardType t) {
+    switch (t) {
+        case LevelReward::RewardType::COINS: return "COINS";
+        case LevelReward::RewardType::CAR: return "CAR";
+        case LevelReward::RewardType::BOWLER: return "BOWLER";
+        case LevelReward::RewardType::MAP: return "MAP";
+        case LevelReward::RewardType::AVATAR: return "AVATAR";
+        case LevelReward::RewardType::FLAG: return "FLAG";
+        case LevelReward::RewardType::TALONS: return "TALONS";
+    }
+    return "?";
+}
+
+bool InRange(int id, size_t size) { return id >= 0 && static_cast<size_t>(id) < size; }
+
+void Invalid(LevelReward::RewardType t, int id) {
+    Log::Error(Str("Level reward ", TypeName(t), " names item ", id, ", which the catalogue lacks"));
+}
+}  // namespace
+
+void LevelReward::Claim() const {
+    ShopManager* shop = ShopManager::Instance;
+    switch (type) {
+        case RewardType::COINS:
+            if (GameManager* gm = GameManager::Instance) gm->AddFinalCoins(number, "level_reward");
+            break;
+        case RewardType::CAR:
+            if (!shop || !InRange(number, shop->shopCars.size())) return Invalid(type, number);
+            shop->shopCars[static_cast<size_t>(number)].SetIsAvalible(true);
+            MatchEvents::ContentUnlocked("car", shop->shopCars[static_cast<size_t>(number)].carName,
+                                         ContentUnlockSource::Level);
+            break;
+        case RewardType::BOWLER:
+            if (!shop || !InRange(number, shop->shopBowlers.size())) return Invalid(type, number);
+            shop->shopBowlers[static_cast<size_t>(number)].SetIsAvalible(true);
+            MatchEvents::ContentUnlocked("bowler", shop->shopBowlers[static_cast<size_t>(number)].bowlerName,
+                                         ContentUnlockSource::Level);
+            break;
+        case RewardType::MAP: {
+            MapsManager* maps = MapsManager::Instance;
+            if (!maps || !InRange(number, maps->maps.size())) return Invalid(type, number);
+            maps->maps[static_cast<size_t>(number)].SetIsAvalible(true);
+            MatchEvents::ContentUnlocked("map", maps->maps[static_cast<size_t>(number)].mapCode,
+                                         ContentUnlockSource::Level);
+            break;
+        }
+        case RewardType::AVATAR:
+            if (!shop || !InRange(number, shop->shopAvatars.size())) return Invalid(type, number);
+            shop->shopAvatars[static_cast<size_t>(number)].SetIsAvalible(true);
+            MatchEvents::ContentUnlocked("avatar", std::to_string(number), ContentUnlockSource::Level);
+            break;
+        case RewardType::FLAG:
+            if (!shop || !InRange(number, shop->shopFlags.size())) return Invalid(type, number);
+            shop->shopFlags[static_cast<size_t>(number)].SetIsAvalible(true);
+            MatchEvents::ContentUnlocked("flag", shop->shopFlags[static_cast<size_t>(number)].flagName,
+                                         ContentUnlockSource::Level);
+            break;
+        case RewardType::TALONS:
+            if (LevelRewardManager::addTalons) LevelRewardManager::addTalons(number);
+            else Data::Set("Talons", Data::GetInt("Talons", 0) + number);
+            break;
+    }
+}
+
+std::string LevelReward::AmountText() const {
+    if ((type == RewardType::COINS || type == RewardType::TALONS) && number >= 2) return std::to_string(number);
+    return "";
+}
+
+const LevelReward* LevelRewardManager::ForLevel(int level) const {
+    if (rewards.empty()) return nullptr;
+    const int last = static_cast<int>(rewards.size()) - 1;
+    return &rewards[static_cast<size_t>(std::clamp(level, 0, last))];
+}
+
+void LevelRewardManager::Claim(int level) const {
+    if (const LevelReward* r = ForLevel(level)) r->Claim();
+}
+
+void LevelRewardManager::UpdateDisplay(int level) {
+    const LevelReward* next = ForLevel(level + 1);
+    rewardImage = next ? next->sprite : "";
+    coinAmount = next ? next->AmountText() : "";
+    currentLevelTop = std::to_string(level) + "\n<size=40%>LEVEL";
+    nextLevelTop = std::to_string(level + 1) + "\n<size=40%>LEVEL";
+}
+
+bool LevelRewardManager::Load(const std::string& path) {
+    auto doc = catalogue::ReadJsonFile(path);
+    if (!doc || !(*doc)["rewards"].is_array()) return false;
+    rewards.clear();
+    static const std::pair<const char*, LevelReward::RewardType> kTypes[] = {
+        {"COINS", LevelReward::RewardType::COINS},   {"CAR", LevelReward::RewardType::CAR},
+        {"BOWLER", LevelReward::RewardType::BOWLER}, {"MAP", LevelReward::RewardType::MAP},
+        {"AVATAR", LevelReward::RewardType::AVATAR}, {"FLAG", LevelReward::RewardType::FLAG},
+        {"TALONS", LevelReward::RewardType::TALONS}};
+    for (const auto& e : (*doc)["rewards"]) {
+        LevelReward r;
+        r.winsForLevel = catalogue::Get<int>(e, "winsForLevel", 3);
+        const std::string type = catalogue::Get<std::string>(e, "type", "COINS");
+        bool known = false;
+        for (const auto& [name, value] : kTypes)
+            if (type == name) r.type = value, known = true;
+        if (!known) Log::Warning(Str("Level reward type '", type, "' unknown; paying coins"));
+        r.number = catalogue::Get<int>(e, "number", 0);
+        r.sprite = catalogue::Get<std::string>(e, "sprite", "");
+        rewards.push_back(r);
+    }
+    return true;
+}
+
+}  // namespace td

@@ -1,0 +1,227 @@
+#include "economy/shop_manager.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "economy/catalogue_json.h"
+#include "economy/varnex_manager.h"
+#include "foundation/data.h"
+#include "match/remote_values.h"
+
+namespace td {
+
+namespace {
+template <typename T>
+int IndexIn(const std::vector<T>& list, const T* entry) {
+    for (size_t i = 0; i < list.size(); ++i)
+        if (&list[i] == entry) return static_cast<int>(i);
+    return -1;
+}
+
+const ShopManager& Shop() {
+    static const ShopManager empty;
+    return ShopManager::Instance ? *ShopManager::Instance : empty;
+}
+
+std::string Key(const char* prefix, int id) { return std::string(prefix) + std::to_string(id); }
+
+bool Owned(const char* prefix, int id, bool defaultPurchased) {
+    if (defaultPurchased) return true;
+    return Data::GetInt(Key(prefix, id), 0) == 1;
+}
+
+int FloorPrice(float multiplier, int base) {
+    return static_cast<int>(std::floor(multiplier * static_cast<float>(base)));
+}
+}  // namespace
+
+// Cars.
+int ShopCarModel::carId() const { return IndexIn(Shop().shopCars, this); }
+bool ShopCarModel::IsAvalible() const {
+    if (isPerkCar && !VarnexManager::IsOn()) return true;
+    return Owned("car_purchased@", carId(), defaultPurchased);
+}
+void ShopCarModel::SetIsAvalible(bool owned) const { Data::Set(Key("car_purchased@", carId()), owned ? 1 : 0); }
+bool ShopCarModel::EverSeen() const { return Data::GetInt(Key("car_equipped@", carId()), defaultPurchased ? 1 : 0) == 1; }
+void ShopCarModel::SetEverSeen(bool seen) const { Data::Set(Key("car_equipped@", carId()), seen ? 1 : 0); }
+int ShopCarModel::GreedyAds() const { return Data::GetInt(Key("car_ads@", carId()), 0); }
+void ShopCarModel::SetGreedyAds(int count) const { Data::Set(Key("car_ads@", carId()), static_cast<int32_t>(count)); }
+int ShopCarModel::CarPriceCoins() const {
+    const int price = FloorPrice(RemoteValues::CarCoinPriceMultipler(), defaultCarPriceCoins);
+    if (price == 0 && VarnexManager::IsOn()) return defaultCarPriceAds * 100;
+    return price;
+}
+int ShopCarModel::CarPriceAds() const {
+    if (VarnexManager::IsOn()) return 0;
+    return FloorPrice(RemoteValues::CarAdPriceMultipler(), defaultCarPriceAds);
+}
+int ShopCarModel::GreedyAdAmount() { return RemoteValues::CarAds(); }
+int ShopCarModel::AdThreshold() const {
+    const int ads = CarPriceAds();
+    if (ads == 0) return 0;
+    return RemoteValues::ConstAdAmounts() == 1 ? GreedyAdAmount() : ads;
+}
+
+// Balls.
+int ShopBowlerModel::bowlerId() const { return IndexIn(Shop().shopBowlers, this); }
+bool ShopBowlerModel::IsAvalible() const { return Owned("bowler_purchased@", bowlerId(), defaultPurchased); }
+void ShopBowlerModel::SetIsAvalible(bool owned) const {
+    Data::Set(Key("bowler_purchased@", bowlerId()), owned ? 1 : 0);
+}
+bool ShopBowlerModel::EverSeen() const {
+    return Data::GetInt(Key("bowler_equipped@", bowlerId()), defaultPurchased ? 1 : 0) == 1;
+}
+void ShopBowlerModel::SetEverSeen(bool seen) const { Data::Set(Key("bowler_equipped@", bowlerId()), seen ? 1 : 0); }
+int ShopBowlerModel::GreedyAds() const { return Data::GetInt(Key("bowler_ads@", bowlerId()), 0); }
+void ShopBowlerModel::SetGreedyAds(int count) const {
+    Data::Set(Key("bowler_ads@", bowlerId()), static_cast<int32_t>(count));
+}
+int ShopBowlerModel::BowlerPriceCoins() const {
+    const int price = FloorPrice(RemoteValues::BowlerCoinPriceMultipler(), defaultBowlerPriceCoins);
+    if (price == 0 && VarnexManager::IsOn()) return defaultBowlerPriceAds * 100;
+    return price;
+}
+int ShopBowlerModel::BowlerPriceAds() const {
+    if (VarnexManager::IsOn()) return 0;
+    return FloorPrice(RemoteValues::BowlerAdPriceMultipler(), defaultBowlerPriceAds);
+}
+int ShopBowlerModel::GreedyAdAmount() { return RemoteValues::BowlerAds(); }
+int ShopBowlerModel::AdThreshold() const {
+    const int ads = BowlerPriceAds();
+    if (ads == 0) return 0;
+    return RemoteValues::ConstAdAmounts() == 1 ? GreedyAdAmount() : ads;
+}
+
+// Flags and avatars.
+int ShopFlagModel::flagId() const { return IndexIn(Shop().shopFlags, this); }
+bool ShopFlagModel::IsAvalible() const { return Owned("flag_purchased@", flagId(), defaultPurchased); }
+void ShopFlagModel::SetIsAvalible(bool owned) const { Data::Set(Key("flag_purchased@", flagId()), owned ? 1 : 0); }
+bool ShopFlagModel::EverSeen() const {
+    return Data::GetInt(Key("flag_equipped@", flagId()), defaultPurchased ? 1 : 0) == 1;
+}
+void ShopFlagModel::SetEverSeen(bool seen) const { Data::Set(Key("flag_equipped@", flagId()), seen ? 1 : 0); }
+int ShopAvatarModel::avatarId() const { return IndexIn(Shop().shopAvatars, this); }
+bool ShopAvatarModel::IsAvalible() const { return Owned("avatar_purchased@", avatarId(), defaultPurchased); }
+void ShopAvatarModel::SetIsAvalible(bool owned) const {
+    Data::Set(Key("avatar_purchased@", avatarId()), owned ? 1 : 0);
+}
+
+// Views.
+std::vector<const ShopCarModel*> ShopManager::PurchasableCars() const {
+    std::vector<const ShopCarModel*> out;
+    for (const auto& c : shopCars) out.push_back(&c);
+    std::stable_sort(out.begin(), out.end(), [](auto* a, auto* b) { return a->sortingOrder < b->sortingOrder; });
+    return out;
+}
+std::vector<const ShopBowlerModel*> ShopManager::PurchasableBowlers() const {
+    std::vector<const ShopBowlerModel*> out;
+    for (const auto& c : shopBowlers) out.push_back(&c);
+    std::stable_sort(out.begin(), out.end(), [](auto* a, auto* b) { return a->sortingOrder < b->sortingOrder; });
+    return out;
+}
+std::vector<const ShopFlagModel*> ShopManager::PurchasableFlags() const {
+    std::vector<const ShopFlagModel*> out;
+    for (const auto& c : shopFlags) out.push_back(&c);
+    std::stable_sort(out.begin(), out.end(), [](auto* a, auto* b) { return a->flagName < b->flagName; });
+    return out;
+}
+
+void ShopManager::UnlockByTotalAds(int totalAds) const {
+    for (const auto& c : shopCars) {
+        const int t = c.AdThreshold();
+        if (t > 0 && !c.IsAvalible() && t <= totalAds) c.SetIsAvalible(true);
+    }
+    for (const auto& b : shopBowlers) {
+        const int t = b.AdThreshold();
+        if (t > 0 && !b.IsAvalible() && t <= totalAds) b.SetIsAvalible(true);
+    }
+}
+
+void ShopManager::Awake() {
+    RegisterInstance();
+    // The fixed video counts are kept on the device like the other remote prices.
+    if (!Data::KeyExists("CarAds")) Data::Set("CarAds", 5);
+    if (!Data::KeyExists("BowlerAds")) Data::Set("BowlerAds", 5);
+}
+
+bool ShopManager::LoadCatalogue(const std::string& dataDir) {
+    using catalogue::Get;
+    using nlohmann::json;
+    bool ok = true;
+    const std::string dir = dataDir + "/shop/";
+    if (auto doc = catalogue::ReadJsonFile(dir + "cars.json"); doc && (*doc)["cars"].is_array()) {
+        shopCars.clear();
+        for (const json& e : (*doc)["cars"]) {
+            ShopCarModel c;
+            c.carName = Get<std::string>(e, "carName", "Car");
+            c.carModel = Get<std::string>(e, "model", "buggy");
+            c.shopModel = c.carModel;
+            c.color = catalogue::ParseColor(e.value("color", json()), Color::FromHex(0xcccccc));
+            c.defaultPurchased = Get<bool>(e, "defaultPurchased", false);
+            c.isPerkCar = Get<bool>(e, "isPerkCar", false);
+            c.levelUnlock = Get<int>(e, "levelUnlock", -1);
+            c.initialPowerupIndex = Get<int>(e, "initialPowerupIndex", 0);
+            c.sortingOrder = Get<int>(e, "sortingOrder", 0);
+            c.gatchaPoolAmount = Get<int>(e, "gatchaPoolAmount", 1);
+            c.defaultCarPriceCoins = Get<int>(e, "priceCoins", 0);
+            c.defaultCarPriceAds = Get<int>(e, "priceAds", 0);
+            c.effectDelta = catalogue::ParseVector3(e.value("effectDelta", json()), Vector3(0.f));
+            c.effectScale = catalogue::ParseVector3(e.value("effectScale", json()), Vector3(1.f));
+            shopCars.push_back(c);
+        }
+    } else {
+        ok = false;
+    }
+    if (auto doc = catalogue::ReadJsonFile(dir + "bowlers.json"); doc && (*doc)["bowlers"].is_array()) {
+        shopBowlers.clear();
+        for (const json& e : (*doc)["bowlers"]) {
+            ShopBowlerModel b;
+            b.bowlerName = Get<std::string>(e, "bowlerName", "Ball");
+            b.model = Get<std::string>(e, "model", "smooth");
+            b.bowlerModel = "ball_" + b.model;
+            b.shopModel = b.bowlerModel;
+            b.color = catalogue::ParseColor(e.value("color", json("#404040")), Color::FromHex(0x404040));
+            b.sortingOrder = Get<int>(e, "sortingOrder", 0);
+            b.defaultPurchased = Get<bool>(e, "defaultPurchased", false);
+            b.levelUnlock = Get<int>(e, "levelUnlock", -1);
+            b.gatchaPoolAmount = Get<int>(e, "gatchaPoolAmount", 1);
+            b.defaultBowlerPriceCoins = Get<int>(e, "priceCoins", 0);
+            b.defaultBowlerPriceAds = Get<int>(e, "priceAds", 0);
+            shopBowlers.push_back(b);
+        }
+    } else {
+        ok = false;
+    }
+    if (auto doc = catalogue::ReadJsonFile(dir + "flags.json"); doc && (*doc)["flags"].is_array()) {
+        shopFlags.clear();
+        for (const json& e : (*doc)["flags"]) {
+            ShopFlagModel f;
+            f.flagName = Get<std::string>(e, "flagName", "Flag");
+            f.flagModel = "flag_" + std::to_string(shopFlags.size());
+            f.pattern = Get<std::string>(e, "pattern", "horizontal");
+            if (e.contains("colors") && e["colors"].is_array())
+                for (const json& c : e["colors"]) f.colors.push_back(catalogue::ParseColor(c));
+            f.defaultPurchased = Get<bool>(e, "defaultPurchased", false);
+            f.gatchaPoolAmount = Get<int>(e, "gatchaPoolAmount", 5);
+            shopFlags.push_back(f);
+        }
+    } else {
+        ok = false;
+    }
+    if (auto doc = catalogue::ReadJsonFile(dir + "avatars.json"); doc && (*doc)["avatars"].is_array()) {
+        shopAvatars.clear();
+        for (const json& e : (*doc)["avatars"]) {
+            ShopAvatarModel a;
+            a.sprite = Get<std::string>(e, "sprite", "avatar");
+            a.color = catalogue::ParseColor(e.value("color", json("#808080")), Color::FromHex(0x808080));
+            a.defaultPurchased = Get<bool>(e, "defaultPurchased", false);
+            a.gatchaPoolAmount = Get<int>(e, "gatchaPoolAmount", 10);
+            shopAvatars.push_back(a);
+        }
+    } else {
+        ok = false;
+    }
+    return ok;
+}
+
+}  // namespace td

@@ -1,0 +1,123 @@
+#pragma once
+// The shop catalogue: cars, balls, flags and avatars. An entry's id is its position in its list; lists
+// only ever grow, since ids are stored. Ownership is always asked through IsAvalible.
+#include <string>
+#include <vector>
+
+#include "platform/engine.h"
+
+namespace td {
+
+enum class ContentUnlockSource { Coins = 0, Level = 1, Gatcha = 2, Ads = 3 };
+
+struct ShopCarModel {
+    std::string shopModel;
+    // Model name for the renderer ("buggy", "pickup", ...).
+    std::string carModel;
+    Color color;
+    std::string carName;
+    bool defaultPurchased = false;
+    bool isPerkCar = false;
+    int levelUnlock = -1;
+    int initialPowerupIndex = 0;
+    int sortingOrder = 0;
+    int gatchaPoolAmount = 1;
+    int defaultCarPriceCoins = 0;
+    int defaultCarPriceAds = 0;
+    Vector3 effectDelta{0.f};
+    Vector3 effectScale{1.f};
+
+    int carId() const;
+    bool IsAvalible() const;
+    void SetIsAvalible(bool owned) const;
+    bool EverSeen() const;
+    void SetEverSeen(bool seen) const;
+    int GreedyAds() const;
+    void SetGreedyAds(int count) const;
+    int CarPriceCoins() const;
+    int CarPriceAds() const;
+    // Videos needed to unlock; 0 when not unlockable by videos.
+    int AdThreshold() const;
+    static int GreedyAdAmount();
+};
+
+struct ShopBowlerModel {
+    std::string shopModel;
+    // Ball template name ("ball_spiked", ...).
+    std::string bowlerModel;
+    // Model name for the renderer ("spiked", ...).
+    std::string model;
+    Color color;
+    std::string bowlerName;
+    int sortingOrder = 0;
+    bool defaultPurchased = false;
+    int levelUnlock = -1;
+    int gatchaPoolAmount = 1;
+    int defaultBowlerPriceCoins = 0;
+    int defaultBowlerPriceAds = 0;
+
+    int bowlerId() const;
+    bool IsAvalible() const;
+    void SetIsAvalible(bool owned) const;
+    bool EverSeen() const;
+    void SetEverSeen(bool seen) const;
+    int GreedyAds() const;
+    void SetGreedyAds(int count) const;
+    int BowlerPriceCoins() const;
+    int BowlerPriceAds() const;
+    int AdThreshold() const;
+    static int GreedyAdAmount();
+};
+
+struct ShopFlagModel {
+    // Picture name; the pattern colours below draw it.
+    std::string flagModel;
+    std::vector<Color> colors;
+    // "horizontal", "vertical" or "diagonal" stripes.
+    std::string pattern = "horizontal";
+    std::string flagName;
+    bool defaultPurchased = false;
+    int gatchaPoolAmount = 5;
+
+    int flagId() const;
+    bool IsAvalible() const;
+    void SetIsAvalible(bool owned) const;
+    bool EverSeen() const;
+    void SetEverSeen(bool seen) const;
+};
+
+struct ShopAvatarModel {
+    std::string sprite;
+    Color color;
+    bool defaultPurchased = false;
+    int gatchaPoolAmount = 10;
+
+    int avatarId() const;
+    bool IsAvalible() const;
+    void SetIsAvalible(bool owned) const;
+};
+
+class ShopManager : public SingletonComponent<ShopManager> {
+public:
+    std::vector<ShopCarModel> shopCars;
+    std::vector<ShopBowlerModel> shopBowlers;
+    std::vector<ShopFlagModel> shopFlags;
+    std::vector<ShopAvatarModel> shopAvatars;
+
+    // Sorted views for the garage: cars and balls by sortingOrder, flags by name; stable.
+    std::vector<const ShopCarModel*> PurchasableCars() const;
+    std::vector<const ShopBowlerModel*> PurchasableBowlers() const;
+    std::vector<const ShopFlagModel*> PurchasableFlags() const;
+
+    // Global video counting: every not-owned car and ball whose threshold is not above totalAds
+    // becomes owned.
+    void UnlockByTotalAds(int totalAds) const;
+
+    // Loads the four lists from data/shop/{cars,bowlers,flags,avatars}.json; false (and a log line)
+    // when a file is missing or damaged, leaving that list as it was.
+    bool LoadCatalogue(const std::string& dataDir);
+
+    void Awake() override;
+};
+
+}  // namespace td

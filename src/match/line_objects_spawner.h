@@ -1,0 +1,38 @@
+#pragma once
+// Lines up decoration and props from the spawner's position when an arena is placed.
+#include <string>
+#include <vector>
+
+#include "platform/engine.h"
+
+namespace td {
+
+// A set bit keeps that axis at the given angle; a clear bit draws it at random.
+enum class RotationType {
+    None = 0,
+    StaticX = 1,
+    StaticY = 2,
+    StaticXY = 3,
+    StaticZ = 4,
+    StaticXZ = 5,
+    StaticYZ = 6,
+    StaticXYZ = 7
+};
+
+class LineObjectsSpawner : public Component {
+  public:
+    std::vector<std::string> templates;
+    std::vector<Ref<GameObject>> alreadySpawned;
+    int toSpawn = 0;
+    Vector3 distance{0.f};
+    Vector3 eulerAngles{0.f};
+    RotationType rotationType = RotationType::StaticXYZ;
+
+    void Place();
+    void Awake() override;
+
+  private:
+    Routine Run();
+};
+
+}  // namespace td

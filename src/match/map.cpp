@@ -1,0 +1,40 @@
+#include "match/map.h"
+
+#include <cmath>
+
+#include "foundation/data.h"
+#include "foundation/remote_config.h"
+#include "match/maps_manager.h"
+
+namespace td {
+
+int Map::PriceCoins() const {
+    const float multiplier =
+        RemoteConfig::mapPriceMultipler.exists() ? RemoteConfig::mapPriceMultipler.Value() : 1.f;
+    return static_cast<int>(std::floor(multiplier * static_cast<float>(defaultPriceCoins)));
+}
+
+bool Map::IsAvalible() const {
+    const std::string key = "map_purchased@" + mapCode;
+    if (!Data::KeyExists(key)) {
+        const MapsManager* manager = MapsManager::Instance;
+        return manager && !manager->maps.empty() && manager->maps.front().mapCode == mapCode;
+    }
+    return Data::GetInt(key) == 1;
+}
+
+void Map::SetIsAvalible(bool value) const {
+    Data::Set("map_purchased@" + mapCode, value ? 1 : 0);
+}
+
+bool Map::WasPlayed() const {
+    const std::string key = "mapPlayed." + mapCode;
+    if (!Data::KeyExists(key)) return mapCode == "map01";
+    return Data::GetInt(key) == 1;
+}
+
+void Map::SetWasPlayed(bool value) const {
+    Data::Set("mapPlayed." + mapCode, value ? 1 : 0);
+}
+
+}  // namespace td

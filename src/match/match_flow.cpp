@@ -1,0 +1,427 @@
+#include "match/match_flow.h"
+
+#include <algorithm>
+
+#include "economy/leaderboard_manager.h"
+#include "economy/shop_manager.h"
+#include "economy/varnex_manager.h"
+#include "match/destructible.h"
+#include "match/game_manager.h"
+#include "match/kill_zone.h"
+#include "match/match_events.h"
+#include "match/powerup_manager.h"
+#include "match/remote_values.h"
+#include "vehicles/car_base.h"
+#include "vehicles/cars_manager.h"
+
+namespace td {
+
+const char* EndReasonName(EndReason reason) {
+    switch (reason) {
+        case EndReason::None: return "none";
+        case EndReason::Time: return "time";
+        case EndReason::LastCar: return "last_car";
+        case EndReason::PlayerDestroyed: return "player_destroyed";
+    }
+    return "none";
+}
+
+namespace {
+GameManager* GM() { return GameManager::Instance; }
+}  // namespace
+
+void MatchFlow::Awake() { RegisterInstance(); }
+
+bool MatchFlow::IsOpen(Dialog d) const { return std::find(dialogs.begin(), dialogs.end(), d) != dialogs.end(); }
+
+Dialog* MatchFlow::Top() { return dialogs.empty() ? nullptr : &dialogs.back(); }
+
+void MatchFlow::OpenDialog(Dialog d) {
+    if (IsOpen(d)) return;
+    dialogs.push_back(d);
+    if (d == Dialog::StreakReset) {
+        Log::Info("opened reset dialog");
+        levelResetWatched = false;
+        // In the Varnex edition a player who cannot pay for keeping the streak loses it at once.
+        if (VarnexManager::IsOn() && GM() &&
+            GM()->totalPoints < (VarnexManager::Instance ? VarnexManager::Instance->keepLevelCost : 50))
+            DeclineKeepStreak();
+    }
+}
+
+void MatchFlow::CloseDialog(Dialog d) { std::erase(dialogs, d); }
+
+void MatchFlow::CloseTopDialog() {
+    if (dialogs.empty()) return;
+    switch (dialogs.back()) {
+        case Dialog::PowerupOffer: DeclinePowerupOffer(); break;
+        case Dialog::LeaveMatch: BackToGame(); break;
+        case Dialog::Revive: DeclineRevive(); break;
+        case Dialog::Defeat:
+        case Dialog::Victory: CloseResults(); break;
+        case Dialog::CoinOverlay: ClaimCoins(); break;
+        case Dialog::StreakReset: DeclineKeepStreak(); break;
+        case Dialog::LevelUp: ConfirmLevelUp(); break;
+        case Dialog::DailyReward:
+        case Dialog::RateUs: dialogs.pop_back(); break;
+    }
+}
+
+void MatchFlow::ShowMessage(const std::string& text) {
+    messages.push_back(text);
+    if (messages.size() > 16) messages.erase(messages.begin());
+}
+
+// Main menu.
+bool MatchFlow::CanPlay() const {
+    GameManager* gm = GM();
+    // A dialog over the menu (streak, level-up, daily reward) covers the play button.
+    return gm && menuOpen && dialogs.empty() && !gm->currentMatch && gm->state == GameState::Menu &&
+           Time::time() >= playLockUntil;
+}
+
+bool MatchFlow::PressPlay() {
+    GameManager* gm = GM();
+    if (!CanPlay()) return false;
+    gm->AssertSelectedAvalible();
+    gm->SetPlayCount(gm->playCount() + 1);
+    gm->gameTime = static_cast<float>(RemoteValues::RoundTime());
+    // The first-match mark of the control mode; the tutorial pages themselves belong to the window.
+    if (Data::GetInt("TutorialMatches_Tap", 0) == 0) Data::Set("TutorialMatches_Tap", 1);
+    MatchEvents::GameStart();
+    gm->currentMatch = std::make_unique<Match>();
+    if (!gm->playerCar) {
+        if (CarBase* car = CarsManager::Instance ? CarsManager::Instance->SpawnCar(true) : nullptr) {
+            car->isPlayer = true;
+            gm->playerCar = car;
+            car->RenderCar(gm->selectedCarModel);
+        }
+    }
+    gm->currentMatch->Initialize(gm->botsCount);
+    gm->timeLeft = gm->gameTime;
+    menuOpen = false;
+    hudOpen = true;
+    endReason = EndReason::None;
+    coinsMultiplied = false;
+    lastBankedCoins = 0;
+    ++matchSerial_;
+    gm->state = GameState::Playing;
+    if (KillZone* zone = KillZone::Instance) zone->OnStart();
+    gm->ProposePowerup();
+    if (!VarnexManager::IsOn()) {
+        ShopManager* shop = ShopManager::Instance;
+        CarBase* car = gm->playerCar.get();
+        if (shop && car && gm->selectedCarModel >= 0 &&
+            static_cast<size_t>(gm->selectedCarModel) < shop->shopCars.size()) {
+            const ShopCarModel& model = shop->shopCars[static_cast<size_t>(gm->selectedCarModel)];
+            PowerupManager* powerups = PowerupManager::Instance;
+            if (model.isPerkCar && powerups && model.initialPowerupIndex >= 0 &&
+                static_cast<size_t>(model.initialPowerupIndex) < powerups->powerups.size())
+                car->ApplyPowerup(powerups->powerups[static_cast<size_t>(model.initialPowerupIndex)]);
+        }
+    }
+    return true;
+}
+
+void MatchFlow::ChoosePowerup(PowerupType type) {
+    if (GameManager* gm = GM()) gm->ActivatePowerup(type);
+}
+
+void MatchFlow::DeclinePowerupOffer() {
+    if (!IsOpen(Dialog::PowerupOffer)) return;
+    CloseDialog(Dialog::PowerupOffer);
+    if (GameManager* gm = GM(); gm && gm->state == GameState::Idle) gm->state = GameState::Playing;
+}
+
+void MatchFlow::PressBack() {
+    GameManager* gm = GM();
+    if (!gm) return;
+    if (IsOpen(Dialog::LeaveMatch)) {
+        // Back on the leave-match panel: while dead it only closes, otherwise it resumes.
+        if (gm->state == GameState::Dead) CloseDialog(Dialog::LeaveMatch);
+        else BackToGame();
+        return;
+    }
+    if (gm->state == GameState::Playing) {
+        gm->state = GameState::Idle;
+        OpenDialog(Dialog::LeaveMatch);
+    }
+}
+
+void MatchFlow::BackToGame() {
+    CloseDialog(Dialog::LeaveMatch);
+    if (GameManager* gm = GM()) gm->state = GameState::Playing;
+}
+
+void MatchFlow::BackToMenu() {
+    Log::Info("ExitGamePlay - BackToMenu");
+    CloseDialog(Dialog::LeaveMatch);
+    if (endReason == EndReason::None) endReason = EndReason::PlayerDestroyed;
+    // Leaving counts as a loss in fifth place; the match's coins stay unbanked in currentPoints.
+    FinishCoinOverlay(false, 5, 0, true);
+}
+
+// The player's death and the revive offer.
+void MatchFlow::OnPlayerDeath() {
+    GameManager* gm = GM();
+    if (!gm || gm->state != GameState::Dead || !gm->currentMatch) return;
+    hudOpen = false;
+    dialogs.erase(std::remove_if(dialogs.begin(), dialogs.end(),
+                                 [](Dialog d) { return d == Dialog::PowerupOffer || d == Dialog::LeaveMatch; }),
+                  dialogs.end());
+    const bool locked = gm->currentMatch->hasPlayerUsedRespawn || gm->timeLeft <= gm->gameTime * gm->respawnLockMult;
+    const int cost = VarnexManager::Instance ? VarnexManager::Instance->reviveCost : 50;
+    if (locked || (VarnexManager::IsOn() && gm->totalPoints < cost)) {
+        CloseRevive();
+        return;
+    }
+    reviveTimerRunning = false;
+    StartCoroutine(ReviveOfferAfterDelay());
+}
+
+Routine MatchFlow::ReviveOfferAfterDelay() {
+    const long serial = matchSerial_;
+    co_await WaitForSeconds{reviveOfferDelay};
+    GameManager* gm = GM();
+    if (serial != matchSerial_ || !gm || gm->state != GameState::Dead) co_return;
+    OpenDialog(Dialog::Revive);
+    Log::Info("Initialized Game Over");
+    reviveTime = reviveMaxTime;
+    reviveTimerRunning = true;
+}
+
+bool MatchFlow::ReviveOffered() const {
+    if (!IsOpen(Dialog::Revive)) return false;
+    if (VarnexManager::IsOn()) {
+        const int cost = VarnexManager::Instance ? VarnexManager::Instance->reviveCost : 50;
+        return GM() && GM()->totalPoints >= cost;
+    }
+    return RewardedVideo::Available();
+}
+
+bool MatchFlow::AcceptRevive() {
+    GameManager* gm = GM();
+    if (!gm || !gm->currentMatch || !IsOpen(Dialog::Revive)) return false;
+    gm->currentMatch->hasPlayerUsedRespawn = true;
+    auto after = [](bool result) {
+        MatchFlow* flow = MatchFlow::Instance;
+        GameManager* g = GameManager::Instance;
+        if (!flow || !g) return;
+        if (!result) {
+            flow->CloseRevive();
+            return;
+        }
+        g->state = GameState::Idle;
+        for (const char* t : {"<color=white>3", "<color=white>2", "<color=white>1", "<color=white>GO!!!"})
+            flow->ShowMessage(t);
+        flow->StartCoroutine(flow->ResumeAfterCountdown());
+        if (CarBase* car = g->playerCar.get()) car->Respawn(false);
+        flow->hudOpen = true;
+        flow->CloseDialog(Dialog::Revive);
+        MatchEvents::GameRevive(g->currentPlayerLevel);
+        MatchEvents::Send("ShowedRewarded", {{"context", "continue"}});
+    };
+    if (VarnexManager::IsOn()) {
+        const int cost = VarnexManager::Instance ? VarnexManager::Instance->reviveCost : 50;
+        if (gm->totalPoints < cost) return false;
+        gm->TakeCoins(cost);
+        after(true);
+        return true;
+    }
+    reviveTimerRunning = false;
+    if (!RewardedVideo::Show("play_revive", after)) {
+        reviveTimerRunning = true;  // no video: the countdown goes on
+        return false;
+    }
+    return true;
+}
+
+Routine MatchFlow::ResumeAfterCountdown() {
+    const long serial = matchSerial_;
+    co_await WaitForSeconds{reviveCountdown};
+    GameManager* gm = GM();
+    if (serial == matchSerial_ && gm && gm->state == GameState::Idle && gm->currentMatch) gm->state = GameState::Playing;
+}
+
+void MatchFlow::DeclineRevive() { CloseRevive(); }
+
+void MatchFlow::CloseRevive() {
+    CloseDialog(Dialog::Revive);
+    reviveTimerRunning = false;
+    GameManager* gm = GM();
+    if (!gm || gm->state != GameState::Dead) return;
+    endReason = EndReason::PlayerDestroyed;
+    OpenDialog(Dialog::Defeat);
+    if (LeaderboardManager* board = LeaderboardManager::Instance; board && gm->currentMatch)
+        board->AddPlayerKills(gm->currentMatch->PlayerKills());
+}
+
+// The clock and both ends of a match.
+void MatchFlow::TickClock(float dt) {
+    GameManager* gm = GM();
+    if (!gm || gm->state != GameState::Playing || !gm->currentMatch) return;
+    gm->timeLeft = std::clamp(gm->timeLeft - dt, 0.f, gm->gameTime);
+    if (gm->timeLeft <= 0.f) {
+        EndMatch(EndReason::Time);
+        return;
+    }
+    if (gm->timeLeft < gm->gameTime * 0.975f) {
+        bool anyBot = false, botAlive = false;
+        for (auto& p : gm->currentMatch->players) {
+            if (p->isPlayer) continue;
+            anyBot = true;
+            if (CarBase* car = p->car.get(); car && car->gameObject()->activeSelf()) botAlive = true;
+        }
+        if (anyBot && !botAlive) EndMatch(EndReason::LastCar);
+    }
+}
+
+void MatchFlow::EndMatch(EndReason reason) {
+    GameManager* gm = GM();
+    if (!gm) return;
+    gm->state = GameState::MatchEnd;
+    endReason = reason;
+    StartCoroutine(VictoryAfterDelay());
+}
+
+Routine MatchFlow::VictoryAfterDelay() {
+    const long serial = matchSerial_;
+    ShowMessage("TIME OVER");
+    co_await WaitForSeconds{screenDelay};
+    GameManager* gm = GM();
+    if (serial != matchSerial_ || !gm || gm->state != GameState::MatchEnd) co_return;
+    hudOpen = false;
+    OpenDialog(Dialog::Victory);
+    if (LeaderboardManager* board = LeaderboardManager::Instance; board && gm->currentMatch)
+        board->AddPlayerKills(gm->currentMatch->PlayerKills());
+}
+
+// Result lists and the coin overlay.
+void MatchFlow::CloseResults() {
+    if (IsOpen(Dialog::Victory)) {
+        CloseDialog(Dialog::Victory);
+        OpenCoinOverlay(true);
+    } else if (IsOpen(Dialog::Defeat)) {
+        CloseDialog(Dialog::Defeat);
+        OpenCoinOverlay(false);
+    }
+}
+
+void MatchFlow::OpenCoinOverlay(bool won) {
+    GameManager* gm = GM();
+    if (!gm) return;
+    coinOverlayWon = won;
+    coinsMultiplied = false;
+    if (!gm->currentMatch) {
+        Log::Warning("Match null when opening coins overlay");
+        FinishCoinOverlay(won, coinOverlayPlace, 0, false);
+        return;
+    }
+    coinOverlayPlace = gm->currentMatch->PlayerPlace();
+    if (won && coinOverlayPlace >= 0 && coinOverlayPlace <= 3) gm->AddCoins(coinsPerPlace * (4 - coinOverlayPlace));
+    if (gm->currentPoints == 0) {
+        FinishCoinOverlay(won, coinOverlayPlace, 0, false);
+        return;
+    }
+    OpenDialog(Dialog::CoinOverlay);
+}
+
+bool MatchFlow::MultiplyCoins() {
+    if (!IsOpen(Dialog::CoinOverlay) || coinsMultiplied || VarnexManager::IsOn()) return false;
+    return RewardedVideo::Show("multi_coins", [](bool result) {
+        if (MatchFlow::Instance) MatchFlow::Instance->afterMultiplyCoinsAd(result);
+    });
+}
+
+void MatchFlow::afterMultiplyCoinsAd(bool result) {
+    GameManager* gm = GM();
+    if (!result || !gm || coinsMultiplied) return;
+    gm->currentPoints *= coinsMultiplier;
+    coinsMultiplied = true;
+    MatchEvents::Send("ShowedRewarded", {{"context", "payout"}});
+}
+
+void MatchFlow::ClaimCoins() {
+    GameManager* gm = GM();
+    if (!gm || !IsOpen(Dialog::CoinOverlay)) return;
+    const int coins = gm->currentPoints;
+    gm->AddFinalCoins(coins, "gameplay");
+    FinishCoinOverlay(coinOverlayWon, coinOverlayPlace, coins, false);
+}
+
+void MatchFlow::CloseCoinOverlay() { ClaimCoins(); }
+
+void MatchFlow::FinishCoinOverlay(bool won, int place, int coins, bool) {
+    GameManager* gm = GM();
+    CloseDialog(Dialog::CoinOverlay);
+    std::erase_if(dialogs, [](Dialog d) {
+        return d == Dialog::Revive || d == Dialog::Defeat || d == Dialog::Victory || d == Dialog::PowerupOffer;
+    });
+    hudOpen = false;
+    lastBankedCoins = coins;
+    ++matchSerial_;  // routines of the finished match stop acting
+    // The main menu opens: it releases the finished match.
+    menuOpen = true;
+    playLockUntil = Time::time() + playLockTime;
+    if (DropSpawner* spawner = DropSpawner::Current()) spawner->ClearDrops();
+    if (!gm) return;
+    gm->state = GameState::Menu;
+    if (gm->currentMatch) {
+        gm->currentMatch->Terminate();
+        gm->currentMatch.reset();
+        gm->playerCar.reset();
+    }
+    gm->AfterMatch(won, place, coins);
+    gm->InitializeGame();
+}
+
+// Win-streak dialogs.
+void MatchFlow::ConfirmLevelUp() {
+    if (!IsOpen(Dialog::LevelUp)) return;
+    CloseDialog(Dialog::LevelUp);
+    if (GameManager* gm = GM()) gm->LevelUp();
+}
+
+bool MatchFlow::KeepStreak() {
+    GameManager* gm = GM();
+    if (!gm || !IsOpen(Dialog::StreakReset)) return false;
+    if (VarnexManager::IsOn()) {
+        const int cost = VarnexManager::Instance ? VarnexManager::Instance->keepLevelCost : 50;
+        if (gm->totalPoints < cost) return false;
+        gm->TakeCoins(cost);
+        AfterNoResetAd(true);
+        return true;
+    }
+    return RewardedVideo::Show("keep_win_streak", [](bool result) {
+        if (MatchFlow::Instance) MatchFlow::Instance->AfterNoResetAd(result);
+    });
+}
+
+void MatchFlow::AfterNoResetAd(bool result) {
+    levelResetWatched = result;
+    if (result) {
+        MatchEvents::Send("ShowedRewarded", {{"context", "payout"}});
+        if (GM()) MatchEvents::PlayerKeepLevelProgress(GM()->currentPlayerLevel);
+    }
+    DeclineKeepStreak();
+}
+
+void MatchFlow::DeclineKeepStreak() {
+    if (!IsOpen(Dialog::StreakReset)) return;
+    CloseDialog(Dialog::StreakReset);
+    if (!levelResetWatched)
+        if (GameManager* gm = GM()) gm->SetWinStreak(0);
+    levelResetWatched = false;
+}
+
+void MatchFlow::Update() {
+    GameManager* gm = GM();
+    if (!gm) return;
+    if (gm->state == GameState::Playing && hudOpen) TickClock(Time::deltaTime());
+    if (IsOpen(Dialog::Revive) && reviveTimerRunning) {
+        reviveTime -= Time::deltaTime();
+        if (reviveTime < 0.f) CloseRevive();
+    }
+}
+
+}  // namespace td

@@ -1,0 +1,119 @@
+#pragma once
+// MatchFlow: the steps the match screens carry out (menu play, powerup offer, HUD clock, revive offer,
+// result lists, coin overlay, leave-match panel, win-streak dialogs), as plain operations. The window
+// code only draws the open dialogs and calls these; headless runs call them directly.
+#include <string>
+#include <vector>
+
+#include "match/powerup_type.h"
+#include "platform/engine.h"
+
+namespace td {
+
+// The panels of a match, as far as the flow needs to know which are open.
+enum class Dialog {
+    PowerupOffer,
+    LeaveMatch,
+    Revive,
+    Defeat,
+    Victory,
+    CoinOverlay,
+    StreakReset,
+    LevelUp,
+    DailyReward,
+    RateUs,
+};
+
+// How a match ended: the clock ran out, every rival was down, or the player's car was destroyed for good.
+enum class EndReason { None = -1, Time = 0, LastCar = 1, PlayerDestroyed = 2 };
+const char* EndReasonName(EndReason reason);
+
+class MatchFlow : public SingletonComponent<MatchFlow> {
+public:
+    // Scene settings.
+    float screenDelay = 1.f;       // the HUD's time-over text before the victory list
+    float reviveOfferDelay = 2.f;  // the revive offer opens this long after the death
+    float reviveMaxTime = 5.f;     // seconds to decide on a revive
+    float reviveCountdown = 3.f;   // "3", "2", "1", "GO!!!" before play resumes
+    int coinsPerPlace = 5;
+    int coinsMultiplier = 4;
+    float playLockTime = 1.f;      // the play button stays disabled after the menu opens
+
+    // Run-time state.
+    std::vector<Dialog> dialogs;  // open dialogs, the top last
+    bool menuOpen = true;
+    bool hudOpen = false;
+    EndReason endReason = EndReason::None;
+    bool coinOverlayWon = false;
+    int coinOverlayPlace = 0;
+    bool coinsMultiplied = false;
+    int lastBankedCoins = 0;
+    float reviveTime = 0.f;
+    bool reviveTimerRunning = false;
+    bool levelResetWatched = false;
+    float playLockUntil = 0.f;
+    // Messages the centre-screen strip would show, newest last (kept short).
+    std::vector<std::string> messages;
+
+    bool IsOpen(Dialog d) const;
+    Dialog* Top();
+
+    // Main menu.
+    bool CanPlay() const;
+    // The play action; false when it is refused (menu not open, a match referenced, play locked).
+    bool PressPlay();
+    // Powerup offer.
+    void ChoosePowerup(PowerupType type);
+    void DeclinePowerupOffer();
+    // Back during a match, and the leave-match panel.
+    void PressBack();
+    void BackToGame();
+    void BackToMenu();
+
+    // The player's car was destroyed while Playing or Idle.
+    void OnPlayerDeath();
+    // Whether the revive offer can be taken now.
+    bool ReviveOffered() const;
+    bool AcceptRevive();
+    void DeclineRevive();
+
+    // Closes the victory or defeat list and opens the coin overlay.
+    void CloseResults();
+    // The match's coins × coinsMultiplier (once per overlay; a rewarded video, not in the Varnex edition).
+    bool MultiplyCoins();
+    void afterMultiplyCoinsAd(bool result);
+    // Banks the match's coins and closes the overlay.
+    void ClaimCoins();
+    // Closes the overlay: back to the menu, after-match step, menu scene.
+    void CloseCoinOverlay();
+
+    // Win-streak dialogs.
+    void ConfirmLevelUp();
+    bool KeepStreak();
+    void AfterNoResetAd(bool result);
+    void DeclineKeepStreak();
+    // Any other dialog on top (daily reward, rate-us) is closed.
+    void CloseTopDialog();
+
+    // Clock: one frame of the HUD's step while Playing.
+    void TickClock(float dt);
+    void EndMatch(EndReason reason);
+
+    void OpenDialog(Dialog d);
+    void CloseDialog(Dialog d);
+    void ShowMessage(const std::string& text);
+
+    void Awake() override;
+    void Update() override;
+
+private:
+    void OpenCoinOverlay(bool won);
+    void FinishCoinOverlay(bool won, int place, int coins, bool breakGame);
+    void CloseRevive();
+    Routine VictoryAfterDelay();
+    Routine ReviveOfferAfterDelay();
+    Routine ResumeAfterCountdown();
+    long matchSerial_ = 0;
+};
+
+}  // namespace td

@@ -1,0 +1,358 @@
+#pragma once
+// Drawing as game code sees it: meshes, materials, renderers, lights, lines, labels over objects,
+// particles, render textures, quality settings and the immediate 2D layer. Everything here is plain
+// data on the CPU; a backend (platform/gl/) turns it into pictures in the Draw phase, and headless runs
+// simply never draw it. No graphics-library type appears here.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/engine.h"
+
+namespace td {
+
+// ---------------------------------------------------------------------------------------------------
+// Meshes and textures
+
+// An indexed triangle mesh. Front faces are wound so that cross(b - a, c - a) points outwards.
+// `tangents` is the smoothed-normals channel of the edge shading (xyz = smoothed normal, w = 0).
+struct Mesh {
+    std::string name;
+    std::vector<Vector3> positions;
+    std::vector<Vector3> normals;
+    std::vector<Color> colors;  // per vertex; empty means white
+    std::vector<Vector2> uv;
+    std::vector<Vector4> tangents;
+    std::vector<uint32_t> indices;
+    // A mesh whose data the program may not read back (the smoothing step refuses it).
+    bool readable = true;
+    Bounds bounds;
+
+    // Face normals averaged per vertex (vertices are shared only where the builder shares them).
+    void RecalculateNormals();
+    void RecalculateBounds();
+    // Tells the backend to upload the data again; call after editing the arrays.
+    void MarkChanged() { ++version_; }
+    uint64_t version() const { return version_; }
+    size_t triangleCount() const { return indices.size() / 3; }
+    // Indices inside the vertex range, arrays of matching lengths.
+    bool IsValid() const;
+
+    // Appends another mesh (already in this mesh's space).
+    void Append(const Mesh& other);
+
+  private:
+    uint64_t version_ = 1;
+};
+using MeshPtr = std::shared_ptr<Mesh>;
+
+// An RGBA8 picture in memory, or the colour target of a render texture (then `pixels` stays empty and
+// the backend owns the picture).
+struct Texture {
+    std::string name;
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> pixels;  // RGBA8, rows top first
+    bool filterNearest = false;
+    bool repeat = true;
+    void MarkChanged() { ++version_; }
+    uint64_t version() const { return version_; }
+    uint64_t id() const { return id_; }
+
+    Texture();
+    static std::shared_ptr<Texture> Solid(Color color, int size = 4);
+
+  private:
+    uint64_t version_ = 1;
+    uint64_t id_;
+};
+using TexturePtr = std::shared_ptr<Texture>;
+
+// A picture rendered by a camera each frame (item previews). The backend keeps the GPU side.
+struct RenderTexture {
+    int width = 256;
+    int height = 256;
+    bool depth = true;
+    TexturePtr color = std::make_shared<Texture>();  // draw this in the 2D layer
+};
+using RenderTexturePtr = std::shared_ptr<RenderTexture>;
+
+// ---------------------------------------------------------------------------------------------------
+// Materials
+
+// Shaders by name: "Standard" (flat lit, shadows, outline), "Unlit", "Transparent" (lit, alpha blended,
+// no outline), "Zone" (unlit, alpha blended, both sides), "Water" (lit, gentle swell, alpha).
+// An unknown name draws as "Standard".
+class Material {
+  public:
+    std::string shader = "Standard";
+    Color color{1.f, 1.f, 1.f, 1.f};
+    TexturePtr mainTexture;
+    Vector2 mainTextureOffset{0.f};
+    Vector2 mainTextureScale{1.f};
+    bool transparent = false;
+    bool castShadows = true;
+    bool receiveShadows = true;
+    // Edge shading: outline width in world units at scale 1 ("_Scale" divides it); 0 turns it off.
+    float outlineWidth = 0.025f;
+    Color outlineColor{0.08f, 0.08f, 0.1f, 1.f};
+
+    void SetFloat(std::string_view name, float value);
+    float GetFloat(std::string_view name, float fallback = 0.f) const;
+    bool HasFloat(std::string_view name) const;
+
+    std::shared_ptr<Material> Clone() const { return std::make_shared<Material>(*this); }
+    static std::shared_ptr<Material> Make(Color color, std::string shader = "Standard");
+
+  private:
+    std::vector<std::pair<std::string, float>> floats_;
+};
+using MaterialPtr = std::shared_ptr<Material>;
+
+// ---------------------------------------------------------------------------------------------------
+// Components the renderer draws
+
+class MeshRenderer : public Component {
+  public:
+    MeshPtr mesh;
+    MaterialPtr sharedMaterial;
+    bool castShadows = true;
+
+    // The renderer's own material: copies the shared one on first use, like giving it its own copy.
+    Material* material();
+    bool hasOwnMaterial() const { return ownMaterial_; }
+    void SetSharedMaterial(MaterialPtr m) {
+        sharedMaterial = std::move(m);
+        ownMaterial_ = false;
+    }
+
+    // The mesh's bounds in world space (box around the transformed corners). Utilities that need
+    // "the size of what is drawn" use this; subclasses may override it.
+    virtual Bounds worldBounds() const;
+
+  private:
+    bool ownMaterial_ = false;
+};
+
+enum class LightType { Directional };
+
+class Light : public Component {
+  public:
+    LightType type = LightType::Directional;
+    Color color{1.f, 0.97f, 0.92f, 1.f};
+    float intensity = 1.f;
+    Color ambient{0.45f, 0.48f, 0.55f, 1.f};
+    bool shadows = true;
+    // The light shines along the object's forward axis.
+    Vector3 direction() const { return transform()->forward(); }
+    // The enabled light of the active scene (first found), or null.
+    static Light* main();
+};
+
+class LineRenderer : public Component {
+  public:
+    std::vector<Vector3> positions;
+    bool useWorldSpace = true;
+    float width = 0.2f;
+    Color color{1.f, 1.f, 1.f, 1.f};
+    MaterialPtr material;  // texture and offset scroll along the line; null draws plain colour
+    // The texture repeats once per `textureLength` units of line.
+    float textureLength = 1.f;
+    // Lifted slightly above the ground and laid flat (true) or turned to face the camera.
+    bool flat = true;
+};
+
+// Text over an object that always faces the screen: name tags, floating coin texts.
+class WorldLabel : public Component {
+  public:
+    std::string text;
+    bool richText = false;     // false shows the text literally (names the player typed)
+    float worldHeight = 0.5f;  // height of a line in world units at the object's place
+    float minPixels = 11.f;    // never smaller on screen than this
+    float maxPixels = 40.f;
+    Color color{1.f, 1.f, 1.f, 1.f};
+    Color outline{0.f, 0.f, 0.f, 0.85f};
+    Vector3 offset{0.f};  // world offset from the object's position
+};
+
+// A particle system: spawns billboards in bursts or at a rate and moves them on the game clock.
+struct ParticleSettings {
+    float duration = 1.f;  // seconds the emitter emits
+    bool loop = false;
+    int burst = 10;    // particles at the start
+    float rate = 0.f;  // particles per second while emitting
+    float lifetime = 0.8f;
+    float lifetimeJitter = 0.2f;
+    float speed = 3.f;
+    float speedJitter = 1.f;
+    float spread = 180.f;  // degrees around `direction`; 180 is a sphere
+    Vector3 direction{0.f, 1.f, 0.f};
+    Vector3 gravity{0.f, -6.f, 0.f};
+    float drag = 0.5f;
+    float startSize = 0.3f;
+    float endSize = 0.05f;
+    Color startColor{1.f, 0.8f, 0.3f, 1.f};
+    Color endColor{0.4f, 0.4f, 0.4f, 0.f};
+    bool additive = false;
+    int maxParticles = 64;
+};
+
+class ParticleSystem : public Component {
+  public:
+    struct Particle {
+        Vector3 position;
+        Vector3 velocity;
+        float age = 0.f;
+        float lifetime = 1.f;
+    };
+    ParticleSettings settings;
+    float scale = 1.f;
+
+    void Play();
+    void Stop();
+    bool isPlaying() const { return playing_; }
+    const std::vector<Particle>& particles() const { return particles_; }
+    // Advances the particles by dt (Update calls it with the frame time).
+    void Simulate(float dt);
+
+    void OnEnable() override { Play(); }
+    void Update() override;
+
+  private:
+    void Emit(int count);
+    std::vector<Particle> particles_;
+    float elapsed_ = 0.f;
+    float emitCarry_ = 0.f;
+    bool playing_ = false;
+};
+
+// A camera component beside a Camera that renders into a texture instead of the screen.
+class CameraTarget : public Component {
+  public:
+    RenderTexturePtr target;
+};
+
+// The tint of everything outside the safe circle around the world origin (the kill zone's outside).
+struct ZoneTint {
+    bool enabled = false;
+    float radius = 10.f;
+    Color color{1.f, 0.35f, 0.6f, 0.35f};  // alpha is the strength
+    static ZoneTint& Current();
+};
+
+// ---------------------------------------------------------------------------------------------------
+// Quality
+
+struct RenderQuality {
+    bool shadows = true;
+    int shadowMapSize = 2048;     // texels per side; clamped to [256, 4096]
+    float shadowDistance = 40.f;  // world units covered around the camera's focus
+    bool outlines = true;
+    bool vsync = true;
+    int frameRateCap = 0;  // frames per second; 0 for none
+
+    static RenderQuality& Current();
+};
+
+// ---------------------------------------------------------------------------------------------------
+// The 2D layer: immediate calls during the frame, drawn over the 3D picture in call order (then by
+// `order`), cleared after drawing. Coordinates are pixels of the drawable from the top-left corner.
+
+struct Rect {
+    float x = 0, y = 0, width = 0, height = 0;
+};
+
+enum class TextAlign { Left, Center, Right };
+
+struct TextStyle {
+    float size = 24.f;  // pixel height of a line
+    Color color{1.f, 1.f, 1.f, 1.f};
+    TextAlign align = TextAlign::Left;
+    bool richText = true;               // false: tags are shown as typed (player names)
+    Color outline{0.f, 0.f, 0.f, 0.f};  // alpha 0: no outline
+    float maxWidth = 0.f;               // wraps at spaces when positive
+};
+
+// One run of laid-out rich text: a piece of text or a sprite, with its size factor and colour.
+struct RichTextRun {
+    std::string text;
+    int sprite = -1;  // >= 0: the sprite with that index instead of text
+    float sizeFactor = 1.f;
+    Color color{1.f, 1.f, 1.f, 1.f};
+    bool newline = false;  // a line break before this run
+};
+
+// Splits text with the tags <sprite=N>, <size=P%>, </size>, <color=#RRGGBB>, <color=#RRGGBBAA>,
+// <color=name>, </color>, <b>, </b> into runs. Unknown or broken tags are kept as text.
+std::vector<RichTextRun> ParseRichText(std::string_view text, Color baseColor);
+
+class Draw2D {
+  public:
+    enum class Sprite { Coin = 0, Video = 1, Arrow = 2, Circle = 3 };
+
+    static void Quad(const Rect& r, Color color, int order = 0);
+    static void Image(const Rect& r, const TexturePtr& texture, Color tint = {}, int order = 0,
+                      Rect uv = {0, 0, 1, 1});
+    // Draws a built-in sprite in the square around `center`, rotated by `degrees` (counter-clockwise
+    // on screen) about its centre.
+    static void SpriteAt(Sprite sprite, Vector2 center, float halfSize, float degrees, Color tint = {},
+                         int order = 0);
+    static void Text(std::string_view text, Vector2 topLeft, const TextStyle& style, int order = 0);
+    // Size of the text in pixels as Text would draw it.
+    static Vector2 MeasureText(std::string_view text, const TextStyle& style);
+    // Clips later calls of the same frame to a rectangle until PopClip.
+    static void PushClip(const Rect& r);
+    static void PopClip();
+
+    // The backend's side: the queued commands of this frame.
+    struct Command {
+        enum class Kind { Quad, Image, Sprite, Text, PushClip, PopClip } kind = Kind::Quad;
+        Rect rect;
+        Rect uv{0, 0, 1, 1};
+        Color color;
+        TexturePtr texture;
+        int sprite = 0;
+        float degrees = 0.f;
+        std::string text;
+        TextStyle style;
+        int order = 0;
+    };
+    static const std::vector<Command>& Commands();
+    static void Clear();
+    // Measuring needs the font; the backend installs it. Without one a glyph is size * 0.55 wide.
+    using Measurer = std::function<Vector2(std::string_view, const TextStyle&)>;
+    static void SetMeasurer(Measurer measurer);
+};
+
+// Screen-space markers for things outside the view (cars, drops): the anchor and angle of an arrow at
+// the screen edge for a viewport position, with W and H the screen size in pixels. `seen` is false when
+// the marker should be drawn.
+struct ScreenMarker {
+    bool seen = true;
+    Vector2 anchor{0.f};  // pixels from the top-left corner
+    float halfSize = 0.f;
+    // The arrow's turn from pointing right, in degrees measured with rows running down (so -90 points
+    // up the screen).
+    float degrees = 0.f;
+
+    static ScreenMarker ForViewport(const Vector3& viewport, int screenWidth, int screenHeight);
+    // Computes the marker for a world point and draws the arrow sprite when it is off screen.
+    static ScreenMarker Draw(const Vector3& worldPosition, Color tint = {1.f, 1.f, 1.f, 1.f});
+};
+
+// ---------------------------------------------------------------------------------------------------
+// Frame statistics the backend fills after each draw (tests and the shadow benchmark read them).
+struct RenderStats {
+    int drawCalls = 0;
+    long triangles = 0;
+    int meshRenderers = 0;
+    int labels = 0;
+    int particles = 0;
+    double frameMilliseconds = 0.0;
+    static RenderStats& Last();
+};
+
+}  // namespace td

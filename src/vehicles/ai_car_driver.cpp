@@ -1,0 +1,148 @@
+#include "vehicles/ai_car_driver.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "match/game_manager.h"
+#include "match/loaded_map_object.h"
+#include "match/maps_manager.h"
+#include "platform/physics.h"
+#include "vehicles/car_base.h"
+
+namespace td {
+
+namespace {
+// Whisker angles (degrees, negative to the left) and what a hit costs which option.
+struct Whisker {
+    float angle;
+    int option;  // 0 left, 1 straight, 2 right
+    float penalty;
+};
+constexpr Whisker kWhiskers[] = {{-70.f, 0, 100.f}, {-50.f, 0, 100.f}, {-30.f, 1, 200.f}, {-10.f, 1, 200.f},
+                                 {10.f, 1, 200.f},  {30.f, 2, 100.f},  {50.f, 2, 100.f}};
+constexpr int kObstacleMask = 1 << kObstacleLayer;
+
+Vector3 Yaw(const Vector3& v, float degrees) { return AngleAxis(degrees, vec3::up) * v; }
+}  // namespace
+
+AICarDriver::AICarDriver(CarBase* c, const AISettings& s) : CarDriver(c), settings(s) {
+    pussynessOffset = Random::Range(0.f, 10.f);
+    foresightOffset = Random::Range(0.f, 10.f);
+    foresightFrequency = Random::Range(0.3f, 1.f);
+    pussynessFrequency = Random::Range(0.3f, 1.f);
+}
+
+AISettings AICarDriver::ForLevel(const std::vector<AISettings>& list, int level) {
+    if (list.empty()) return AISettings{};
+    const AISettings* found = nullptr;
+    for (const AISettings& s : list)
+        if (s.minLevel <= level) found = &s;
+    return found ? *found : list.front();
+}
+
+float AICarDriver::Pussyness() const {
+    return std::sin(Time::time() * pussynessFrequency + pussynessOffset) + settings.pussyness;
+}
+
+float AICarDriver::Foresight() const {
+    return std::min(1.f, std::sin(Time::time() * foresightFrequency + foresightOffset) + settings.foresight);
+}
+
+CarInput AICarDriver::GetCurrentInput() {
+    const float dt = Time::deltaTime();
+    if (overrideLogicTime > 0.f) {
+        overrideLogicTime -= dt;
+        return overrideLogicInput;
+    }
+    if (!car) return CarInput(lastInput);
+    Transform* t = car->transform();
+    const Vector3 F = t->forward();
+    const Vector3 P = t->position();
+    const Vector3 V = car->_rigidBody ? car->_rigidBody->velocity() : Vector3(0.f);
+    LoadedMapObject* arena = MapsManager::Instance ? MapsManager::Instance->loadedMap.get() : nullptr;
+    const float groundHeight = arena ? arena->groundHeight : 0.f;
+
+    float L = 0.1f, S = 1.f, R = 0.f;
+    bool alert = false;
+    if (writeInfo) info.clear();
+
+    // Whiskers against arena obstacles.
+    const Vector3 flatF = Flatten(F);
+    const Vector3 origin = Vector3(P.x, 0.f, P.z) + vec3::up * (groundHeight + 0.05f) + flatF * 0.2f;
+    float* scores[3] = {&L, &S, &R};
+    for (const Whisker& w : kWhiskers) {
+        if (Physics::Raycast(origin, Normalized(Yaw(flatF, w.angle)), nullptr, 0.7f, kObstacleMask)) {
+            *scores[w.option] -= w.penalty;
+            alert = true;
+        }
+    }
+
+    const Vector3 DL = Yaw(flatF, -45.f), DS = flatF, DR = Yaw(flatF, 45.f);
+    auto add = [&](float weight, const Vector3& x) {
+        L += weight * Angle(DL, x);
+        S += weight * Angle(DS, x);
+        R += weight * Angle(DR, x);
+    };
+
+    // Back into the safe circle, harder the longer the car is out.
+    if (car->timeOutsideZone > 0.f) add(-settings.zoneAvoider * car->timeOutsideZone / 100.f, -Vector3(P.x, 0.f, P.z));
+
+    // Other cars and their balls.
+    GameManager* gm = GameManager::Instance;
+    Match* match = gm ? gm->match() : nullptr;
+    if (match) {
+        for (const auto& record : match->players) {
+            CarBase* other = record->car.get();
+            if (!other || other == car || other->bowlerObjects.empty()) continue;
+            GameObject* ball = other->bowler();
+            if (!ball || !other->gameObject()->activeInHierarchy()) continue;
+            const Vector3 Q = other->transform()->position();
+            if (Magnitude(Vector3(P.x, 0.f, P.z) - Q) > 3.f) {
+                if (!record->isPlayer) continue;
+                add(-settings.playerSeeker / 100.f, Flatten(Q) - Flatten(P));
+            }
+            const Vector3 U = other->_rigidBody ? other->_rigidBody->velocity() : Vector3(0.f);
+            Rigidbody* ballBody = ball->GetComponent<Rigidbody>();
+            const Vector3 Bp = ball->transform()->position();
+            const Vector3 Bu = ballBody ? ballBody->velocity() : Vector3(0.f);
+            for (float step = 0.f; step < Foresight(); step += 0.2f) {
+                const Vector3 M = Flatten(P) + Flatten(V) * step;
+                const Vector3 O = Flatten(Q) + Flatten(U) * step;
+                const Vector3 Ob = Flatten(Bp) + Flatten(Bu) * step;
+                const Vector3 N = Normalized(O - M);
+                if (Magnitude(M - O) < 0.5f) {
+                    add(Pussyness() / 20.f, Flatten(N));
+                    alert = true;
+                }
+                if (Magnitude(M - Ob) < 0.5f) {
+                    add(Pussyness() / 10.f, Flatten(N));
+                    alert = true;
+                }
+            }
+        }
+    }
+
+    // Noise.
+    L += Random::Range(0.f, 60.f) * settings.randomness;
+    S += Random::Range(0.f, 60.f) * settings.randomness;
+    R += Random::Range(0.f, 60.f) * settings.randomness;
+    if (writeInfo) {
+        char buf[96];
+        std::snprintf(buf, sizeof buf, "%.1f %.1f %.1f", static_cast<double>(L), static_cast<double>(S),
+                      static_cast<double>(R));
+        info += buf;
+    }
+
+    // A short random swerve when nothing is near; it starts from the next frame.
+    if (!alert && Random::Range(0.f, 0.3f) < dt * settings.randomness) {
+        overrideLogicTime = Random::Range(0.15f, 0.5f);
+        overrideLogicInput = CarInput(Random::Range(0, 2) == 0 ? 1.f : -1.f);
+    }
+
+    if (R > L && R > S) lastInput = std::min(1.f, lastInput + 8.f * dt);
+    else if (L > R && L > S) lastInput = std::max(-1.f, lastInput - 8.f * dt);
+    else lastInput = MoveTowards(lastInput, 0.f, 8.f * dt);
+    return CarInput(lastInput);
+}
+
+}  // namespace td

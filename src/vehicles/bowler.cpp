@@ -1,0 +1,172 @@
+#include "vehicles/bowler.h"
+
+#include "match/maps_manager.h"
+#include "match/played_map_object.h"
+#include "platform/physics.h"
+#include "vehicles/car_base.h"
+#include "vehicles/combat_feedback.h"
+#include "vehicles/game_link.h"
+
+namespace td {
+
+namespace {
+const Color kWhite{1.f, 1.f, 1.f, 1.f};
+const Color kYellow{1.f, 0.92f, 0.016f, 1.f};
+const Color kMagenta{1.f, 0.f, 1.f, 1.f};
+
+PlayedMapObject* PlayedMap() {
+    MapsManager* m = MapsManager::Instance;
+    LoadedMapObject* loaded = m ? m->loadedMap.get() : nullptr;
+    return loaded ? loaded->playedMap.get() : nullptr;
+}
+}  // namespace
+
+bool Bowler::isPlayer() const {
+    return owner && owner->isPlayer;
+}
+
+void Bowler::Start() {
+    if (!thisCollider) thisCollider = gameObject()->GetComponentInChildren<Collider>(true);
+    if (PlayedMapObject* p = PlayedMap()) p->Add(thisCollider);
+}
+
+void Bowler::OnEnable() {
+    if (PlayedMapObject* p = PlayedMap()) p->Add(thisCollider);
+}
+
+void Bowler::OnDisable() {
+    if (PlayedMapObject* p = PlayedMap()) p->Remove(thisCollider);
+}
+
+void Bowler::OnTriggerEnter(Collider* other) {
+    Hit(other);
+}
+
+void Bowler::OnCollisionEnter(const Collision&) {}
+
+void Bowler::Hit(Collider* other) {
+    GameObject* target = other ? other->gameObject() : nullptr;
+    IDestructible* destructible = FindDestructible(target);
+    if (!destructible || !game_link::IsPlaying()) return;
+    const Vector3 here = transform()->position();
+
+    if (std::optional<float> coinChance = game_link::PropCoinChance(target)) {
+        destructible->Destruct(false);
+        if (isPlayer()) {
+            game_link::AddXp(game_link::PropRewardXp(target));
+            if (Random::value() > *coinChance) {
+                game_link::AddCoins(game_link::PropKillGold());
+                CombatFeedback::SpawnCoinEffect(game_link::PropKillGold(), here);
+            }
+        }
+        return;
+    }
+
+    CarBase* ownerCar = owner.get();
+    if (auto* victimCar = target->GetComponent<CarBase>()) {
+        if (victimCar == ownerCar) return;
+        MatchPlayer* attacker = game_link::PlayerForCar(ownerCar);
+        if (!attacker) {
+            Log::Error("Samochód nie istnieje w meczu... coś się odjaniepawliło");
+            return;
+        }
+        const double now = Time::timeAsDouble();
+        if (auto it = collisionsDict.find(victimCar);
+            it != collisionsDict.end() && it->second + game_link::DamageDelayTime() / 1000.0 > now)
+            return;
+        CombatFeedback::SpawnEffect("carDamaged", here);
+        CombatFeedback::PlaySfx("carDamaged", gameObject());
+        if (isPlayer()) CombatFeedback::VibrateHeavy();
+        collisionsDict[victimCar] = now;
+        MatchPlayer* victim = game_link::PlayerForCar(victimCar);
+        if (!victim) {
+            Log::Warning("Samochód nie istnieje w meczu ale ten uderzony...");
+            return;
+        }
+        if (!victimCar->ShieldActive()) {
+            const int t = std::max(1, std::min(victim->phantomKills, attacker->phantomKills));
+            attacker->phantomKills += t;
+            victim->phantomKills -= t;
+            const int links = game_link::ChainModVal();
+            if (ownerCar)
+                if (auto* c = ownerCar->gameObject()->GetComponentInChildren<ChainBuilder>(true))
+                    c->InsertChain(links);
+            if (auto* c = victimCar->gameObject()->GetComponentInChildren<ChainBuilder>(true))
+                c->CutChain(links);
+        }
+        if (!victimCar->Destruct(false)) return;
+        attacker->kills += 1;
+        CombatFeedback::PlayCarDestroyed(gameObject());
+        if (!isPlayer()) return;
+        game_link::AddGlobalKill();
+        switch (attacker->kills) {
+            case 1:
+                break;
+            case 2:
+                CombatFeedback::NextText("DOUBLE KILL!", kWhite);
+                break;
+            case 3:
+                CombatFeedback::NextText("TRIPLE KILL!", kWhite);
+                break;
+            case 4:
+                CombatFeedback::NextText("QUADRA KILL!!!", kWhite);
+                break;
+            case 5:
+                CombatFeedback::NextText("PENTA KILL!!!", kYellow);
+                break;
+            default:
+                CombatFeedback::NextText("LEGENDARY!!!", kMagenta);
+                break;
+        }
+        game_link::AddCoins(game_link::PlayerKillGold());
+        CombatFeedback::SpawnCoinEffect(game_link::PlayerKillGold(), here);
+        return;
+    }
+
+    if (game_link::IsDrop(target)) {
+        destructible->Destruct(false);
+        if (ownerCar) ownerCar->ApplyRandomPowerup();
+    }
+}
+
+void BowlerExtension::OnTriggerEnter(Collider* other) {
+    if (Bowler* b = bowler.get()) b->Hit(other);
+}
+
+Vector3 AngleLimiter::Limit(const Vector3& e, bool onGround, float limit, float speed, float step) {
+    float x = e.x;
+    if (onGround) return Vector3(x, e.y, 0.f);
+    if (x <= 180.f) {
+        if (x > limit) x = std::max(x - speed * step, limit);
+    } else if (x < 360.f - limit) {
+        x = std::min(x + speed * step, 360.f - limit);
+    }
+    return Vector3(x, e.y, 0.f);
+}
+
+void AngleLimiter::FixedUpdate() {
+    CarBase* car = limitedObject.get();
+    if (!car) return;
+    Transform* t = car->transform();
+    _currentAngle = t->localEulerAngles();
+    const Vector3 limited =
+        Limit(_currentAngle, car->isOnGround, limitX, rotationFixSpeed, Time::fixedDeltaTime());
+    if (limited != _currentAngle) t->SetLocalEulerAngles(limited);
+}
+
+void Pusher::OnTriggerEnter(Collider* other) {
+    if (other) staying_.emplace_back(other);
+}
+
+void Pusher::OnTriggerExit(Collider* other) {
+    std::erase_if(staying_, [other](const Ref<Collider>& c) { return !c || c.get() == other; });
+}
+
+void Pusher::FixedUpdate() {
+    std::erase_if(staying_, [](const Ref<Collider>& c) { return !c; });
+    const Vector3 f = transform()->rotation() * force;
+    for (const Ref<Collider>& c : staying_)
+        if (Rigidbody* rb = c->attachedRigidbody()) rb->AddForce(f);
+}
+
+}  // namespace td

@@ -1,0 +1,73 @@
+#include "vehicles/car_appearance.h"
+
+#include "vehicles/bowler.h"
+#include "vehicles/car_base.h"
+#include "vehicles/car_scaler.h"
+#include "vehicles/game_link.h"
+
+namespace td {
+
+void ApplyModel(GameObject& target, const std::string& model, Color color) {
+    if (applyModelHook) applyModelHook(target, model, color);
+}
+
+namespace {
+// A stored or drawn index outside its catalogue (negative included) reads as the first entry.
+int InCatalogue(int index, size_t count) {
+    return index >= 0 && static_cast<size_t>(index) < count ? index : 0;
+}
+}  // namespace
+
+void CarBase::RenderCar(int carModel) {
+    if (GameObject* m = lastModel.get()) DestroyImmediate(m);
+    if (GameObject* f = flagModel.get()) DestroyImmediate(f);
+    lastModel.reset();
+    flagModel.reset();
+
+    const auto& cars = game_link::Cars();
+    if (carModel < 0 || static_cast<size_t>(carModel) >= cars.size()) {
+        Log::Warning("Car model out of range??");
+        carModel = 0;
+    }
+    if (!cars.empty()) {
+        carShopModelIndex = carModel;
+        const ShopCarModel& entry = cars[static_cast<size_t>(carModel)];
+        Transform* anchor = modelLocation ? modelLocation->transform() : transform();
+        GameObject* model = gameObject()->scene()->CreateGameObject("model", anchor);
+        model->transform()->SetLocalPosition(vec3::zero);
+        model->transform()->SetLocalRotation(Euler(modelEuler));
+        model->transform()->SetLocalScale(vec3::one);
+        ApplyModel(*model, entry.carModel, entry.color);
+        lastModel = model;
+    }
+
+    for (auto& o : bowlerObjects)
+        if (GameObject* g = o.get()) DestroyImmediate(g);
+    bowlerObjects.clear();
+    if (ChainBuilder* c = chain.get()) {
+        for (auto& o : c->chainObjects)
+            if (GameObject* g = o.get()) DestroyImmediate(g);
+        c->chainObjects.clear();
+        c->Build();
+    }
+    if (auto* scaler = gameObject()->GetComponent<CarScaler>()) scaler->forceUpdateScale = true;
+
+    const auto& flags = game_link::Flags();
+    if (flags.empty()) return;
+    if (flagTexture < 0) flagTexture = Random::Range(0, static_cast<int>(flags.size()));
+    const int flagIndex = isPlayer ? InCatalogue(game_link::SelectedFlag(), flags.size())
+                                   : InCatalogue(flagTexture, flags.size());
+    const std::string& picture = flags[static_cast<size_t>(flagIndex)].flagModel;
+    for (FlagDisplay* display : gameObject()->GetComponentsInChildren<FlagDisplay>(true))
+        display->SetMaterial(std::make_unique<FlagMaterial>(display->baseMaterial, picture));
+}
+
+void CarBase::RequestCarRender() {
+    if (isPlayer) {
+        RenderCar(InCatalogue(game_link::SelectedCarModel(), game_link::Cars().size()));
+        return;
+    }
+    if (MatchPlayer* me = matchPlayer()) RenderCar(me->carTheme);
+}
+
+}  // namespace td

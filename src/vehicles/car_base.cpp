@@ -1,0 +1,349 @@
+#include "vehicles/car_base.h"
+
+#include <cmath>
+
+#include "match/maps_manager.h"
+#include "platform/physics.h"
+#include "vehicles/bowler.h"
+#include "vehicles/car_controller.h"
+#include "vehicles/car_scaler.h"
+#include "vehicles/combat_feedback.h"
+#include "vehicles/game_link.h"
+
+namespace td {
+
+namespace {
+const char* PowerupName(PowerupType t) {
+    switch (t) {
+        case PowerupType::SHIELD:
+            return "SHIELD";
+        case PowerupType::MACHINEGUN:
+            return "MACHINEGUN";
+        case PowerupType::CHAINSAW:
+            return "CHAINSAW";
+    }
+    return "";
+}
+
+Transform* FindRecursive(Transform* node, const std::string& name) {
+    if (!node) return nullptr;
+    if (node->gameObject()->name == name) return node;
+    for (Transform* c : node->children())
+        if (Transform* f = FindRecursive(c, name)) return f;
+    return nullptr;
+}
+}  // namespace
+
+CarBase::CarBase() = default;
+CarBase::~CarBase() = default;
+
+void CarBase::Awake() {
+    _rigidBody = gameObject()->GetComponent<Rigidbody>();
+    if (_rigidBody) _rigidBody->SetCenterOfMass(centerOfMass);
+}
+
+bool CarBase::isMoving() const {
+    return game_link::IsPlaying();
+}
+
+float CarBase::CarMaxSpeed() const {
+    if (isPlayer) return carMaxSpeed;
+    const float factor = std::min(0.7f + 0.03f * static_cast<float>(game_link::PlayerLevel()), 1.f);
+    return carMaxSpeed * factor;
+}
+
+bool CarBase::ShieldActive() const {
+    for (const ActivePowerup& a : powerups)
+        if (a.basePowerup.powerup == PowerupType::SHIELD) return true;
+    return false;
+}
+
+bool CarBase::Shooting() const {
+    for (const ActivePowerup& a : powerups)
+        if (a.basePowerup.powerup == PowerupType::MACHINEGUN) return true;
+    return false;
+}
+
+const ShopCarModel* CarBase::carShopModel() const {
+    const auto& cars = game_link::Cars();
+    if (carShopModelIndex < 0 || carShopModelIndex >= static_cast<int>(cars.size())) return nullptr;
+    return &cars[static_cast<size_t>(carShopModelIndex)];
+}
+
+MatchPlayer* CarBase::matchPlayer() const {
+    return game_link::PlayerForCar(this);
+}
+
+float CarBase::LevelAngle(float degrees, float step) {
+    float a = degrees > 180.f ? degrees - 360.f : degrees;
+    a *= std::pow(0.05f, step);
+    const float snap = 120.f * step;
+    if (std::fabs(a) < snap) return 0.f;
+    return a > 0.f ? a - snap : a + snap;
+}
+
+void CarBase::FixedUpdate() {
+    const float step = Time::fixedDeltaTime();
+    jumpTime -= step;
+    if (!_rigidBody) return;
+    if (isMoving() && (isOnGround || jumpTime > 0.f)) MoveForward();
+    if (isMoving() && isOnGround) {
+        const float yaw =
+            currentInput.turningSpeed * carTurningPower * Magnitude(_rigidBody->velocity()) * step;
+        if (yaw != 0.f) RotateBy(AngleAxis(yaw, vec3::up));
+    }
+    if (jumpTime < 0.f) {
+        const Vector3 e = transform()->eulerAngles();
+        const float x = LevelAngle(e.x, step);
+        const float z = LevelAngle(e.z, step);
+        if (x != e.x || z != e.z) transform()->SetEulerAngles(Vector3(x, e.y, z));
+    }
+}
+
+void CarBase::MoveForward() {
+    const Vector3 f = transform()->forward();
+    const Vector3 v = _rigidBody->velocity();
+    const Vector3 p = f * glm::dot(f, v);
+    const float maxSpeed = CarMaxSpeed();
+    const float along = Magnitude(p);
+    if (along < maxSpeed && maxSpeed > 0.f)
+        _rigidBody->AddForce(Vector3(f.x, 0.f, f.z) * carPower * (maxSpeed - along) / maxSpeed);
+    _rigidBody->SetVelocity(p + Vector3(0.f, (v - p).y, 0.f));
+}
+
+void CarBase::RotateBy(const Quaternion& q) {
+    transform()->SetRotation(transform()->rotation() * q);
+    if (_rigidBody) _rigidBody->SetVelocity(q * _rigidBody->velocity());
+}
+
+bool CarBase::InZone() const {
+    const std::optional<float> radius = game_link::ZoneRadius();
+    if (!radius) return false;
+    const Vector3 p = transform()->position();
+    return Magnitude(Vector3(p.x, 0.f, p.z)) > *radius;
+}
+
+void CarBase::Update() {
+    if (InZone() && game_link::IsPlaying())
+        timeOutsideZone += Time::deltaTime();
+    else
+        timeOutsideZone = 0.f;
+    if (game_link::ZoneRadius() && timeOutsideZone > game_link::ZoneKillTime() && !isDestroyed) {
+        CombatFeedback::SpawnEffect("carDestroyedZone", transform()->position());
+        Destruct(true);
+        return;
+    }
+    if (driver) currentInput = driver->GetCurrentInput();
+    if (shootingStep) shootingStep(*this);
+
+    const bool playing = game_link::IsPlaying();
+    for (ActivePowerup& a : powerups) {
+        if (playing) a.activeTime -= Time::deltaTime();
+        if (a.activeTime < 0.f) a.Deactivate();
+    }
+    std::erase_if(powerups, [](const ActivePowerup& a) { return a.activeTime < 0.f; });
+}
+
+void CarBase::ApplyPowerup(const Powerup& pData) {
+    ActivePowerup a(pData);
+    const ShopCarModel* model = carShopModel();
+    const Vector3 delta = model ? model->effectDelta : vec3::zero;
+    if (GameObject* effect =
+            CombatFeedback::SpawnEffect(pData.effectName, transform()->position() + delta, transform())) {
+        a.spawnedEffect = effect;
+        if (model) effect->transform()->SetLocalScale(model->effectScale);
+    }
+    CombatFeedback::PlaySfx(pData.sfxName, gameObject());
+    if (pData.powerup == PowerupType::CHAINSAW) {
+        Transform* mount = FindRecursive(transform(), "CHAINSAW");
+        const Vector3 anchor = mount ? mount->position() : transform()->position();
+        if (GameObject* saw =
+                Templates::Instantiate(pData.additionalTemplate, anchor, transform()->rotation(), transform(),
+                                       gameObject()->scene())) {
+            a.toDestroy.emplace_back(saw);
+            if (auto* ext = saw->GetComponentInChildren<BowlerExtension>(true))
+                if (GameObject* ball = bowler()) ext->bowler = ball->GetComponent<Bowler>();
+        }
+    }
+    powerups.push_back(std::move(a));
+}
+
+void CarBase::ApplyRandomPowerup() {
+    for (ActivePowerup& a : powerups)
+        a.Deactivate();
+    powerups.clear();
+    const std::vector<const Powerup*> basic = game_link::BasicPowerups();
+    if (basic.empty()) {
+        Log::Error("No basic powerups to choose from");
+        return;
+    }
+    const Powerup* pick = basic[static_cast<size_t>(Random::Range(0, static_cast<int>(basic.size())))];
+    ApplyPowerup(*pick);
+    if (isPlayer)
+        CombatFeedback::ReplaceText(std::string(PowerupName(pick->powerup)) + "!", Color{1, 1, 1, 1});
+}
+
+void CarBase::SetShieldActive(bool on) {
+    if (!on) {
+        for (ActivePowerup& a : powerups)
+            if (a.basePowerup.powerup == PowerupType::SHIELD) a.Deactivate();
+        std::erase_if(powerups,
+                      [](const ActivePowerup& a) { return a.basePowerup.powerup == PowerupType::SHIELD; });
+        return;
+    }
+    const Powerup* entry = game_link::GetPowerup(PowerupType::SHIELD);
+    if (!entry) {
+        Log::Error("No shield in the powerup catalogue");
+        return;
+    }
+    for (ActivePowerup& a : powerups)
+        if (a.basePowerup.powerup == PowerupType::SHIELD) {
+            a.activeTime =
+                entry->infinite ? std::numeric_limits<float>::max() : static_cast<float>(entry->time);
+            return;
+        }
+    ApplyPowerup(*entry);
+}
+
+bool CarBase::Destruct(bool force) {
+    if (isDestroyed) return false;
+    if (ShieldActive()) {
+        SetShieldActive(false);
+        if (!force) return false;
+    } else if (!force) {
+        if (MatchPlayer* me = matchPlayer(); me && me->phantomKills > 0) {
+            CombatFeedback::SpawnEffect("damagedCar", transform()->position());
+            return false;
+        }
+    }
+    isDestroyed = true;
+    if (driver) driver->OnDeath();
+    gameObject()->SetActive(false);
+    for (auto& o : bowlerObjects)
+        if (GameObject* g = o.get()) Destroy(g);
+    CombatFeedback::SpawnEffect("destroyedCar", transform()->position());
+
+    // A destroyed bot early in a match may come back once, with a chance that falls with the clock.
+    if (!isPlayer && !hasRespawned &&
+        game_link::TimeLeft() > game_link::RespawnLockMult() * game_link::GameTime() &&
+        game_link::GameTime() > 0.f && Random::value() < game_link::TimeLeft() / game_link::GameTime()) {
+        hasRespawned = true;
+        // The car's own object is inactive now, so the routine runs on the arena's manager.
+        if (MapsManager* m = MapsManager::Instance) m->StartCoroutine(RespawnCorutine());
+    }
+    return true;
+}
+
+void CarBase::Respawn(bool quantum) {
+    LoadedMapObject* arena = MapsManager::Instance ? MapsManager::Instance->loadedMap.get() : nullptr;
+    if (!arena) {
+        Log::Warning("No arena to respawn in");
+        return;
+    }
+    GameObject* point = arena->NextFreeSpawnpoint();
+    if (quantum && arena->playerSpawnPoint) point = arena->playerSpawnPoint.get();
+    if (!point) return;
+    if (isPlayer)
+        if (CarController* c = game_link::PlayerController()) {
+            c->currentPos = Vector2(0.f);
+            c->clickedPos = Vector2(0.f);
+        }
+    Respawn(point->transform()->position(), point->transform()->rotation());
+    RemoveAllVelocities();
+    if (driver) driver->ResetControl();
+}
+
+void CarBase::Respawn(const Vector3& position, const Quaternion& rotation) {
+    timeOutsideZone = 0.f;
+    for (ActivePowerup& a : powerups)
+        a.Deactivate();
+    powerups.clear();
+    LoadedMapObject* arena = MapsManager::Instance ? MapsManager::Instance->loadedMap.get() : nullptr;
+    const float ground = arena ? arena->groundHeight : 0.f;
+    const Vector3 place = Vector3(position.x, 0.f, position.z) + vec3::up * ground;
+    if (_rigidBody)
+        _rigidBody->Teleport(place, rotation);
+    else
+        transform()->SetPositionAndRotation(place, rotation);
+    if (isPlayer) {
+        for (auto& o : bowlerObjects)
+            if (GameObject* g = o.get()) DestroyImmediate(g);
+        bowlerObjects.clear();
+        if (ChainBuilder* c = chain.get()) {
+            for (auto& o : c->chainObjects)
+                if (GameObject* g = o.get()) DestroyImmediate(g);
+            c->chainObjects.clear();
+        }
+        gameObject()->SetActive(true);
+        if (ChainBuilder* c = chain.get()) c->Build();
+    }
+    if (MatchPlayer* me = matchPlayer()) me->phantomKills = 0;
+    if (auto* scaler = gameObject()->GetComponent<CarScaler>()) scaler->forceUpdateScale = true;
+    isDestroyed = false;
+}
+
+Routine CarBase::RespawnCorutine() {
+    Respawn(false);
+    co_await NextFrame{};
+}
+
+void CarBase::RemoveAllVelocities() {
+    auto still = [](GameObject* g) {
+        if (!g) return;
+        if (auto* rb = g->GetComponent<Rigidbody>()) {
+            rb->SetVelocity(vec3::zero);
+            rb->SetAngularVelocity(vec3::zero);
+        }
+    };
+    still(gameObject());
+    still(bowler());
+    for (auto& o : bowlerObjects)
+        still(o.get());
+}
+
+void CarBase::Erase() {
+    isDestroyed = true;
+    for (auto& o : bowlerObjects)
+        if (GameObject* g = o.get()) Destroy(g);
+    if (ChainBuilder* c = chain.get())
+        for (auto& o : c->chainObjects)
+            if (GameObject* g = o.get()) Destroy(g);
+    Destroy(gameObject());
+}
+
+void CarBase::OnCollisionEnter(const Collision& collision) {
+    if (collision.collider) ContactWith(collision.collider->gameObject(), false);
+}
+
+void CarBase::OnTriggerEnter(Collider* other) {
+    if (other) ContactWith(other->gameObject(), true);
+}
+
+void CarBase::ContactWith(GameObject* other, bool isTrigger) {
+    if (!other || other == gameObject()) return;
+    IDestructible* destructible = nullptr;
+    for (const auto& c : other->components())
+        if (auto* d = dynamic_cast<IDestructible*>(c.get()); d && !c->destroyRequested()) {
+            destructible = d;
+            break;
+        }
+    if (destructible) {
+        if (game_link::IsCar(other)) {
+            if (isTrigger)
+                if (std::optional<float> stunt = game_link::StuntTime(other)) jumpTime = *stunt;
+            return;
+        }
+        if (game_link::IsDrop(other)) ApplyRandomPowerup();
+        destructible->Destruct(false);
+    }
+    if (isPlayer)
+        if (std::optional<float> chance = game_link::PropCoinChance(other))
+            if (Random::value() > *chance) {
+                game_link::AddCoins(game_link::PropKillGold());
+                CombatFeedback::SpawnCoinEffect(game_link::PropKillGold(), transform()->position());
+            }
+    if (isTrigger)
+        if (std::optional<float> stunt = game_link::StuntTime(other)) jumpTime = *stunt;
+}
+
+}  // namespace td

@@ -1,0 +1,26 @@
+#pragma once
+// CarInfo: the name tag over a car; for the player's car it also counts down the seconds left outside
+// the safe circle.
+#include <string>
+
+#include "platform/engine.h"
+
+namespace td {
+
+class MatchPlayer;
+
+class CarInfo : public Component {
+  public:
+    std::string playerName;
+    std::string zoneDanger;
+    MatchPlayer* player = nullptr;  // records live as long as their match
+    bool canvasEnabled = false;
+
+    void Bind(MatchPlayer* p);
+    void Update() override;
+
+    // Whole seconds left before the zone destroys the car ("F0" of the clamped value).
+    static std::string ZoneCountdown(float killTime, float timeOutsideZone);
+};
+
+}  // namespace td

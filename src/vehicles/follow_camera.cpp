@@ -1,0 +1,70 @@
+#include "vehicles/follow_camera.h"
+
+#include <cmath>
+
+#include "match/game_manager.h"
+
+namespace td {
+
+void CamFollow::Awake() { RegisterInstance(); }
+
+void CamFollow::Start() {
+    currentDistance = distance;
+    menuOffsetProgress = 1.f;
+    menuOffsetGoal = 1.f;
+}
+
+float CamFollow::MenuAspectFactor(float aspect) {
+    if (aspect > 0.7f) return 0.9f;
+    if (aspect < 0.51f) return 1.2f;
+    return 1.f;
+}
+
+Vector3 CamFollow::Placement(float D, float k, const Vector3& T) const {
+    const float a = heightAngle * Deg2Rad;
+    const float h = D / std::sqrt(std::tan(a) * std::tan(a) + 1.f);
+    const float r = rotation * Deg2Rad;
+    const Vector3& O = menuOffset;
+    const float y = std::max(3.85f, T.y + k * O.y + D * std::sin(a)) + k * O.y;
+    const float x = T.x + 2.f * k * O.x + h * std::cos(r);
+    const float z = T.z + 2.f * k * O.z + h * std::sin(r);
+    return {x, y, z};
+}
+
+void CamFollow::LateUpdate() {
+    GameManager* gm = GameManager::Instance;
+    targetDistance = distance;
+    if (gm && gm->match()) {
+        const MatchPlayer* me = gm->match()->GetPlayerForCar(gm->playerCar.get());
+        const float growth = me ? static_cast<float>(me->phantomKills) : 0.f;
+        targetDistance = std::min(distance + distancePerKill * growth, maxDistance);
+    }
+    if (gm && gm->state == GameState::Menu) {
+        menuOffsetGoal = 1.f;
+        const float aspect = static_cast<float>(Screen::width()) / static_cast<float>(std::max(1, Screen::height()));
+        targetDistance = menuDistance * MenuAspectFactor(aspect);
+    } else {
+        menuOffsetGoal = 0.f;
+    }
+    // The menu offset moves linearly on the real clock, so it also moves while the game clock stands.
+    const float step = menuOffsetAnimation > 0.f ? Time::unscaledDeltaTime() / menuOffsetAnimation : 1.f;
+    menuOffsetProgress = MoveTowards(menuOffsetProgress, menuOffsetGoal, step);
+
+    if (std::fabs(currentDistance - targetDistance) > 0.1f)
+        currentDistance = MoveTowards(currentDistance, targetDistance, distancePerSecond * Time::deltaTime());
+
+    GameObject* t = target.get();
+    const Vector3 T = t ? t->transform()->position() : vec3::zero;
+    const Vector3 placed = Placement(currentDistance, menuOffsetProgress, T);
+    for (auto& cam : cameras) {
+        Camera* c = cam.get();
+        if (!c) continue;
+        c->transform()->SetPosition(placed);
+        if (!freezePlane) {
+            c->farClipPlane = currentDistance + cameraLength * 0.5f;
+            c->SetNearClipPlane(currentDistance - cameraLength * 0.5f);
+        }
+    }
+}
+
+}  // namespace td

@@ -1,0 +1,255 @@
+// The car's own rules: levelling, top speed by level, the steering command, the zone clock, powerup
+// clocks, destruction with shield, growth and force, and respawning.
+#include <gtest/gtest.h>
+
+#include "vehicles/vehicle_world.h"
+
+namespace td {
+namespace {
+
+using testing_support::VehicleWorld;
+
+TEST(CarRules, LevellingDecaysPitchAndRollThenSnaps) {
+    const struct {
+        float degrees, step, expected;
+    } cases[] = {
+        {10.f, 0.02f, 10.f * std::pow(0.05f, 0.02f) - 2.4f},  // about 7.02
+        {350.f, 0.02f, -(10.f * std::pow(0.05f, 0.02f) - 2.4f)},
+        {2.4f, 0.02f, 0.f},  // below 120 x step after the decay: level at once
+        {2.6f, 0.02f, 0.f},  // 2.6 x 0.942 = 2.45 is still above 2.4, by a hair
+        {0.f, 0.02f, 0.f},
+        {90.f, 0.1f, 90.f * std::pow(0.05f, 0.1f) - 12.f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.degrees);
+        const float got = CarBase::LevelAngle(c.degrees, c.step);
+        if (c.expected == 0.f && c.degrees == 2.6f)
+            EXPECT_NEAR(got, 2.6f * std::pow(0.05f, 0.02f) - 2.4f, 1e-4f);
+        else
+            EXPECT_NEAR(got, c.expected, 1e-4f);
+    }
+    EXPECT_NEAR(CarBase::LevelAngle(10.f, 0.02f), 7.02f, 0.01f);
+
+    // On a car: a 10 degree pitch becomes about 7.02 after one physics step, in any game state (roll
+    // on the ground is the angle limiter's to remove).
+    VehicleWorld world;
+    CarBase* car = world.Spawn(false);
+    car->_rigidBody->SetKinematic(true);  // only the levelling turns it
+    car->transform()->SetEulerAngles(Vector3(10.f, 30.f, 0.f));
+    car->FixedUpdate();
+    EXPECT_NEAR(car->transform()->eulerAngles().x, 7.02f, 0.01f);
+    EXPECT_NEAR(car->transform()->eulerAngles().y, 30.f, 0.01f);
+    car->jumpTime = 1.f;  // stunt time suspends levelling
+    car->transform()->SetEulerAngles(Vector3(10.f, 30.f, 0.f));
+    car->FixedUpdate();
+    EXPECT_NEAR(car->transform()->eulerAngles().x, 10.f, 0.01f);
+}
+
+TEST(CarRules, BotTopSpeedRisesWithThePlayersLevel) {
+    VehicleWorld world;
+    CarBase* bot = world.Spawn(false);
+    CarBase* player = world.Spawn(true);
+    const struct {
+        int level;
+        float factor;
+    } cases[] = {{0, 0.7f}, {1, 0.73f}, {5, 0.85f}, {9, 0.97f}, {10, 1.f}, {25, 1.f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.level);
+        StandaloneGame::currentPlayerLevel = c.level;
+        EXPECT_NEAR(bot->CarMaxSpeed(), c.factor * bot->carMaxSpeed, 1e-5f);
+        EXPECT_FLOAT_EQ(player->CarMaxSpeed(), player->carMaxSpeed);
+    }
+}
+
+TEST(CarRules, SteeringCommandsAreClamped) {
+    EXPECT_FLOAT_EQ(CarInput(0.4f).turningSpeed, 0.4f);
+    EXPECT_FLOAT_EQ(CarInput(-3.f).turningSpeed, -1.f);
+    EXPECT_FLOAT_EQ(CarInput(7.f).turningSpeed, 1.f);
+    EXPECT_FLOAT_EQ(CarInput(std::nanf("")).turningSpeed, 0.f);
+    EXPECT_FLOAT_EQ(CarInput::left().turningSpeed, -1.f);
+}
+
+TEST(CarRules, ACarAtRestDoesNotTurnAndDriftIsRemoved) {
+    VehicleWorld world;
+    CarBase* car = world.Spawn(false);
+    StandaloneGame::gameState = GameState::Playing;
+    car->carMaxSpeed = 0.f;  // no thrust
+    car->currentInput = CarInput::right();
+    const float yaw = car->transform()->eulerAngles().y;
+    car->RemoveAllVelocities();
+    car->FixedUpdate();
+    EXPECT_NEAR(car->transform()->eulerAngles().y, yaw, 1e-3f);
+
+    // Moving sideways and faster than the top speed along its axis: no thrust, and the drift goes.
+    car->carMaxSpeed = 1.f;
+    const Vector3 f = car->transform()->forward(), r = car->transform()->right();
+    car->_rigidBody->SetVelocity(f * 2.f + r * 1.f + Vector3(0.f, -0.5f, 0.f));
+    car->MoveForward();
+    const Vector3 v = car->_rigidBody->velocity();
+    EXPECT_NEAR(glm::dot(v, r), 0.f, 1e-4f);
+    EXPECT_NEAR(glm::dot(v, f), 2.f, 1e-3f);
+    EXPECT_NEAR(v.y, -0.5f, 1e-4f);
+}
+
+TEST(CarRules, ZoneClockRunsOnlyOutsideTheCircleDuringPlay) {
+    VehicleWorld world;
+    CarBase* car = world.Spawn(false);
+    car->_rigidBody->SetKinematic(true);
+    StandaloneGame::killTime = 0.51f;
+    car->Update();
+    EXPECT_EQ(car->timeOutsideZone, 0.f) << "no kill zone: never outside";
+
+    StandaloneGame::zoneRadius = 2.f;  // the spawn point lies about 9 units out
+    StandaloneGame::gameState = GameState::Menu;
+    world.Run(10);
+    EXPECT_EQ(car->timeOutsideZone, 0.f) << "not during the menu";
+    StandaloneGame::gameState = GameState::Playing;
+    world.Run(20);
+    EXPECT_NEAR(car->timeOutsideZone, 0.4f, 1e-3f);
+    StandaloneGame::zoneRadius = 50.f;
+    world.Run(1);
+    EXPECT_EQ(car->timeOutsideZone, 0.f) << "back inside: the clock resets";
+    StandaloneGame::zoneRadius = 2.f;
+    world.Run(25);
+    EXPECT_FALSE(car->isDestroyed) << "0.5 s outside is within killTime";
+    world.Run(1);
+    EXPECT_TRUE(car->isDestroyed) << "the first frame beyond killTime";
+}
+
+class CarPowerups : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        Powerup shield;
+        shield.powerup = PowerupType::SHIELD;
+        shield.isBasic = true;
+        shield.time = 2;
+        Powerup gun = shield;
+        gun.powerup = PowerupType::MACHINEGUN;
+        Powerup saw = shield;
+        saw.powerup = PowerupType::CHAINSAW;
+        saw.additionalTemplate = "testSaw";
+        StandaloneGame::powerups = {shield, gun, saw};
+        Templates::Register("testSaw", [](GameObject& root) { root.AddComponent<BowlerExtension>(); });
+        car = world.Spawn(false);
+    }
+    VehicleWorld world;
+    CarBase* car = nullptr;
+};
+
+TEST_F(CarPowerups, ClocksRunOnlyDuringPlayAndTwoOfAKindRunSideBySide) {
+    car->ApplyPowerup(StandaloneGame::powerups[1]);
+    world.Run(5);
+    car->ApplyPowerup(StandaloneGame::powerups[1]);
+    EXPECT_TRUE(car->Shooting());
+    world.Run(50);  // Menu: time stands still
+    EXPECT_FLOAT_EQ(car->powerups[0].activeTime, 2.f);
+    StandaloneGame::gameState = GameState::Playing;
+    world.Run(50);
+    ASSERT_EQ(car->powerups.size(), 2u);
+    world.Run(55);
+    EXPECT_EQ(car->powerups.size(), 0u) << "both timers ran out";
+    EXPECT_FALSE(car->Shooting());
+}
+
+TEST_F(CarPowerups, ShieldAbsorbsOneHitUnlessForced) {
+    car->SetShieldActive(true);
+    car->SetShieldActive(true);  // renews the running one
+    EXPECT_EQ(car->powerups.size(), 1u);
+    EXPECT_FALSE(car->Destruct(false));
+    EXPECT_FALSE(car->ShieldActive());
+    EXPECT_FALSE(car->isDestroyed);
+    car->SetShieldActive(true);
+    EXPECT_TRUE(car->Destruct(true)) << "force destroys a shielded car in the same call";
+    EXPECT_FALSE(car->ShieldActive());
+    EXPECT_FALSE(car->Destruct(true)) << "already destroyed";
+    EXPECT_FALSE(car->gameObject()->activeSelf());
+}
+
+TEST_F(CarPowerups, GrowthKeepsACarAliveUnlessForced) {
+    StandaloneGame::StartMatch();
+    MatchPlayer* me = StandaloneGame::AddRecord(car, false, "Bot");
+    me->phantomKills = 1;
+    std::vector<std::string> effects;
+    CombatFeedback::spawnEffect = [&](const std::string& n, const Vector3&, Transform*) -> GameObject* {
+        effects.push_back(n);
+        return nullptr;
+    };
+    EXPECT_FALSE(car->Destruct(false));
+    EXPECT_EQ(effects, std::vector<std::string>{"damagedCar"});
+    EXPECT_TRUE(car->Destruct(true));
+    EXPECT_EQ(effects.back(), "destroyedCar");
+}
+
+TEST_F(CarPowerups, ChainsawMountsOnTheCarWithTheBallsRule) {
+    car->ApplyPowerup(StandaloneGame::powerups[2]);
+    ASSERT_EQ(car->powerups.size(), 1u);
+    ASSERT_EQ(car->powerups[0].toDestroy.size(), 1u);
+    GameObject* saw = car->powerups[0].toDestroy[0].get();
+    EXPECT_EQ(saw->transform()->parent(), car->transform());
+    EXPECT_LT(Distance(saw->transform()->position(), car->transform()->Find("CHAINSAW")->position()), 1e-4f);
+    EXPECT_EQ(saw->GetComponent<BowlerExtension>()->bowler.get(), car->bowler()->GetComponent<Bowler>());
+    // Without a mount the blade sits at the car's own position.
+    DestroyImmediate(car->transform()->Find("CHAINSAW")->gameObject());
+    car->ApplyPowerup(StandaloneGame::powerups[2]);
+    EXPECT_LT(Distance(car->powerups[1].toDestroy[0]->transform()->position(), car->transform()->position()),
+              1e-4f);
+}
+
+TEST_F(CarPowerups, RandomPowerupReplacesTheRunningOnesAndTellsThePlayer) {
+    std::vector<std::string> texts;
+    CombatFeedback::replaceText = [&](const std::string& t, Color) { texts.push_back(t); };
+    car->isPlayer = true;
+    car->SetShieldActive(true);
+    car->ApplyPowerup(StandaloneGame::powerups[1]);
+    car->ApplyRandomPowerup();
+    ASSERT_EQ(car->powerups.size(), 1u);
+    ASSERT_EQ(texts.size(), 1u);
+    const char* names[] = {"SHIELD!", "MACHINEGUN!", "CHAINSAW!"};
+    EXPECT_EQ(texts[0], names[static_cast<int>(car->powerups[0].basePowerup.powerup)]);
+}
+
+TEST(CarRespawn, RespawnTakesTheNextPointAndResetsTheCar) {
+    VehicleWorld world;
+    CarBase* player = world.Spawn(true);
+    StandaloneGame::StartMatch();
+    MatchPlayer* me = StandaloneGame::AddRecord(player, true, "YOU");
+    me->phantomKills = 3;
+    player->timeOutsideZone = 2.f;
+    ASSERT_TRUE(player->Destruct(true));
+    world.Run(1);
+    GameObject* expected = world.arena()->spawnPoints.front().get();
+    player->Respawn(false);
+    EXPECT_FALSE(player->isDestroyed);
+    EXPECT_TRUE(player->gameObject()->activeSelf()) << "the player's car comes back into play";
+    EXPECT_EQ(me->phantomKills, 0);
+    EXPECT_EQ(player->timeOutsideZone, 0.f);
+    EXPECT_EQ(player->chain->LinkCount(), 8) << "chain and ball rebuilt";
+    ASSERT_NE(player->bowler(), nullptr);
+    const Vector3 p = player->transform()->position();
+    EXPECT_NEAR(p.x, expected->transform()->position().x, 1e-4f);
+    EXPECT_NEAR(p.z, expected->transform()->position().z, 1e-4f);
+    EXPECT_NEAR(p.y, world.arena()->groundHeight, 1e-4f);
+    EXPECT_EQ(world.arena()->spawnPoints.back().get(), expected);
+
+    // Respawn(true) goes to the player's place and still moves the rotation on.
+    GameObject* next = world.arena()->spawnPoints.front().get();
+    player->Respawn(true);
+    EXPECT_EQ(world.arena()->spawnPoints.back().get(), next);
+    EXPECT_NEAR(player->transform()->position().x, world.arena()->playerSpawnPoint->transform()->position().x,
+                1e-4f);
+}
+
+TEST(CarRespawn, EraseRemovesCarChainAndBall) {
+    VehicleWorld world;
+    CarBase* car = world.Spawn(false);
+    Ref<GameObject> carObject = car->gameObject();
+    std::vector<Ref<GameObject>> parts = car->chain->chainObjects;
+    car->Erase();
+    world.Run(1);
+    EXPECT_FALSE(carObject);
+    for (const auto& p : parts)
+        EXPECT_FALSE(p);
+}
+
+}  // namespace
+}  // namespace td

@@ -1,0 +1,159 @@
+// The chain holds: a car dragging an 8-link chain and a ball drives circles for a minute of game time
+// without NaN, without the chain stretching, without the car sinking into the ground; the ball trails,
+// swings, and knocks a car it hits.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "vehicles/car_driver.h"
+#include "vehicles/player_car_driver.h"
+#include "vehicles/vehicle_world.h"
+
+namespace td {
+namespace {
+
+using testing_support::VehicleWorld;
+
+// Laps of a circle of radius 3 around the arena centre, changing direction every five seconds: the
+// car turns hard at every change and the ball swings out to the other side.
+struct CircleLaps : CarDriver {
+    explicit CircleLaps(CarBase* c) : CarDriver(c) {}
+    CarInput GetCurrentInput() override {
+        const float dir = static_cast<int>(Time::time() / 5.f) % 2 == 0 ? 1.f : -1.f;
+        const Vector3 p = car->transform()->position();
+        const float theta = std::atan2(p.x, p.z) + dir * 0.7f;
+        const Vector3 target(3.f * std::sin(theta), p.y, 3.f * std::cos(theta));
+        return PlayerCarDriver::SteerTowards(car->transform()->forward(), Normalized(target - p));
+    }
+};
+
+Vector3 WorldAnchor(GameObject* g, const Vector3& local) {
+    return g->transform()->TransformPoint(local);
+}
+
+// Sum of the gaps between the two sides of every joint of the chain, ball included.
+float ChainGap(CarBase* car) {
+    float gap = 0.f;
+    for (const auto& ref : car->chain->chainObjects) {
+        GameObject* g = ref.get();
+        if (!g) continue;
+        auto* hinge = g->GetComponent<HingeJoint>();
+        Rigidbody* other = hinge ? hinge->connectedBody() : nullptr;
+        if (!other) continue;
+        gap += Distance(WorldAnchor(g, hinge->anchor()),
+                        WorldAnchor(other->gameObject(), hinge->connectedAnchor()));
+    }
+    return gap;
+}
+
+float LowestCorner(CarBase* car) {
+    auto* box = car->gameObject()->GetComponent<BoxCollider>();
+    float lowest = 1e9f;
+    for (int i = 0; i < 8; ++i) {
+        const Vector3 h = box->size() * 0.5f;
+        const Vector3 corner =
+            box->center() + Vector3(i & 1 ? h.x : -h.x, i & 2 ? h.y : -h.y, i & 4 ? h.z : -h.z);
+        lowest = std::min(lowest, car->transform()->TransformPoint(corner).y);
+    }
+    return lowest;
+}
+
+bool AllFinite(CarBase* car) {
+    if (!IsFinite(car->transform()->position()) || !IsFinite(car->transform()->rotation())) return false;
+    for (const auto& ref : car->chain->chainObjects)
+        if (GameObject* g = ref.get())
+            if (!IsFinite(g->transform()->position()) || !IsFinite(g->transform()->rotation())) return false;
+    return true;
+}
+
+float Percentile(std::vector<float> v, float p) {
+    std::sort(v.begin(), v.end());
+    return v[static_cast<size_t>(p * static_cast<float>(v.size() - 1))];
+}
+
+TEST(ChainPhysics, ChainHoldsWhileDrivingCirclesForAMinute) {
+    VehicleWorld world;
+    CarBase* car = world.Spawn(true);
+    ASSERT_NE(car, nullptr);
+    ASSERT_EQ(car->chain->LinkCount(), 8);
+    ASSERT_NE(car->bowler(), nullptr);
+    car->driver = std::make_unique<CircleLaps>(car);
+    StandaloneGame::gameState = GameState::Playing;
+
+    const float rest = static_cast<float>(car->chain->links) * std::fabs(car->chain->distance.z) +
+                       std::fabs(car->chain->endpointDistance.z);
+    const float ground = world.arena()->groundHeight;
+    const float height = car->gameObject()->GetComponent<BoxCollider>()->size().y;
+    std::vector<float> gaps;
+    float worstSink = 0.f, lateralMin = 1e9f, lateralMax = -1e9f, behindSum = 0.f;
+    int samples = 0, onGround = 0;
+    float travelled = 0.f, topSpeed = 0.f;
+    Vector3 last = car->transform()->position();
+    bool finite = true;
+    for (int step = 0; step < 3000; ++step) {
+        world.Run(1);
+        finite = finite && AllFinite(car);
+        if (!finite) break;
+        gaps.push_back(ChainGap(car));
+        const Vector3 now = car->transform()->position();
+        travelled += Distance(Vector3(now.x, 0.f, now.z), Vector3(last.x, 0.f, last.z));
+        last = now;
+        topSpeed = std::max(topSpeed, Magnitude(car->_rigidBody->velocity()));
+        onGround += car->isOnGround ? 1 : 0;
+        worstSink = std::max(worstSink, ground - LowestCorner(car));
+        if (step > 250) {  // after the chain settled behind the car
+            const Vector3 rel = car->bowler()->transform()->position() - car->transform()->position();
+            behindSum += -glm::dot(rel, car->transform()->forward());
+            const float lateral = glm::dot(rel, car->transform()->right());
+            lateralMin = std::min(lateralMin, lateral);
+            lateralMax = std::max(lateralMax, lateral);
+            ++samples;
+        }
+    }
+    ASSERT_TRUE(finite) << "a body read NaN";
+    const float p99 = Percentile(gaps, 0.99f);
+    std::printf(
+        "[chain] rest %.3f  stretch p50 %.4f p99 %.4f max %.4f (%.2f %% at p99)  sink max %.4f (%.2f %% of "
+        "%.2f)"
+        "  ball behind %.3f  lateral [%.3f, %.3f]\n",
+        rest, Percentile(gaps, 0.5f), p99, Percentile(gaps, 1.f), 100.f * p99 / rest, worstSink,
+        100.f * worstSink / height, height, behindSum / static_cast<float>(samples), lateralMin, lateralMax);
+    std::printf("[chain] travelled %.1f in 60 s, top speed %.3f, on the ground %d of 3000 steps\n", travelled,
+                topSpeed, onGround);
+    EXPECT_GT(travelled, 0.5f * 60.f * car->carMaxSpeed) << "the car drove";
+    EXPECT_LE(p99, 0.05f * rest);
+    EXPECT_LE(worstSink, 0.02f * height);
+    EXPECT_GT(behindSum / static_cast<float>(samples), 0.5f * rest) << "the ball trails behind the car";
+    EXPECT_GT(lateralMax - lateralMin, 0.1f * rest) << "the ball swings from side to side";
+}
+
+TEST(ChainPhysics, SwungBallKnocksACarItHits) {
+    VehicleWorld world;
+    CarBase* attacker = world.Spawn(true);
+    world.Run(25);  // the chain settles behind the car
+    GameObject* ball = attacker->bowler();
+    ASSERT_NE(ball, nullptr);
+    // A rival stands beside the ball; the ball swings into its flank at 3 units per second.
+    CarBase* victim = world.Spawn(false);
+    const Vector3 side = attacker->transform()->right();
+    const Vector3 at = ball->transform()->position() + side * 0.8f;
+    world.Place(victim, at, attacker->transform()->rotation());
+    world.Run(10);
+    const Vector3 before = victim->transform()->position();
+    ball->GetComponent<Rigidbody>()->SetVelocity(side * 3.f);
+    float fastest = 0.f;
+    for (int i = 0; i < 25; ++i) {
+        world.Run(1);
+        fastest = std::max(fastest, Magnitude(victim->_rigidBody->velocity()));
+    }
+    const float pushed = glm::dot(victim->transform()->position() - before, side);
+    std::printf("[knock] victim pushed %.3f sideways, fastest %.3f\n", pushed, fastest);
+    EXPECT_GT(pushed, 0.02f);
+    EXPECT_GT(fastest, 0.2f);
+}
+
+}  // namespace
+}  // namespace td
