@@ -8,9 +8,9 @@ namespace td {
 
 namespace {
 // Flags of commands that take a value; a command reads its own from Options::extra.
-const std::set<std::string> kCommandValueFlags = {"--matches", "--bots",    "--arena",        "--player",
-                                                  "--edition", "--remote-config", "--script", "--screenshot",
-                                                  "--frames",  "--size",    "--bench-frames"};
+const std::set<std::string> kCommandValueFlags = {
+    "--matches",    "--bots",   "--arena", "--player",       "--edition", "--remote-config", "--script",
+    "--screenshot", "--frames", "--size",  "--bench-frames", "--shadows", "--render-scale"};
 const std::set<std::string> kCommandSwitches = {"--offscreen", "--developer"};
 }  // namespace
 

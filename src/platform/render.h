@@ -209,7 +209,9 @@ class ParticleSystem : public Component {
         float lifetime = 1.f;
     };
     ParticleSettings settings;
+    // Sizes, speeds and gravity scale with this and with the object's scale (effects on grown cars).
     float scale = 1.f;
+    float effectiveScale() const;
 
     void Play();
     void Stop();
@@ -239,7 +241,7 @@ class CameraTarget : public Component {
 struct ZoneTint {
     bool enabled = false;
     float radius = 10.f;
-    Color color{1.f, 0.35f, 0.6f, 0.35f};  // alpha is the strength
+    Color color{1.f, 0.35f, 0.6f, 0.25f};  // alpha is the strength
     static ZoneTint& Current();
 };
 
@@ -248,11 +250,18 @@ struct ZoneTint {
 
 struct RenderQuality {
     bool shadows = true;
-    int shadowMapSize = 2048;     // texels per side; clamped to [256, 4096]
+    int shadowMapSize = 1024;     // texels per side; clamped to [256, 4096]
     float shadowDistance = 40.f;  // world units covered around the camera's focus
     bool outlines = true;
+    // The 3D picture is drawn at this fraction of the window's size and stretched (0.25 to 1); text
+    // and the 2D layer stay at full size. Software rendering is bound by pixels on few cores.
+    float renderScale = 1.f;
     bool vsync = true;
     int frameRateCap = 0;  // frames per second; 0 for none
+    // Materials copied for single objects; the quality switch updates them along with the shared ones.
+    std::vector<std::weak_ptr<Material>> tempMaterials;
+    // Adds to tempMaterials, forgetting copies that are gone, so the list does not grow with play time.
+    void AddTempMaterial(const std::shared_ptr<Material>& material);
 
     static RenderQuality& Current();
 };
@@ -342,6 +351,10 @@ struct ScreenMarker {
     // Computes the marker for a world point and draws the arrow sprite when it is off screen.
     static ScreenMarker Draw(const Vector3& worldPosition, Color tint = {1.f, 1.f, 1.f, 1.f});
 };
+
+// Headless runs draw nothing: this fills the scene's Draw slot with a hook that only forgets the
+// frame's 2D commands, so they do not pile up. Returns the hook's token.
+int InstallNullRenderer(Scene& scene);
 
 // ---------------------------------------------------------------------------------------------------
 // Frame statistics the backend fills after each draw (tests and the shadow benchmark read them).

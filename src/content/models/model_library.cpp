@@ -7,6 +7,7 @@
 
 #include "content/models/mesh_builder.h"
 #include "match/waves.h"
+#include "presentation/store_smooth_normals.h"
 
 namespace td {
 
@@ -33,6 +34,7 @@ struct Part {
     float alpha = 1.f;
     bool castShadows = true;
     bool flagCloth = false;
+    bool outline = true;
 };
 
 struct Model {
@@ -329,7 +331,7 @@ Model KillZoneRing() {
     wall.Cylinder({0, 0.5f, 0}, 0.5f, 1.f, 48, kWhite, {0, 0, 0}, -1.f, false);
     Part p = Tinted(wall, "wall");
     p.shader = "Zone";
-    p.alpha = 0.45f;
+    p.alpha = 0.3f;
     p.castShadows = false;
     Model m{{p}, {}};
     return m;
@@ -339,10 +341,13 @@ Model Ground() {
     MeshBuilder top, side;
     top.Cylinder({0, -0.5f, 0}, 20.f, 1.f, 32, kWhite);
     side.Cylinder({0, -0.6f, 0}, 20.4f, 0.5f, 32, kShade, {0, 0, 0}, 20.2f, false);
+    // The ground needs no edge: its outline pass would cost a whole screen of pixels for nothing.
     Part t = Tinted(top, "ground");
     t.castShadows = false;
+    t.outline = false;
     Part s = Tinted(side, "rim");
     s.castShadows = false;
+    s.outline = false;
     return {{t, s}, {}};
 }
 
@@ -352,6 +357,8 @@ Model Water() {
     m.extra = [](GameObject& root, Color) {
         for (Transform* child : root.transform()->children()) {
             if (child->gameObject()->name != "water") continue;
+            // Below the ground's top, so the swell never reaches through the arena.
+            child->SetLocalPosition({0.f, -0.45f, 0.f});
             auto* w = child->gameObject()->AddComponent<Waves>();
             w->resolutionX = w->resolutionZ = 25;
             w->sizeX = w->sizeZ = 80;
@@ -471,11 +478,12 @@ const Model& GetModel(const std::string& name, bool& known) {
     return cache.models.emplace(name, recipe->second()).first->second;
 }
 
-MaterialPtr SharedMaterial(const std::string& shader, Color c) {
-    auto key = std::make_tuple(shader, c.r, c.g, c.b, c.a);
+MaterialPtr SharedMaterial(const std::string& shader, Color c, bool outline) {
+    auto key = std::make_tuple(shader + (outline ? "" : "/flat"), c.r, c.g, c.b, c.a);
     auto& slot = TheCache().materials[key];
     if (!slot) {
         slot = Material::Make(c, shader);
+        if (!outline) slot->outlineWidth = 0.f;
         if (shader == "Zone" || shader == "Water") {
             slot->outlineWidth = 0.f;
             slot->castShadows = false;
@@ -523,6 +531,30 @@ TexturePtr MakeFlagTexture(const std::vector<Color>& stripes, int width, int hei
     return tex;
 }
 
+TexturePtr GuideLineTexture() {
+    static TexturePtr tex = [] {
+        auto t = std::make_shared<Texture>();
+        t->name = "guideLine";
+        t->width = 32;
+        t->height = 16;
+        t->repeat = true;
+        t->pixels.assign(static_cast<size_t>(t->width) * t->height * 4, 0);
+        for (int y = 0; y < t->height; ++y)
+            for (int x = 0; x < t->width; ++x) {
+                // A chevron: |v - 0.5| grows with u, a band of width 0.25.
+                float u = (static_cast<float>(x) + 0.5f) / t->width,
+                      v = (static_cast<float>(y) + 0.5f) / t->height;
+                float d = u - std::fabs(v - 0.5f) * 0.8f;
+                bool on = d > 0.3f && d < 0.62f;
+                size_t i = (static_cast<size_t>(y) * t->width + x) * 4;
+                t->pixels[i] = t->pixels[i + 1] = t->pixels[i + 2] = 255;
+                t->pixels[i + 3] = on ? 230 : 40;
+            }
+        return t;
+    }();
+    return tex;
+}
+
 GameObject* CreateModel(GameObject& target, const std::string& model, Color color) {
     bool known = true;
     const Model& m = GetModel(model, known);
@@ -551,7 +583,10 @@ GameObject* CreateModel(GameObject& target, const std::string& model, Color colo
         } else {
             Color c = part.tinted ? color : kWhite;
             c.a = part.alpha * (part.tinted ? color.a : 1.f);
-            r->SetSharedMaterial(SharedMaterial(part.shader, c));
+            r->SetSharedMaterial(SharedMaterial(part.shader, c, part.outline));
+            // Opaque parts get the edge shading's smoothed normals and outline scale.
+            if (part.shader == "Standard" && c.a >= 0.999f && part.outline)
+                child->AddComponent<StoreSmoothNormals>();
         }
     }
     if (model == "killZoneRing") root->AddComponent<ZoneTintFollower>();

@@ -29,6 +29,8 @@ size_t ModelTriangles(const std::string& model);
 
 // A flag picture of horizontal stripes, top first (two or three colours look best).
 TexturePtr MakeFlagTexture(const std::vector<Color>& stripes, int width = 32, int height = 20);
+// The guide line's picture: light chevrons pointing along +u on a clear ground; scroll it by offsetting.
+TexturePtr GuideLineTexture();
 // Forgets the shared meshes and materials (tests that count smoothing runs start clean).
 void ClearModelCache();
 

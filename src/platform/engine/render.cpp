@@ -165,6 +165,12 @@ RenderQuality& RenderQuality::Current() {
     return quality;
 }
 
+void RenderQuality::AddTempMaterial(const std::shared_ptr<Material>& material) {
+    if (tempMaterials.size() >= 64)
+        std::erase_if(tempMaterials, [](const std::weak_ptr<Material>& m) { return m.expired(); });
+    tempMaterials.push_back(material);
+}
+
 ZoneTint& ZoneTint::Current() {
     static ZoneTint tint;
     return tint;
@@ -200,6 +206,7 @@ void ParticleSystem::Stop() {
 void ParticleSystem::Emit(int count) {
     RandomSource& rnd = ParticleRandom();
     Vector3 origin = transform() ? transform()->position() : Vector3(0.f);
+    float s = effectiveScale();
     Vector3 axis = Normalized(settings.direction);
     if (SqrMagnitude(axis) == 0.f) axis = vec3::up;
     Quaternion toAxis = FromToRotation(vec3::up, axis);
@@ -212,9 +219,8 @@ void ParticleSystem::Emit(int count) {
         Vector3 dir = toAxis * Vector3(r * std::cos(phi), z, r * std::sin(phi));
         Particle p;
         p.position = origin;
-        p.velocity = dir *
-                     std::max(0.f, settings.speed + rnd.Range(-settings.speedJitter, settings.speedJitter)) *
-                     scale;
+        p.velocity =
+            dir * std::max(0.f, settings.speed + rnd.Range(-settings.speedJitter, settings.speedJitter)) * s;
         p.lifetime =
             std::max(0.05f, settings.lifetime + rnd.Range(-settings.lifetimeJitter, settings.lifetimeJitter));
         particles_.push_back(p);
@@ -234,7 +240,7 @@ void ParticleSystem::Simulate(float dt) {
     float damping = std::max(0.f, 1.f - settings.drag * dt);
     for (Particle& p : particles_) {
         p.age += dt;
-        p.velocity = p.velocity * damping + settings.gravity * scale * dt;
+        p.velocity = p.velocity * damping + settings.gravity * effectiveScale() * dt;
         p.position += p.velocity * dt;
     }
     std::erase_if(particles_, [](const Particle& p) { return p.age >= p.lifetime; });
@@ -244,11 +250,24 @@ void ParticleSystem::Update() {
     Simulate(Time::deltaTime());
 }
 
+float ParticleSystem::effectiveScale() const {
+    return scale * (transform() ? std::fabs(transform()->lossyScale().x) : 1.f);
+}
+
 // ----- The 2D layer
 
 namespace {
+// More than any frame draws: a queue this long means nobody draws the frames, so it is dropped.
+constexpr size_t kQueueLimit = 200000;
+
 std::vector<Draw2D::Command>& Queue() {
     static std::vector<Draw2D::Command> queue;
+    if (queue.size() >= kQueueLimit) {
+        static bool warned = false;
+        if (!warned) Log::Warning("2D drawing commands pile up with nothing drawing them; dropping them");
+        warned = true;
+        queue.clear();
+    }
     return queue;
 }
 Draw2D::Measurer& MeasurerSlot() {

@@ -1,0 +1,291 @@
+#include "app/window_runner.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <thread>
+
+#include "app/quit_signal.h"
+#include "platform/gl/egl_context.h"
+#include "platform/gl/gl_renderer.h"
+#include "platform/gl/image_file.h"
+#include "platform/render.h"
+#include "platform/sdl/window.h"
+
+namespace td {
+
+namespace {
+
+std::atomic<bool> gTerminate{false};
+std::atomic<int> gRequestedWidth{0}, gRequestedHeight{0};
+std::atomic<bool> gCloseRequested{false};
+
+extern "C" void OnTerminateSignal(int) {
+    gTerminate = true;
+}
+
+constexpr const char* kFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+struct RunFlags {
+    bool offscreen = false;
+    std::string screenshot;
+    long frames = 0;
+    int width = 1280, height = 720;
+    long benchFrames = 0;
+    std::optional<bool> shadows;
+    std::optional<float> renderScale;
+};
+
+bool ParseSize(const std::string& v, int& w, int& h) {
+    size_t x = v.find('x');
+    if (x == std::string::npos) return false;
+    auto a = ParseInteger(v.substr(0, x), 16, 8192), b = ParseInteger(v.substr(x + 1), 16, 8192);
+    if (!a || !b) return false;
+    w = static_cast<int>(*a);
+    h = static_cast<int>(*b);
+    return true;
+}
+
+std::string ReadFlags(const Options& options, RunFlags& f) {
+    for (const auto& [flag, value] : options.extra) {
+        if (flag == "--offscreen") {
+            f.offscreen = true;
+        } else if (flag == "--screenshot") {
+            if (value.empty()) return "--screenshot needs a file name";
+            f.screenshot = value;
+        } else if (flag == "--frames") {
+            auto n = ParseInteger(value, 1, 10000000);
+            if (!n) return "--frames takes a whole number from 1, not '" + value + "'";
+            f.frames = static_cast<long>(*n);
+        } else if (flag == "--size") {
+            if (!ParseSize(value, f.width, f.height))
+                return "--size takes WIDTHxHEIGHT (16 to 8192), not '" + value + "'";
+        } else if (flag == "--bench-frames") {
+            auto n = ParseInteger(value, 1, 1000000);
+            if (!n) return "--bench-frames takes a whole number from 1, not '" + value + "'";
+            f.benchFrames = static_cast<long>(*n);
+        } else if (flag == "--render-scale") {
+            auto n = ParseInteger(value, 25, 100);
+            if (!n) return "--render-scale takes a percentage from 25 to 100, not '" + value + "'";
+            f.renderScale = static_cast<float>(*n) / 100.f;
+        } else if (flag == "--shadows") {
+            if (value != "on" && value != "off") return "--shadows takes on or off, not '" + value + "'";
+            f.shadows = value == "on";
+        }
+    }
+    if (!f.screenshot.empty() && f.frames == 0) f.frames = 3;
+    return "";
+}
+
+long ResidentKilobytes(const char* field) {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind(field, 0) == 0) return std::atol(line.c_str() + std::strlen(field));
+    return 0;
+}
+
+double Percentile(std::vector<double> v, double p) {
+    if (v.empty()) return 0.0;
+    std::sort(v.begin(), v.end());
+    double rank = p * static_cast<double>(v.size() - 1);
+    auto lo = static_cast<size_t>(rank);
+    size_t hi = std::min(lo + 1, v.size() - 1);
+    return v[lo] + (v[hi] - v[lo]) * (rank - static_cast<double>(lo));
+}
+
+}  // namespace
+
+void RequestWindowSize(int width, int height) {
+    gRequestedWidth = width;
+    gRequestedHeight = height;
+}
+
+void RequestWindowClose() {
+    gCloseRequested = true;
+}
+
+int RunWindowed(const Options& options, const std::string& dataDir, std::function<void(Scene&)> buildScene) {
+    auto startTime = std::chrono::steady_clock::now();
+    RunFlags flags;
+    if (std::string bad = ReadFlags(options, flags); !bad.empty()) {
+        std::cerr << "tether-derby: " << bad << "\n";
+        return 2;
+    }
+    gTerminate = false;
+    gCloseRequested = false;
+    gRequestedWidth = gRequestedHeight = 0;
+    auto oldTerm = std::signal(SIGTERM, OnTerminateSignal);
+    auto oldInt = std::signal(SIGINT, OnTerminateSignal);
+    struct RestoreSignals {
+        void (*term)(int);
+        void (*intr)(int);
+        ~RestoreSignals() {
+            std::signal(SIGTERM, term);
+            std::signal(SIGINT, intr);
+        }
+    } restore{oldTerm, oldInt};
+
+    RenderQuality& quality = RenderQuality::Current();
+    if (flags.shadows) quality.shadows = *flags.shadows;
+    if (flags.renderScale) quality.renderScale = *flags.renderScale;
+    bool measuring = flags.benchFrames > 0 || !flags.screenshot.empty();
+
+    // The context: a window, or for offscreen runs EGL without any window, else SDL's offscreen driver.
+    gl::EglContext egl;
+    Window window;
+    bool windowed = true;
+    std::string error;
+    if (flags.offscreen) {
+        std::string eglError;
+        if (egl.Create(eglError)) {
+            windowed = false;
+        } else {
+            Log::Debug(
+                Str("EGL offscreen context unavailable (", eglError, "); trying SDL's offscreen driver"));
+            setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        }
+    }
+    if (windowed) {
+        WindowSettings ws;
+        ws.width = flags.width;
+        ws.height = flags.height;
+        ws.vsync = quality.vsync && !measuring;
+        ws.hidden = flags.offscreen;
+        if (!window.Open(ws, error)) {
+            std::cerr << "tether-derby: " << error << "\n";
+            return 1;
+        }
+    }
+    gl::Renderer renderer;
+    if (!renderer.Init(kFontPath, error)) {
+        std::cerr << "tether-derby: " << error << "\n";
+        return 1;
+    }
+
+    int width = flags.width, height = flags.height;
+    auto updateSize = [&] {
+        if (windowed) {
+            window.DrawableSize(width, height);
+            Screen::SetDpi(window.Dpi());
+        }
+        Screen::SetSize(std::max(1, width), std::max(1, height));
+        width = Screen::width();
+        height = Screen::height();
+    };
+    updateSize();
+
+    Scene scene;
+    if (buildScene) buildScene(scene);
+    (void)dataDir;
+    Engine engine(scene);
+    int drawHook =
+        scene.AddPhaseHook(FramePhase::Draw, [&] { renderer.Render(scene, width, height, windowed); });
+
+    bool paused = false;
+    auto pause = [&](bool on) {
+        if (on == paused) return;
+        paused = on;
+        scene.SendApplicationPause(on);
+    };
+    std::vector<double> frameMs;
+    double firstFrameMs = 0.0;
+    long frame = 0;
+    long limit = flags.benchFrames > 0 ? flags.benchFrames + 10 : flags.frames;  // ten warm-up frames
+    bool vsync = quality.vsync;
+    auto last = std::chrono::steady_clock::now();
+    int exitCode = 0;
+    while (true) {
+        auto frameStart = std::chrono::steady_clock::now();
+        if (windowed) {
+            Window::Events ev = window.Poll();
+            if (ev.pause) pause(*ev.pause);
+            if (ev.resized) updateSize();
+            if (ev.quit) break;
+        }
+        if (gTerminate || QuitSignalReceived() || gCloseRequested || engine.quitRequested()) break;
+        if (int rw = gRequestedWidth.exchange(0); rw > 0) {
+            int rh = gRequestedHeight.exchange(0);
+            if (windowed) {
+                window.Resize(rw, rh);
+                // Some window systems answer late; take the new size at once when the drawable has it.
+                width = rw;
+                height = rh;
+                Screen::SetSize(width, height);
+                window.Poll();
+                updateSize();
+            } else {
+                width = rw;
+                height = rh;
+                Screen::SetSize(width, height);
+            }
+        }
+        if (windowed && !measuring && quality.vsync != vsync) {
+            vsync = quality.vsync;
+            window.SetVsync(vsync);
+        }
+        auto now = std::chrono::steady_clock::now();
+        double real = std::chrono::duration<double>(now - last).count();
+        last = now;
+        // Pictures for files run on the virtual clock, so the same flags give the same picture.
+        engine.Frame(measuring ? 1.0 / 60.0 : real);
+        if (measuring) renderer.Finish();
+        if (windowed) window.Swap();
+        ++frame;
+        double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - frameStart).count();
+        if (frame == 1) {
+            renderer.Finish();
+            firstFrameMs =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - startTime)
+                    .count();
+        }
+        if (flags.benchFrames > 0 && frame > 10) frameMs.push_back(ms);
+        if (limit > 0 && frame >= limit) break;
+        int cap = quality.frameRateCap;
+        if (cap > 0 && !measuring) {
+            double budget = 1000.0 / cap;
+            double spent =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - frameStart)
+                    .count();
+            if (spent < budget)
+                std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(budget - spent));
+        }
+    }
+
+    if (!flags.screenshot.empty()) {
+        std::vector<uint8_t> pixels;
+        int w = 0, h = 0;
+        if (!renderer.ReadPixels(pixels, w, h) || !gl::WritePng(flags.screenshot, w, h, pixels)) {
+            std::cerr << "tether-derby: could not write the screenshot '" << flags.screenshot << "'\n";
+            exitCode = 1;
+        }
+    }
+    if (flags.benchFrames > 0) {
+        const RenderStats& s = RenderStats::Last();
+        std::printf(
+            "{\"frames\": %zu, \"width\": %d, \"height\": %d, \"shadows\": %s, \"median_ms\": %.3f, "
+            "\"p99_ms\": %.3f, "
+            "\"startup_ms\": %.1f, \"rss_kb\": %ld, \"peak_rss_kb\": %ld, \"triangles\": %ld, "
+            "\"draw_calls\": %d, "
+            "\"render_scale\": %.2f, \"renderer\": \"%s\"}\n",
+            frameMs.size(), width, height, quality.shadows ? "true" : "false", Percentile(frameMs, 0.5),
+            Percentile(frameMs, 0.99), firstFrameMs, ResidentKilobytes("VmRSS:"), ResidentKilobytes("VmHWM:"),
+            s.triangles, s.drawCalls, quality.renderScale, renderer.glVersion().c_str());
+        std::fflush(stdout);
+    }
+    // Leaving: the pause moment first (stores are written there), then the quit.
+    pause(true);
+    scene.SendApplicationQuit();
+    scene.RemovePhaseHook(drawHook);
+    return exitCode;
+}
+
+}  // namespace td

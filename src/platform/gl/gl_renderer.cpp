@@ -1,0 +1,1140 @@
+#include "platform/gl/gl_renderer.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <unordered_map>
+
+#include <epoxy/gl.h>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "platform/gl/font_atlas.h"
+#include "platform/gl/gl_shaders.h"
+
+namespace td::gl {
+
+namespace {
+
+struct MeshVertex {
+    float pos[3];
+    float normal[3];
+    uint8_t color[4];
+    float uv[2];
+    float smooth[3];
+};
+static_assert(sizeof(MeshVertex) == 48);
+
+struct QuadVertex {
+    float pos[3];
+    float uv[2];
+    uint8_t color[4];
+};
+
+uint8_t To8(float v) {
+    return static_cast<uint8_t>(std::lround(Clamp01(v) * 255.f));
+}
+
+GLuint Compile(GLenum type, const char* source, std::string& error) {
+    GLuint s = glCreateShader(type);
+    glShaderSource(s, 1, &source, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[2048];
+        glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        error = log;
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+GLuint Link(const char* vs, const char* fs, std::string& error) {
+    GLuint v = Compile(GL_VERTEX_SHADER, vs, error);
+    if (!v) return 0;
+    GLuint f = Compile(GL_FRAGMENT_SHADER, fs, error);
+    if (!f) return 0;
+    GLuint p = glCreateProgram();
+    glAttachShader(p, v);
+    glAttachShader(p, f);
+    glLinkProgram(p);
+    glDeleteShader(v);
+    glDeleteShader(f);
+    GLint ok = 0;
+    glGetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[2048];
+        glGetProgramInfoLog(p, sizeof log, nullptr, log);
+        error = log;
+        glDeleteProgram(p);
+        return 0;
+    }
+    return p;
+}
+
+// Uniform locations looked up once per program and name.
+class Program {
+  public:
+    GLuint id = 0;
+    GLint Loc(const char* name) {
+        auto it = locs_.find(name);
+        if (it != locs_.end()) return it->second;
+        GLint l = glGetUniformLocation(id, name);
+        locs_.emplace(name, l);
+        return l;
+    }
+    void Set(const char* n, int v) { glUniform1i(Loc(n), v); }
+    void Set(const char* n, float v) { glUniform1f(Loc(n), v); }
+    void Set(const char* n, Vector2 v) { glUniform2f(Loc(n), v.x, v.y); }
+    void Set(const char* n, Vector3 v) { glUniform3f(Loc(n), v.x, v.y, v.z); }
+    void Set(const char* n, Color c) { glUniform4f(Loc(n), c.r, c.g, c.b, c.a); }
+    void Set(const char* n, const glm::mat4& m) {
+        glUniformMatrix4fv(Loc(n), 1, GL_FALSE, glm::value_ptr(m));
+    }
+
+  private:
+    std::unordered_map<std::string, GLint> locs_;
+};
+
+struct GpuMesh {
+    std::weak_ptr<Mesh> source;
+    uint64_t version = 0;
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    GLsizei count = 0;
+    long frameUsed = 0;
+};
+
+struct GpuTexture {
+    std::weak_ptr<Texture> source;
+    uint64_t version = 0;
+    GLuint id = 0;
+    long frameUsed = 0;
+};
+
+struct GpuTarget {
+    std::weak_ptr<RenderTexture> source;
+    GLuint fbo = 0, color = 0, depth = 0;
+    int width = 0, height = 0;
+};
+
+struct DrawItem {
+    MeshRenderer* renderer;
+    GpuMesh* mesh;
+    Material* material;
+    glm::mat4 model;
+    float distance;
+    float scaleParam;
+};
+
+// Frustum planes from a view-projection matrix (for culling by bounding spheres).
+struct Frustum {
+    glm::vec4 planes[6];
+    explicit Frustum(const glm::mat4& m) {
+        glm::mat4 t = glm::transpose(m);
+        planes[0] = t[3] + t[0];
+        planes[1] = t[3] - t[0];
+        planes[2] = t[3] + t[1];
+        planes[3] = t[3] - t[1];
+        planes[4] = t[3] + t[2];
+        planes[5] = t[3] - t[2];
+        for (auto& p : planes)
+            p /= glm::length(glm::vec3(p));
+    }
+    bool Sees(const Vector3& c, float r) const {
+        for (const auto& p : planes)
+            if (glm::dot(glm::vec3(p), c) + p.w < -r) return false;
+        return true;
+    }
+};
+
+// The vertex layout of meshes, for the bound vertex array and buffer.
+void SetMeshLayout() {
+    auto attrib = [](GLuint index, GLint size, GLenum type, GLboolean norm, size_t offset) {
+        glEnableVertexAttribArray(index);
+        glVertexAttribPointer(index, size, type, norm, sizeof(MeshVertex), reinterpret_cast<void*>(offset));
+    };
+    attrib(0, 3, GL_FLOAT, GL_FALSE, offsetof(MeshVertex, pos));
+    attrib(1, 3, GL_FLOAT, GL_FALSE, offsetof(MeshVertex, normal));
+    attrib(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, offsetof(MeshVertex, color));
+    attrib(3, 2, GL_FLOAT, GL_FALSE, offsetof(MeshVertex, uv));
+    attrib(4, 3, GL_FLOAT, GL_FALSE, offsetof(MeshVertex, smooth));
+}
+
+constexpr int kSpriteSize = 64;
+constexpr int kSpriteCount = 4;
+
+// The built-in sprites: coin, video, arrow, soft circle.
+std::vector<uint8_t> MakeSpriteAtlas() {
+    int w = kSpriteSize * kSpriteCount, h = kSpriteSize;
+    std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4, 0);
+    auto put = [&](int sprite, int x, int y, Color c) {
+        size_t i = (static_cast<size_t>(y) * w + sprite * kSpriteSize + x) * 4;
+        px[i] = To8(c.r);
+        px[i + 1] = To8(c.g);
+        px[i + 2] = To8(c.b);
+        px[i + 3] = To8(c.a);
+    };
+    for (int y = 0; y < kSpriteSize; ++y)
+        for (int x = 0; x < kSpriteSize; ++x) {
+            float fx = (static_cast<float>(x) + 0.5f) / kSpriteSize * 2.f - 1.f;
+            float fy = (static_cast<float>(y) + 0.5f) / kSpriteSize * 2.f - 1.f;
+            float r = std::sqrt(fx * fx + fy * fy);
+            // Coin: gold disc, darker rim, bright centre mark.
+            if (r < 0.95f) {
+                Color c = r > 0.78f ? Color::FromHex(0xc98a12) : Color::FromHex(0xffc61a);
+                if (r < 0.78f && std::fabs(fx) < 0.16f && std::fabs(fy) < 0.5f) c = Color::FromHex(0xfff0a0);
+                c.a = Clamp01((0.95f - r) * 20.f);
+                put(0, x, y, c);
+            }
+            // Video: rounded purple panel with a white play triangle.
+            float ax = std::fabs(fx), ay = std::fabs(fy);
+            float qx = std::max(ax - 0.7f, 0.f), qy = std::max(ay - 0.5f, 0.f);
+            float rr = std::sqrt(qx * qx + qy * qy);
+            if (rr < 0.22f) {
+                Color c = Color::FromHex(0x8e44ec);
+                bool play = fx > -0.25f && fx < 0.35f && ay < (0.35f - fx) * 0.55f + 0.02f && fx < 0.35f;
+                if (play) c = Color::FromHex(0xffffff);
+                c.a = Clamp01((0.22f - rr) * 25.f);
+                put(1, x, y, c);
+            }
+            // Arrow pointing right (+x), with a dark edge.
+            float tip = 0.9f, back = -0.7f;
+            float half = (tip - fx) / (tip - back) * 0.75f;
+            if (fx > back && fx < tip && ay < half) {
+                bool edge = ay > half - 0.14f || fx < back + 0.14f;
+                put(2, x, y, edge ? Color::FromHex(0x1a1a1a) : Color::FromHex(0xffffff));
+            }
+            // Soft circle for particles.
+            if (r < 1.f) put(3, x, y, Color{1.f, 1.f, 1.f, Clamp01(1.f - r) * Clamp01(1.f - r) * 1.6f});
+        }
+    return px;
+}
+
+}  // namespace
+
+struct Renderer::Impl {
+    FontAtlas font;
+    Program depth, quad;
+    // Lit-shader variants by feature bits, and the uniforms every variant shares within one view.
+    enum Feature { kOutline = 1, kUnlit = 2, kTexture = 4, kShadows = 8, kWater = 16, kZone = 32 };
+    std::map<int, Program> variants;
+    struct ViewUniforms {
+        glm::mat4 viewProj{1.f}, lightViewProj{1.f};
+        Vector3 lightDir{0.f, -1.f, 0.f}, lightColor{1.f}, ambient{0.5f};
+        Color zoneTint;
+        float zoneRadius = 0.f, time = 0.f;
+        long token = 0;
+    } uniforms;
+    std::map<int, long> variantToken;
+    Program* Use(int features);
+    GLuint fontTex = 0, spriteTex = 0, whiteTex = 0;
+    GLuint mainFbo = 0, mainColor = 0, mainDepth = 0;
+    // The 3D picture at a reduced size when the quality asks for it; the 2D layer stays sharp.
+    RenderTexturePtr scaled = std::make_shared<RenderTexture>();
+    int mainW = 0, mainH = 0;
+    GLuint shadowFbo = 0, shadowTex = 0;
+    int shadowSize = 0;
+    GLuint dynVao = 0, dynVbo = 0, dynIbo = 0;     // lines (mesh vertices)
+    GLuint quadVao = 0, quadVbo = 0, quadIbo = 0;  // billboards and 2D
+    std::unordered_map<const Mesh*, GpuMesh> meshes;
+    std::unordered_map<uint64_t, GpuTexture> textures;
+    std::unordered_map<const RenderTexture*, GpuTarget> targets;
+    std::unordered_map<uint64_t, GLuint> targetColorById;
+    long frame = 0;
+    RenderStats stats;
+
+    bool Init(const std::string& fontPath, std::string& error);
+    GpuMesh* Upload(const MeshPtr& mesh);
+    GLuint TextureFor(const TexturePtr& t, bool& flipped);
+    void EnsureMain(int w, int h);
+    void EnsureShadow(int size);
+    GpuTarget* TargetFor(const RenderTexturePtr& rt);
+    void RenderView(Scene& scene, Camera& cam, int w, int h, GLuint fbo, bool withExtras);
+    void DrawMesh(GpuMesh* m);
+    void DrawLines(Scene& scene, const Camera& cam);
+    void DrawParticles(Scene& scene, const Camera& cam);
+    void QueueLabels(Scene& scene, Camera& cam, int w, int h);
+    void Draw2DLayer(int w, int h);
+    void Collect();
+};
+
+bool Renderer::Impl::Init(const std::string& fontPath, std::string& error) {
+    int major = 0, minor = 0;
+    if (epoxy_gl_version() < 33 || epoxy_is_desktop_gl() == 0) {
+        error =
+            "this computer's graphics driver does not offer OpenGL 3.3, which Tether Derby needs to draw.";
+        return false;
+    }
+    glGetIntegerv(GL_MAJOR_VERSION, &major);
+    glGetIntegerv(GL_MINOR_VERSION, &minor);
+    std::string why;
+    if (Use(kTexture | kShadows | kZone))
+        depth.id = Link(shaders::kDepthVertex, shaders::kDepthFragment, why);
+    if (depth.id) quad.id = Link(shaders::kQuadVertex, shaders::kQuadFragment, why);
+    if (!quad.id) {
+        Log::Error(Str("Shader build failed: ", why));
+        error = "the graphics driver could not build the game's shaders.";
+        return false;
+    }
+    if (!font.Load(fontPath)) Log::Warning("Text is not drawn: no font");
+    glGenTextures(1, &fontTex);
+    glBindTexture(GL_TEXTURE_2D, fontTex);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    if (font.loaded())
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, font.atlasWidth(), font.atlasHeight(), 0, GL_RED,
+                     GL_UNSIGNED_BYTE, font.pixels().data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+
+    std::vector<uint8_t> sprites = MakeSpriteAtlas();
+    glGenTextures(1, &spriteTex);
+    glBindTexture(GL_TEXTURE_2D, spriteTex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kSpriteSize * kSpriteCount, kSpriteSize, 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, sprites.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+
+    uint8_t white[4] = {255, 255, 255, 255};
+    glGenTextures(1, &whiteTex);
+    glBindTexture(GL_TEXTURE_2D, whiteTex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+
+    glGenVertexArrays(1, &dynVao);
+    glBindVertexArray(dynVao);
+    glGenBuffers(1, &dynVbo);
+    glGenBuffers(1, &dynIbo);
+    glBindBuffer(GL_ARRAY_BUFFER, dynVbo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, dynIbo);
+    SetMeshLayout();
+
+    glGenVertexArrays(1, &quadVao);
+    glBindVertexArray(quadVao);
+    glGenBuffers(1, &quadVbo);
+    glGenBuffers(1, &quadIbo);
+    glBindBuffer(GL_ARRAY_BUFFER, quadVbo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadIbo);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(QuadVertex),
+                          reinterpret_cast<void*>(offsetof(QuadVertex, pos)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(QuadVertex),
+                          reinterpret_cast<void*>(offsetof(QuadVertex, uv)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(QuadVertex),
+                          reinterpret_cast<void*>(offsetof(QuadVertex, color)));
+    glBindVertexArray(0);
+
+    Draw2D::SetMeasurer([this](std::string_view text, const TextStyle& style) {
+        if (!font.loaded()) return Vector2(static_cast<float>(text.size()) * style.size * 0.55f, style.size);
+        return font.Measure(text, style);
+    });
+    Log::Info(Str("Renderer: OpenGL ", major, ".", minor, " (",
+                  reinterpret_cast<const char*>(glGetString(GL_RENDERER)), ")"));
+    return true;
+}
+
+Program* Renderer::Impl::Use(int features) {
+    Program& p = variants[features];
+    if (!p.id) {
+        std::string defines = "#version 330 core\n";
+        if (features & kOutline) defines += "#define OUTLINE\n";
+        if (features & kUnlit) defines += "#define UNLIT\n";
+        if (features & kTexture) defines += "#define TEXTURE\n";
+        if (features & kShadows) defines += "#define SHADOWS\n";
+        if (features & kWater) defines += "#define WATER\n";
+        if (features & kZone) defines += "#define ZONE\n";
+        std::string vs = defines + shaders::kLitVertex, fs = defines + shaders::kLitFragment, why;
+        p.id = Link(vs.c_str(), fs.c_str(), why);
+        if (!p.id) {
+            Log::Error(Str("Shader variant ", features, " failed: ", why));
+            variants.erase(features);
+            return nullptr;
+        }
+    }
+    glUseProgram(p.id);
+    long& token = variantToken[features];
+    if (token != uniforms.token) {
+        token = uniforms.token;
+        p.Set("uViewProj", uniforms.viewProj);
+        p.Set("uLightViewProj", uniforms.lightViewProj);
+        p.Set("uLightDir", uniforms.lightDir);
+        p.Set("uLightColor", uniforms.lightColor);
+        p.Set("uAmbient", uniforms.ambient);
+        p.Set("uTime", uniforms.time);
+        p.Set("uTex", 0);
+        p.Set("uShadowMap", 1);
+        p.Set("uZoneTint", uniforms.zoneTint);
+        p.Set("uZoneRadius", uniforms.zoneRadius);
+    }
+    return &p;
+}
+
+GpuMesh* Renderer::Impl::Upload(const MeshPtr& mesh) {
+    GpuMesh& g = meshes[mesh.get()];
+    g.frameUsed = frame;
+    auto alive = g.source.lock();
+    if (alive == mesh && g.version == mesh->version() && g.vao) return g.count > 0 ? &g : nullptr;
+    if (!mesh->IsValid() || mesh->positions.empty()) {
+        g.source = mesh;
+        g.version = mesh->version();
+        g.count = 0;
+        return nullptr;
+    }
+    std::vector<MeshVertex> verts(mesh->positions.size());
+    for (size_t i = 0; i < verts.size(); ++i) {
+        MeshVertex& v = verts[i];
+        const Vector3& p = mesh->positions[i];
+        Vector3 n = mesh->normals.empty() ? vec3::up : mesh->normals[i];
+        Color c = mesh->colors.empty() ? Color{} : mesh->colors[i];
+        Vector2 uv = mesh->uv.empty() ? Vector2(0.f) : mesh->uv[i];
+        Vector4 t = mesh->tangents.empty() ? Vector4(0.f) : mesh->tangents[i];
+        v = MeshVertex{{p.x, p.y, p.z},
+                       {n.x, n.y, n.z},
+                       {To8(c.r), To8(c.g), To8(c.b), To8(c.a)},
+                       {uv.x, uv.y},
+                       {t.x, t.y, t.z}};
+    }
+    if (!g.vao) {
+        glGenVertexArrays(1, &g.vao);
+        glGenBuffers(1, &g.vbo);
+        glGenBuffers(1, &g.ibo);
+        glBindVertexArray(g.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+        SetMeshLayout();
+    } else {
+        glBindVertexArray(g.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+    }
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(MeshVertex)), verts.data(),
+                 GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh->indices.size() * sizeof(uint32_t)),
+                 mesh->indices.data(), GL_STATIC_DRAW);
+    glBindVertexArray(0);
+    g.source = mesh;
+    g.version = mesh->version();
+    g.count = static_cast<GLsizei>(mesh->indices.size());
+    return g.count > 0 ? &g : nullptr;
+}
+
+GLuint Renderer::Impl::TextureFor(const TexturePtr& t, bool& flipped) {
+    flipped = false;
+    if (!t) return whiteTex;
+    auto rt = targetColorById.find(t->id());
+    if (rt != targetColorById.end()) {
+        flipped = true;
+        return rt->second;
+    }
+    if (t->width <= 0 || t->height <= 0 || t->pixels.size() < static_cast<size_t>(t->width) * t->height * 4)
+        return whiteTex;
+    GpuTexture& g = textures[t->id()];
+    g.frameUsed = frame;
+    if (g.id && g.version == t->version()) return g.id;
+    if (!g.id) glGenTextures(1, &g.id);
+    glBindTexture(GL_TEXTURE_2D, g.id);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width, t->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 t->pixels.data());
+    GLint filter = t->filterNearest ? GL_NEAREST : GL_LINEAR;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    GLint wrap = t->repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+    g.source = t;
+    g.version = t->version();
+    return g.id;
+}
+
+void Renderer::Impl::EnsureMain(int w, int h) {
+    if (mainFbo && mainW == w && mainH == h) return;
+    if (!mainFbo) {
+        glGenFramebuffers(1, &mainFbo);
+        glGenTextures(1, &mainColor);
+        glGenRenderbuffers(1, &mainDepth);
+    }
+    glBindTexture(GL_TEXTURE_2D, mainColor);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glBindRenderbuffer(GL_RENDERBUFFER, mainDepth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
+    glBindFramebuffer(GL_FRAMEBUFFER, mainFbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, mainColor, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, mainDepth);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+        Log::Error("The frame buffer is incomplete");
+    mainW = w;
+    mainH = h;
+}
+
+void Renderer::Impl::EnsureShadow(int size) {
+    if (shadowFbo && shadowSize == size) return;
+    if (!shadowFbo) {
+        glGenFramebuffers(1, &shadowFbo);
+        glGenTextures(1, &shadowTex);
+    }
+    glBindTexture(GL_TEXTURE_2D, shadowTex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_FLOAT,
+                 nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex, 0);
+    glDrawBuffer(GL_NONE);
+    glReadBuffer(GL_NONE);
+    shadowSize = size;
+}
+
+GpuTarget* Renderer::Impl::TargetFor(const RenderTexturePtr& rt) {
+    GpuTarget& g = targets[rt.get()];
+    int w = std::clamp(rt->width, 1, 4096), h = std::clamp(rt->height, 1, 4096);
+    if (g.fbo && g.width == w && g.height == h && g.source.lock() == rt) return &g;
+    if (!g.fbo) {
+        glGenFramebuffers(1, &g.fbo);
+        glGenTextures(1, &g.color);
+        glGenRenderbuffers(1, &g.depth);
+    }
+    glBindTexture(GL_TEXTURE_2D, g.color);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glBindRenderbuffer(GL_RENDERBUFFER, g.depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
+    glBindFramebuffer(GL_FRAMEBUFFER, g.fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, g.color, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, g.depth);
+    g.width = w;
+    g.height = h;
+    g.source = rt;
+    rt->color->width = w;
+    rt->color->height = h;
+    targetColorById[rt->color->id()] = g.color;
+    return &g;
+}
+
+void Renderer::Impl::DrawMesh(GpuMesh* m) {
+    glBindVertexArray(m->vao);
+    glDrawElements(GL_TRIANGLES, m->count, GL_UNSIGNED_INT, nullptr);
+    stats.drawCalls++;
+    stats.triangles += m->count / 3;
+}
+
+void Renderer::Impl::RenderView(Scene& scene, Camera& cam, int w, int h, GLuint fbo, bool withExtras) {
+    RenderQuality& quality = RenderQuality::Current();
+    glm::mat4 view = cam.viewMatrix();
+    glm::mat4 proj = cam.projectionMatrix();
+    glm::mat4 viewProj = proj * view;
+    Frustum frustum(viewProj);
+    Vector3 camPos = cam.transform()->position();
+
+    std::vector<DrawItem> opaque, transparent;
+    const std::vector<MeshRenderer*> renderers = scene.FindObjectsOfType<MeshRenderer>();
+    for (MeshRenderer* r : renderers) {
+        if (!r->mesh || !r->sharedMaterial) continue;
+        Bounds b = r->worldBounds();
+        float radius = glm::length(b.extents) + 0.5f;  // water swell and outlines reach a little out
+        if (!frustum.Sees(b.center, radius)) continue;
+        GpuMesh* gm = Upload(r->mesh);
+        if (!gm) continue;
+        Material* mat = r->sharedMaterial.get();
+        float scaleParam = mat->HasFloat("_Scale") ? mat->GetFloat("_Scale", 1.f) : 1.f;
+        DrawItem item{r,         gm, mat, r->transform()->localToWorldMatrix(), Distance(camPos, b.center),
+                      scaleParam};
+        (mat->transparent ? transparent : opaque).push_back(item);
+    }
+    stats.meshRenderers += static_cast<int>(opaque.size() + transparent.size());
+
+    // Shadow map around the point the camera looks at.
+    Light* light = Light::main();
+    Vector3 lightDir = light ? Normalized(light->direction()) : Normalized(Vector3(0.4f, -1.f, 0.3f));
+    bool shadows = quality.shadows && light && light->shadows;
+    glm::mat4 lightViewProj(1.f);
+    if (shadows) {
+        int size = std::clamp(quality.shadowMapSize, 256, 4096);
+        EnsureShadow(size);
+        Vector3 fwd = cam.transform()->forward();
+        float t = fwd.y < -0.05f ? std::clamp(-camPos.y / fwd.y, 0.f, 60.f) : 15.f;
+        Vector3 focus = camPos + fwd * t;
+        float half = std::max(5.f, quality.shadowDistance * 0.5f);
+        // Snap the focus to whole texels so shadows do not crawl while the camera moves.
+        Vector3 upRef = std::fabs(lightDir.y) > 0.99f ? Vector3(0.f, 0.f, 1.f) : vec3::up;
+        glm::mat4 lview = glm::lookAt(focus - lightDir * 60.f, focus, upRef);
+        float texel = half * 2.f / static_cast<float>(size);
+        glm::vec4 f = lview * glm::vec4(focus, 1.f);
+        glm::vec2 snapped = glm::floor(glm::vec2(f) / texel) * texel - glm::vec2(f);
+        glm::mat4 lproj =
+            glm::ortho(-half + snapped.x, half + snapped.x, -half + snapped.y, half + snapped.y, 1.f, 160.f);
+        lightViewProj = lproj * lview;
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+        glViewport(0, 0, size, size);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        glEnable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(2.f, 4.f);
+        glUseProgram(depth.id);
+        depth.Set("uLightViewProj", lightViewProj);
+        Frustum lightFrustum(lightViewProj);
+        for (MeshRenderer* r : renderers) {
+            if (!r->mesh || !r->sharedMaterial || !r->castShadows || !r->sharedMaterial->castShadows ||
+                r->sharedMaterial->transparent)
+                continue;
+            Bounds b = r->worldBounds();
+            if (!lightFrustum.Sees(b.center, glm::length(b.extents))) continue;
+            GpuMesh* gm = Upload(r->mesh);
+            if (!gm) continue;
+            depth.Set("uModel", r->transform()->localToWorldMatrix());
+            DrawMesh(gm);
+        }
+        glDisable(GL_POLYGON_OFFSET_FILL);
+    }
+
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glViewport(0, 0, w, h);
+    Color bg = cam.backgroundColor;
+    glClearColor(bg.r, bg.g, bg.b, 1.f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+    glEnable(GL_CULL_FACE);
+    glFrontFace(GL_CW);
+    glCullFace(GL_BACK);
+    glDisable(GL_BLEND);
+
+    Color lc = light ? light->color : Color{1.f, 1.f, 1.f, 1.f};
+    float li = light ? light->intensity : 1.f;
+    Color amb = light ? light->ambient : Color{0.5f, 0.5f, 0.55f, 1.f};
+    ZoneTint& zone = ZoneTint::Current();
+    uniforms.viewProj = viewProj;
+    uniforms.lightViewProj = lightViewProj;
+    uniforms.lightDir = lightDir;
+    uniforms.lightColor = Vector3(lc.r, lc.g, lc.b) * li;
+    uniforms.ambient = Vector3(amb.r, amb.g, amb.b);
+    uniforms.zoneTint = zone.color;
+    uniforms.zoneRadius = zone.radius;
+    uniforms.time = Time::time();
+    ++uniforms.token;
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, shadows ? shadowTex : 0);
+    glActiveTexture(GL_TEXTURE0);
+
+    auto bindMaterial = [&](const DrawItem& it) -> Program* {
+        const Material& m = *it.material;
+        int features = 0;
+        if (m.mainTexture) features |= kTexture;
+        if (m.shader == "Unlit" || m.shader == "Zone")
+            features |= kUnlit;
+        else if (shadows && m.receiveShadows)
+            features |= kShadows;
+        if (m.shader == "Water") features |= kWater;
+        if (zone.enabled && m.shader != "Zone") features |= kZone;
+        Program* p = Use(features);
+        if (!p) return nullptr;
+        if (m.mainTexture) {
+            bool flipped = false;
+            glBindTexture(GL_TEXTURE_2D, TextureFor(m.mainTexture, flipped));
+            p->Set("uTexOffset", m.mainTextureOffset);
+            p->Set("uTexScale", m.mainTextureScale);
+        }
+        p->Set("uColor", m.color);
+        p->Set("uModel", it.model);
+        return p;
+    };
+
+    for (const DrawItem& it : opaque)
+        if (bindMaterial(it)) DrawMesh(it.mesh);
+    // Edge shading: the back faces of a slightly inflated copy, in the outline colour.
+    if (quality.outlines) {
+        glCullFace(GL_FRONT);
+        if (Program* p = Use(kOutline)) {
+            for (const DrawItem& it : opaque) {
+                const Material& m = *it.material;
+                if (m.outlineWidth <= 0.f || m.shader == "Zone" || m.shader == "Water") continue;
+                p->Set("uModel", it.model);
+                p->Set("uOutline", m.outlineWidth / std::max(0.05f, it.scaleParam));
+                p->Set("uOutlineColor", m.outlineColor);
+                DrawMesh(it.mesh);
+            }
+        }
+        glCullFace(GL_BACK);
+    }
+
+    if (withExtras) DrawLines(scene, cam);
+
+    // Transparent surfaces far to near, without writing depth.
+    std::sort(transparent.begin(), transparent.end(),
+              [](const DrawItem& a, const DrawItem& b) { return a.distance > b.distance; });
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    for (const DrawItem& it : transparent) {
+        if (it.material->shader == "Zone") glDisable(GL_CULL_FACE);
+        if (bindMaterial(it)) DrawMesh(it.mesh);
+        glEnable(GL_CULL_FACE);
+    }
+    if (withExtras) DrawParticles(scene, cam);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+}
+
+void Renderer::Impl::DrawLines(Scene& scene, const Camera& cam) {
+    std::vector<MeshVertex> verts;
+    std::vector<uint32_t> indices;
+    Vector3 camPos = cam.transform()->position();
+    struct Span {
+        LineRenderer* line;
+        GLsizei first, count;
+    };
+    std::vector<Span> spans;
+    for (LineRenderer* l : scene.FindObjectsOfType<LineRenderer>()) {
+        if (l->positions.size() < 2) continue;
+        auto first = static_cast<GLsizei>(indices.size());
+        float along = 0.f;
+        glm::mat4 m = l->useWorldSpace ? glm::mat4(1.f) : l->transform()->localToWorldMatrix();
+        for (size_t i = 0; i + 1 < l->positions.size(); ++i) {
+            Vector3 a = Vector3(m * glm::vec4(l->positions[i], 1.f));
+            Vector3 b = Vector3(m * glm::vec4(l->positions[i + 1], 1.f));
+            Vector3 dir = Normalized(b - a);
+            Vector3 side = l->flat ? glm::cross(dir, vec3::up) : glm::cross(dir, Normalized(camPos - a));
+            side = Normalized(side) * (l->width * 0.5f);
+            if (l->flat) {
+                a.y += 0.01f;
+                b.y += 0.01f;
+            }
+            float len = Distance(a, b) / std::max(0.01f, l->textureLength);
+            auto base = static_cast<uint32_t>(verts.size());
+            Color c = l->color;
+            uint8_t col[4] = {To8(c.r), To8(c.g), To8(c.b), To8(c.a)};
+            Vector3 pts[4] = {a - side, a + side, b + side, b - side};
+            float us[4] = {along, along, along + len, along + len};
+            float vs[4] = {0.f, 1.f, 1.f, 0.f};
+            for (int k = 0; k < 4; ++k)
+                verts.push_back(MeshVertex{{pts[k].x, pts[k].y, pts[k].z},
+                                           {0, 1, 0},
+                                           {col[0], col[1], col[2], col[3]},
+                                           {us[k], vs[k]},
+                                           {0, 0, 0}});
+            uint32_t q[6] = {base, base + 1, base + 2, base, base + 2, base + 3};
+            indices.insert(indices.end(), q, q + 6);
+            along += len;
+        }
+        spans.push_back({l, first, static_cast<GLsizei>(indices.size()) - first});
+    }
+    if (spans.empty()) return;
+    glBindVertexArray(dynVao);
+    glBindBuffer(GL_ARRAY_BUFFER, dynVbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(MeshVertex)), verts.data(),
+                 GL_STREAM_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * 4), indices.data(),
+                 GL_STREAM_DRAW);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    for (const Span& s : spans) {
+        const Material* m = s.line->material.get();
+        bool textured = m && m->mainTexture;
+        Program* p = Use(kUnlit | (textured ? kTexture : 0));
+        if (!p) continue;
+        p->Set("uModel", glm::mat4(1.f));
+        if (textured) {
+            bool flipped = false;
+            glBindTexture(GL_TEXTURE_2D, TextureFor(m->mainTexture, flipped));
+            p->Set("uTexOffset", m->mainTextureOffset);
+            p->Set("uTexScale", m->mainTextureScale);
+        }
+        p->Set("uColor", m ? m->color : Color{});
+        glDrawElements(GL_TRIANGLES, s.count, GL_UNSIGNED_INT,
+                       reinterpret_cast<void*>(static_cast<uintptr_t>(s.first) * sizeof(uint32_t)));
+        stats.drawCalls++;
+        stats.triangles += s.count / 3;
+    }
+    glDisable(GL_BLEND);
+    glEnable(GL_CULL_FACE);
+}
+
+void Renderer::Impl::DrawParticles(Scene& scene, const Camera& cam) {
+    std::vector<QuadVertex> normal, additive;
+    Quaternion rot = cam.transform()->rotation();
+    Vector3 right = rot * vec3::right, up = rot * vec3::up;
+    for (ParticleSystem* ps : scene.FindObjectsOfType<ParticleSystem>()) {
+        const ParticleSettings& s = ps->settings;
+        auto& out = s.additive ? additive : normal;
+        for (const auto& p : ps->particles()) {
+            float t = Clamp01(p.age / p.lifetime);
+            float size = Lerp(s.startSize, s.endSize, t) * ps->effectiveScale() * 0.5f;
+            Color c{Lerp(s.startColor.r, s.endColor.r, t), Lerp(s.startColor.g, s.endColor.g, t),
+                    Lerp(s.startColor.b, s.endColor.b, t), Lerp(s.startColor.a, s.endColor.a, t)};
+            uint8_t col[4] = {To8(c.r), To8(c.g), To8(c.b), To8(c.a)};
+            Vector3 corners[4] = {p.position + (-right - up) * size, p.position + (right - up) * size,
+                                  p.position + (right + up) * size, p.position + (-right + up) * size};
+            float u0 = 3.f / kSpriteCount, u1 = 4.f / kSpriteCount;
+            float uvs[4][2] = {{u0, 1.f}, {u1, 1.f}, {u1, 0.f}, {u0, 0.f}};
+            for (int k = 0; k < 4; ++k)
+                out.push_back(QuadVertex{{corners[k].x, corners[k].y, corners[k].z},
+                                         {uvs[k][0], uvs[k][1]},
+                                         {col[0], col[1], col[2], col[3]}});
+            stats.particles++;
+        }
+    }
+    if (normal.empty() && additive.empty()) return;
+    glUseProgram(quad.id);
+    quad.Set("uViewProj", cam.projectionMatrix() * cam.viewMatrix());
+    quad.Set("uScreen", 0);
+    quad.Set("uAlphaTex", 0);
+    quad.Set("uTex", 0);
+    glBindTexture(GL_TEXTURE_2D, spriteTex);
+    glDisable(GL_CULL_FACE);
+    glBindVertexArray(quadVao);
+    glBindBuffer(GL_ARRAY_BUFFER, quadVbo);
+    auto draw = [&](const std::vector<QuadVertex>& v) {
+        if (v.empty()) return;
+        std::vector<uint32_t> idx;
+        for (uint32_t q = 0; q < v.size() / 4; ++q) {
+            uint32_t b = q * 4;
+            uint32_t six[6] = {b, b + 1, b + 2, b, b + 2, b + 3};
+            idx.insert(idx.end(), six, six + 6);
+        }
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(QuadVertex)), v.data(),
+                     GL_STREAM_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * 4), idx.data(),
+                     GL_STREAM_DRAW);
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(idx.size()), GL_UNSIGNED_INT, nullptr);
+        stats.drawCalls++;
+    };
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    draw(normal);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    draw(additive);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_CULL_FACE);
+}
+
+void Renderer::Impl::QueueLabels(Scene& scene, Camera& cam, int w, int h) {
+    float tanHalf = std::tan(std::clamp(cam.fieldOfView, 1.f, 179.f) * Deg2Rad * 0.5f);
+    struct Pending {
+        WorldLabel* label;
+        Vector3 vp;
+    };
+    std::vector<Pending> list;
+    for (WorldLabel* l : scene.FindObjectsOfType<WorldLabel>()) {
+        if (l->text.empty()) continue;
+        Vector3 vp = cam.WorldToViewportPoint(l->transform()->position() + l->offset);
+        if (vp.z <= cam.nearClipPlane()) continue;
+        list.push_back({l, vp});
+    }
+    // Far labels first so near ones are drawn over them.
+    std::sort(list.begin(), list.end(), [](const Pending& a, const Pending& b) { return a.vp.z > b.vp.z; });
+    for (const Pending& p : list) {
+        float px = p.label->worldHeight * static_cast<float>(h) / (2.f * tanHalf * p.vp.z);
+        px = std::clamp(px, p.label->minPixels, std::max(p.label->minPixels, p.label->maxPixels));
+        TextStyle style;
+        style.size = px;
+        style.color = p.label->color;
+        style.align = TextAlign::Center;
+        style.richText = p.label->richText;
+        style.outline = p.label->outline;
+        Vector2 at(p.vp.x * static_cast<float>(w), (1.f - p.vp.y) * static_cast<float>(h) - px);
+        Draw2D::Text(p.label->text, at, style, -1000);
+        stats.labels++;
+    }
+}
+
+void Renderer::Impl::Draw2DLayer(int w, int h) {
+    std::vector<Draw2D::Command> cmds = Draw2D::Commands();
+    std::stable_sort(cmds.begin(), cmds.end(), [](const Draw2D::Command& a, const Draw2D::Command& b) {
+        bool ca = a.kind == Draw2D::Command::Kind::PushClip || a.kind == Draw2D::Command::Kind::PopClip;
+        bool cb = b.kind == Draw2D::Command::Kind::PushClip || b.kind == Draw2D::Command::Kind::PopClip;
+        if (ca || cb) return false;  // clips keep their place relative to neighbours
+        return a.order < b.order;
+    });
+    if (cmds.empty()) return;
+    glBindFramebuffer(GL_FRAMEBUFFER, mainFbo);
+    glViewport(0, 0, w, h);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(quad.id);
+    quad.Set("uScreen", 1);
+    quad.Set("uScreenSize", Vector2(static_cast<float>(w), static_cast<float>(h)));
+    quad.Set("uTex", 0);
+    glBindVertexArray(quadVao);
+    glBindBuffer(GL_ARRAY_BUFFER, quadVbo);
+
+    std::vector<QuadVertex> verts;
+    GLuint curTex = 0;
+    bool curAlpha = false;
+    auto flush = [&] {
+        if (verts.empty()) return;
+        std::vector<uint32_t> idx;
+        idx.reserve(verts.size() / 4 * 6);
+        for (uint32_t q = 0; q < verts.size() / 4; ++q) {
+            uint32_t b = q * 4;
+            uint32_t six[6] = {b, b + 1, b + 2, b, b + 2, b + 3};
+            idx.insert(idx.end(), six, six + 6);
+        }
+        glBindTexture(GL_TEXTURE_2D, curTex);
+        quad.Set("uAlphaTex", curAlpha ? 1 : 0);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(QuadVertex)),
+                     verts.data(), GL_STREAM_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * 4), idx.data(),
+                     GL_STREAM_DRAW);
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(idx.size()), GL_UNSIGNED_INT, nullptr);
+        stats.drawCalls++;
+        verts.clear();
+    };
+    auto use = [&](GLuint tex, bool alpha) {
+        if (tex != curTex || alpha != curAlpha) {
+            flush();
+            curTex = tex;
+            curAlpha = alpha;
+        }
+    };
+    auto push = [&](const Rect& r, const Rect& uv, Color c, float degrees) {
+        uint8_t col[4] = {To8(c.r), To8(c.g), To8(c.b), To8(c.a)};
+        Vector2 centre(r.x + r.width * 0.5f, r.y + r.height * 0.5f);
+        Vector2 corners[4] = {{-r.width * 0.5f, -r.height * 0.5f},
+                              {r.width * 0.5f, -r.height * 0.5f},
+                              {r.width * 0.5f, r.height * 0.5f},
+                              {-r.width * 0.5f, r.height * 0.5f}};
+        float uvs[4][2] = {{uv.x, uv.y},
+                           {uv.x + uv.width, uv.y},
+                           {uv.x + uv.width, uv.y + uv.height},
+                           {uv.x, uv.y + uv.height}};
+        float cs = std::cos(degrees * Deg2Rad), sn = std::sin(degrees * Deg2Rad);
+        for (int k = 0; k < 4; ++k) {
+            Vector2 d = corners[k];
+            // Counter-clockwise as seen, with rows running down.
+            Vector2 p = centre + Vector2(d.x * cs + d.y * sn, -d.x * sn + d.y * cs);
+            verts.push_back(
+                QuadVertex{{p.x, p.y, 0.f}, {uvs[k][0], uvs[k][1]}, {col[0], col[1], col[2], col[3]}});
+        }
+    };
+    auto spriteUv = [](int sprite) {
+        int s = std::clamp(sprite, 0, kSpriteCount - 1);
+        return Rect{static_cast<float>(s) / kSpriteCount, 0.f, 1.f / kSpriteCount, 1.f};
+    };
+    std::vector<Rect> clips;
+    auto applyClip = [&] {
+        flush();
+        if (clips.empty()) {
+            glDisable(GL_SCISSOR_TEST);
+            return;
+        }
+        const Rect& c = clips.back();
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(static_cast<GLint>(c.x), static_cast<GLint>(static_cast<float>(h) - c.y - c.height),
+                  static_cast<GLsizei>(std::max(0.f, c.width)),
+                  static_cast<GLsizei>(std::max(0.f, c.height)));
+    };
+    for (const Draw2D::Command& c : cmds) {
+        using K = Draw2D::Command::Kind;
+        switch (c.kind) {
+            case K::Quad:
+                use(whiteTex, false);
+                push(c.rect, {0, 0, 1, 1}, c.color, 0.f);
+                break;
+            case K::Image: {
+                bool flipped = false;
+                GLuint tex = TextureFor(c.texture, flipped);
+                use(tex, false);
+                Rect uv = c.uv;
+                if (flipped) uv = {uv.x, 1.f - uv.y, uv.width, -uv.height};
+                push(c.rect, uv, c.color, 0.f);
+                break;
+            }
+            case K::Sprite:
+                use(spriteTex, false);
+                push(c.rect, spriteUv(c.sprite), c.color, c.degrees);
+                break;
+            case K::Text: {
+                if (!font.loaded()) break;
+                std::vector<GlyphQuad> glyphs = font.Layout(c.text, {c.rect.x, c.rect.y}, c.style);
+                if (c.style.outline.a > 0.f) {
+                    float o = std::max(1.f, c.style.size * 0.06f);
+                    const Vector2 offsets[4] = {{-o, -o}, {o, -o}, {-o, o}, {o, o}};
+                    for (const Vector2& off : offsets)
+                        for (const GlyphQuad& g : glyphs) {
+                            if (g.sprite >= 0) continue;
+                            use(fontTex, true);
+                            Rect r = g.screen;
+                            r.x += off.x;
+                            r.y += off.y;
+                            Color oc = c.style.outline;
+                            oc.a *= g.color.a;
+                            push(r, g.uv, oc, 0.f);
+                        }
+                }
+                for (const GlyphQuad& g : glyphs) {
+                    if (g.sprite >= 0) {
+                        use(spriteTex, false);
+                        push(g.screen, spriteUv(g.sprite), g.color, 0.f);
+                    } else {
+                        use(fontTex, true);
+                        push(g.screen, g.uv, g.color, 0.f);
+                    }
+                }
+                break;
+            }
+            case K::PushClip:
+                clips.push_back(c.rect);
+                applyClip();
+                break;
+            case K::PopClip:
+                if (!clips.empty()) clips.pop_back();
+                applyClip();
+                break;
+        }
+    }
+    flush();
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_BLEND);
+    glEnable(GL_DEPTH_TEST);
+}
+
+void Renderer::Impl::Collect() {
+    // Forget GPU copies of meshes and textures nobody has drawn for a while.
+    if (frame % 120 != 0) return;
+    for (auto it = meshes.begin(); it != meshes.end();) {
+        if (it->second.source.expired() || frame - it->second.frameUsed > 600) {
+            glDeleteVertexArrays(1, &it->second.vao);
+            glDeleteBuffers(1, &it->second.vbo);
+            glDeleteBuffers(1, &it->second.ibo);
+            it = meshes.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = textures.begin(); it != textures.end();) {
+        if (it->second.source.expired() || frame - it->second.frameUsed > 600) {
+            glDeleteTextures(1, &it->second.id);
+            it = textures.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = targets.begin(); it != targets.end();) {
+        if (it->second.source.expired()) {
+            glDeleteFramebuffers(1, &it->second.fbo);
+            glDeleteTextures(1, &it->second.color);
+            glDeleteRenderbuffers(1, &it->second.depth);
+            for (auto c = targetColorById.begin(); c != targetColorById.end();)
+                c = c->second == it->second.color ? targetColorById.erase(c) : std::next(c);
+            it = targets.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+Renderer::Renderer() : impl_(std::make_unique<Impl>()) {}
+Renderer::~Renderer() = default;
+
+bool Renderer::Init(const std::string& fontPath, std::string& error) {
+    return impl_->Init(fontPath, error);
+}
+
+void Renderer::Render(Scene& scene, int width, int height, bool present) {
+    Impl& d = *impl_;
+    auto start = std::chrono::steady_clock::now();
+    width = std::max(1, width);
+    height = std::max(1, height);
+    ++d.frame;
+    d.stats = RenderStats{};
+    d.EnsureMain(width, height);
+
+    // Cameras that draw into textures go first, so the frame can show their pictures.
+    Camera* mainCam = nullptr;
+    for (Camera* cam : scene.FindObjectsOfType<Camera>()) {
+        CameraTarget* target = cam->GetComponent<CameraTarget>();
+        if (target && target->isActiveAndEnabled() && target->target) {
+            GpuTarget* g = d.TargetFor(target->target);
+            cam->SetAspectOverride(static_cast<float>(g->width) / static_cast<float>(g->height));
+            d.RenderView(scene, *cam, g->width, g->height, g->fbo, false);
+            continue;
+        }
+        if (!mainCam || cam->depth < mainCam->depth) mainCam = cam;
+    }
+    if (mainCam) {
+        float renderScale = std::clamp(RenderQuality::Current().renderScale, 0.25f, 1.f);
+        if (renderScale < 0.999f) {
+            d.scaled->width =
+                std::max(1, static_cast<int>(std::lround(static_cast<float>(width) * renderScale)));
+            d.scaled->height =
+                std::max(1, static_cast<int>(std::lround(static_cast<float>(height) * renderScale)));
+            GpuTarget* g = d.TargetFor(d.scaled);
+            d.RenderView(scene, *mainCam, g->width, g->height, g->fbo, true);
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, g->fbo);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, d.mainFbo);
+            glBlitFramebuffer(0, 0, g->width, g->height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        } else {
+            d.RenderView(scene, *mainCam, width, height, d.mainFbo, true);
+        }
+        d.QueueLabels(scene, *mainCam, width, height);
+    } else {
+        glBindFramebuffer(GL_FRAMEBUFFER, d.mainFbo);
+        glViewport(0, 0, width, height);
+        glClearColor(0.1f, 0.1f, 0.12f, 1.f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    d.Draw2DLayer(width, height);
+    Draw2D::Clear();
+    if (present) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, d.mainFbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+    d.Collect();
+    d.stats.frameMilliseconds =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    RenderStats::Last() = d.stats;
+}
+
+bool Renderer::ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) {
+    Impl& d = *impl_;
+    if (!d.mainFbo) return false;
+    width = d.mainW;
+    height = d.mainH;
+    std::vector<uint8_t> raw(static_cast<size_t>(width) * height * 4);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, d.mainFbo);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
+    rgba.resize(raw.size());
+    size_t row = static_cast<size_t>(width) * 4;
+    for (int y = 0; y < height; ++y)
+        std::memcpy(rgba.data() + static_cast<size_t>(y) * row,
+                    raw.data() + static_cast<size_t>(height - 1 - y) * row, row);
+    for (size_t i = 3; i < rgba.size(); i += 4)
+        rgba[i] = 255;
+    return true;
+}
+
+void Renderer::Finish() {
+    glFinish();
+}
+
+std::string Renderer::glVersion() const {
+    const GLubyte* v = glGetString(GL_VERSION);
+    return v ? reinterpret_cast<const char*>(v) : "";
+}
+
+}  // namespace td::gl

@@ -1,0 +1,36 @@
+#pragma once
+// The OpenGL 3.3 core renderer: draws a scene's renderers, lines, particles, labels and the 2D layer
+// into its own frame buffer, then shows it on the window (when there is one). Needs a current context.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/render.h"
+
+namespace td::gl {
+
+class Renderer {
+  public:
+    Renderer();
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // Checks the context (3.3 core or better), compiles the shaders, bakes the font. On failure
+    // `error` holds one sentence for the player.
+    bool Init(const std::string& fontPath, std::string& error);
+    // Draws one frame of `scene` at the drawable size; `present` copies it to the default frame
+    // buffer (a window), otherwise it stays in the renderer's own buffer for ReadPixels.
+    void Render(Scene& scene, int width, int height, bool present);
+    // The last frame as RGBA8, rows top first.
+    bool ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height);
+    // Waits for the GPU (benchmarks time whole frames).
+    void Finish();
+    std::string glVersion() const;
+
+  private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace td::gl

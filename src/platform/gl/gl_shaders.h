@@ -1,0 +1,145 @@
+#pragma once
+// GLSL 3.30 core sources of the renderer's programs.
+namespace td::gl::shaders {
+
+// Lit, unlit, transparent, zone, water and lines share one program; uniforms pick the variant.
+// Variants are chosen by defines (OUTLINE, UNLIT, TEXTURE, SHADOWS, WATER, ZONE) rather than by uniforms:
+// the software rasteriser runs every branch of a shader, so each variant carries only its own work.
+inline constexpr const char* kLitVertex = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec2 aUv;
+layout(location = 4) in vec3 aSmooth;
+uniform mat4 uModel;
+uniform mat4 uViewProj;
+uniform mat4 uLightViewProj;
+uniform float uOutline;
+uniform float uTime;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec4 vColor;
+out vec2 vUv;
+out vec4 vShadow;
+void main() {
+    vec3 p = aPos;
+#ifdef OUTLINE
+    vec3 n = dot(aSmooth, aSmooth) > 1e-4 ? aSmooth : aNormal;
+    p += normalize(n) * uOutline;
+#endif
+    vec4 w = uModel * vec4(p, 1.0);
+#ifdef WATER
+    w.y += sin(w.x * 0.55 + uTime * 1.3) * 0.07 + cos(w.z * 0.45 + uTime * 0.9) * 0.07;
+#endif
+    vWorld = w.xyz;
+    vNormal = normalize(mat3(uModel) * aNormal);
+    vColor = aColor;
+    vUv = aUv;
+    vShadow = uLightViewProj * w;
+    gl_Position = uViewProj * w;
+}
+)";
+
+inline constexpr const char* kLitFragment = R"(
+in vec3 vWorld;
+in vec3 vNormal;
+in vec4 vColor;
+in vec2 vUv;
+in vec4 vShadow;
+uniform vec4 uColor;
+uniform sampler2D uTex;
+uniform vec2 uTexOffset;
+uniform vec2 uTexScale;
+uniform vec4 uOutlineColor;
+uniform vec3 uLightDir;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+uniform sampler2DShadow uShadowMap;
+uniform vec4 uZoneTint;
+uniform float uZoneRadius;
+out vec4 fragColor;
+
+#ifdef SHADOWS
+float ShadowAt() {
+    vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
+    if (p.x < 0.0 || p.x > 1.0 || p.y < 0.0 || p.y > 1.0 || p.z > 1.0) return 1.0;
+    // One lookup: linear filtering of the depth comparison already softens the edge over 2 x 2 texels.
+    return texture(uShadowMap, p);
+}
+#endif
+
+void main() {
+#ifdef OUTLINE
+    fragColor = uOutlineColor;
+#else
+    vec4 base = uColor * vColor;
+#ifdef TEXTURE
+    base *= texture(uTex, vUv * uTexScale + uTexOffset);
+#endif
+    vec3 rgb = base.rgb;
+#ifndef UNLIT
+    vec3 n = cross(dFdx(vWorld), dFdy(vWorld));
+    n = dot(n, n) > 1e-12 ? normalize(n) : vNormal;
+    if (dot(n, vNormal) < 0.0) n = -n;
+    float diffuse = max(dot(n, -uLightDir), 0.0);
+#ifdef SHADOWS
+    diffuse *= mix(0.35, 1.0, ShadowAt());
+#endif
+    vec3 ambient = uAmbient * (0.85 + 0.15 * n.y);
+    rgb = base.rgb * (ambient + uLightColor * diffuse);
+#endif
+#ifdef ZONE
+    if (length(vWorld.xz) > uZoneRadius) rgb = mix(rgb, uZoneTint.rgb, uZoneTint.a);
+#endif
+    fragColor = vec4(rgb, base.a);
+#endif
+}
+)";
+
+inline constexpr const char* kDepthVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+uniform mat4 uModel;
+uniform mat4 uLightViewProj;
+void main() { gl_Position = uLightViewProj * uModel * vec4(aPos, 1.0); }
+)";
+
+inline constexpr const char* kDepthFragment = R"(#version 330 core
+void main() {}
+)";
+
+// Screen quads (2D layer) and world billboards (particles) share one program.
+inline constexpr const char* kQuadVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uViewProj;
+uniform int uScreen;
+uniform vec2 uScreenSize;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    if (uScreen == 1) {
+        vec2 ndc = vec2(aPos.x / uScreenSize.x * 2.0 - 1.0, 1.0 - aPos.y / uScreenSize.y * 2.0);
+        gl_Position = vec4(ndc, 0.0, 1.0);
+    } else {
+        gl_Position = uViewProj * vec4(aPos, 1.0);
+    }
+}
+)";
+
+inline constexpr const char* kQuadFragment = R"(#version 330 core
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uTex;
+uniform int uAlphaTex;
+out vec4 fragColor;
+void main() {
+    vec4 t = texture(uTex, vUv);
+    if (uAlphaTex == 1) t = vec4(1.0, 1.0, 1.0, t.r);
+    fragColor = t * vColor;
+}
+)";
+
+}  // namespace td::gl::shaders

@@ -1,0 +1,170 @@
+#include "platform/sdl/window.h"
+
+#include <SDL.h>
+
+#include "platform/engine.h"
+#if __has_include("platform/sdl/sdl_input.h")
+#include "platform/sdl/sdl_input.h"
+#define TD_HAVE_SDL_INPUT 1
+#else
+#define TD_HAVE_SDL_INPUT 0
+#endif
+
+namespace td {
+
+namespace {
+SDL_Window* Sdl(void* w) {
+    return static_cast<SDL_Window*>(w);
+}
+}  // namespace
+
+Window::~Window() {
+    Close();
+}
+
+bool Window::Open(const WindowSettings& settings, std::string& error) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        error = Str("no display is available (", SDL_GetError(), ").");
+        return false;
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (settings.hidden) flags |= SDL_WINDOW_HIDDEN;
+    if (settings.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    SDL_Window* w = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                     settings.width, settings.height, flags);
+    if (!w) {
+        error = Str("the window could not be opened (", SDL_GetError(), ").");
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return false;
+    }
+    SDL_GLContext ctx = SDL_GL_CreateContext(w);
+    if (!ctx) {
+        error =
+            "this computer's graphics driver does not offer OpenGL 3.3, which Tether Derby needs to draw.";
+        Log::Debug(Str("OpenGL 3.3 core context: ", SDL_GetError()));
+        SDL_DestroyWindow(w);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return false;
+    }
+    SDL_GL_MakeCurrent(w, ctx);
+    window_ = w;
+    context_ = ctx;
+    fullscreen_ = settings.fullscreen;
+    vsync_ = !settings.vsync;  // force the first call through
+    SetVsync(settings.vsync);
+#if TD_HAVE_SDL_INPUT
+    inputReady_ = SdlInputInit();
+    SdlInputAttachWindow(w);
+#endif
+    return true;
+}
+
+void Window::Close() {
+    if (!window_) return;
+#if TD_HAVE_SDL_INPUT
+    if (inputReady_) SdlInputShutdown();
+#endif
+    SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
+    SDL_DestroyWindow(Sdl(window_));
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    window_ = nullptr;
+    context_ = nullptr;
+}
+
+Window::Events Window::Poll() {
+    Events out;
+#if TD_HAVE_SDL_INPUT
+    SdlInputBeginFrame();
+#endif
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+#if TD_HAVE_SDL_INPUT
+        SdlInputHandleEvent(e);
+#endif
+        switch (e.type) {
+            case SDL_QUIT:
+                out.quit = true;
+                break;
+            case SDL_KEYDOWN:
+                if (e.key.repeat) break;
+                if (e.key.keysym.sym == SDLK_F11 ||
+                    ((e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) &&
+                     (e.key.keysym.mod & KMOD_ALT)))
+                    ToggleFullscreen();
+                break;
+            case SDL_WINDOWEVENT:
+                switch (e.window.event) {
+                    case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    case SDL_WINDOWEVENT_RESIZED:
+                        out.resized = true;
+                        break;
+                    case SDL_WINDOWEVENT_FOCUS_LOST:
+                    case SDL_WINDOWEVENT_MINIMIZED:
+                        if (!background_) out.pause = background_ = true;
+                        break;
+                    case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    case SDL_WINDOWEVENT_RESTORED:
+                        if (background_) {
+                            background_ = false;
+                            out.pause = false;
+                        }
+                        break;
+                    case SDL_WINDOWEVENT_CLOSE:
+                        out.quit = true;
+                        break;
+                    default:
+                        break;
+                }
+                break;
+            default:
+                break;
+        }
+    }
+    return out;
+}
+
+void Window::Swap() {
+    if (window_) SDL_GL_SwapWindow(Sdl(window_));
+}
+
+void Window::SetVsync(bool on) {
+    if (on == vsync_ || !window_) return;
+    vsync_ = on;
+    // Adaptive vsync first, then plain; either may be refused by the driver.
+    if (on && SDL_GL_SetSwapInterval(-1) == 0) return;
+    SDL_GL_SetSwapInterval(on ? 1 : 0);
+}
+
+void Window::SetFullscreen(bool on) {
+    if (!window_) return;
+    if (on == fullscreen_) return;
+    if (on) SDL_GetWindowSize(Sdl(window_), &windowedWidth_, &windowedHeight_);
+    if (SDL_SetWindowFullscreen(Sdl(window_), on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) return;
+    fullscreen_ = on;
+    // Without a window manager nobody restores the old size: ask for it.
+    if (!on && windowedWidth_ > 0) SDL_SetWindowSize(Sdl(window_), windowedWidth_, windowedHeight_);
+}
+
+void Window::Resize(int width, int height) {
+    if (window_) SDL_SetWindowSize(Sdl(window_), std::max(1, width), std::max(1, height));
+}
+
+void Window::DrawableSize(int& width, int& height) const {
+    width = height = 0;
+    if (window_) SDL_GL_GetDrawableSize(Sdl(window_), &width, &height);
+}
+
+float Window::Dpi() const {
+    if (!window_) return 96.f;
+    float ddpi = 0.f;
+    int display = SDL_GetWindowDisplayIndex(Sdl(window_));
+    if (display >= 0 && SDL_GetDisplayDPI(display, &ddpi, nullptr, nullptr) == 0 && ddpi > 0.f) return ddpi;
+    return 96.f;
+}
+
+}  // namespace td

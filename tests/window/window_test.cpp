@@ -1,0 +1,514 @@
+// Real frames through OpenGL, read back as pixels: the scene shows, name tags and rich text draw,
+// resizing keeps the picture's proportions, render textures and shadows work, and the program leaves
+// cleanly (with the pause moment) or explains in one sentence why it cannot draw.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <array>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include <nlohmann/json.hpp>
+
+#include "app/command_line.h"
+#include "app/window_runner.h"
+#include "content/demo_scene.h"
+#include "content/models/model_library.h"
+#include "foundation/utils.h"
+#include "platform/gl/image_file.h"
+#include "platform/render.h"
+#include "presentation/effect_catalogue.h"
+
+namespace td {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<uint8_t> px;
+    std::array<int, 3> At(int x, int y) const {
+        size_t i = (static_cast<size_t>(y) * width + x) * 4;
+        return {px[i], px[i + 1], px[i + 2]};
+    }
+    // Pixels inside a box (clipped to the picture) that satisfy `pred`.
+    template <typename F>
+    int Count(int x0, int y0, int x1, int y1, F pred) const {
+        int n = 0;
+        for (int y = std::max(0, y0); y < std::min(height, y1); ++y)
+            for (int x = std::max(0, x0); x < std::min(width, x1); ++x)
+                if (pred(At(x, y))) ++n;
+        return n;
+    }
+};
+
+bool IsWhite(const std::array<int, 3>& c) {
+    return c[0] >= 235 && c[1] >= 235 && c[2] >= 235;
+}
+
+std::string Artifact(const std::string& name) {
+    fs::create_directories(TD_WINDOW_ARTIFACTS);
+    return std::string(TD_WINDOW_ARTIFACTS) + "/" + name;
+}
+
+bool Windowed() {
+    return std::getenv("TD_WINDOW_XVFB") != nullptr;
+}
+
+// Runs the window runner in this process and reads the screenshot back.
+Picture Shoot(const std::string& name, std::vector<std::string> args,
+              const std::function<void(Scene&)>& build, int* exitCode = nullptr) {
+    std::string file = Artifact(name + (Windowed() ? "-window.png" : ".png"));
+    fs::remove(file);
+    args.insert(args.end(), {"--screenshot", file});
+    if (!Windowed()) args.push_back("--offscreen");
+    ParseResult parsed = ParseCommandLine(args);
+    EXPECT_TRUE(parsed.error.empty()) << parsed.error;
+    int rc = RunWindowed(parsed.options, TD_DATA_DIR_DEFAULT, build);
+    if (exitCode) *exitCode = rc;
+    Picture p;
+    EXPECT_EQ(rc, 0);
+    EXPECT_TRUE(gl::ReadPng(file, p.width, p.height, p.px)) << file;
+    return p;
+}
+
+// Remembers where each name tag is anchored on screen in the last frame.
+struct TagProbe : Component {
+    static inline std::vector<Vector2> anchors;
+    static inline std::vector<float> sizes;
+    bool clear = false;
+    void LateUpdate() override {
+        anchors.clear();
+        sizes.clear();
+        Camera* cam = Camera::main();
+        for (WorldLabel* l : scene()->FindObjectsOfType<WorldLabel>()) {
+            if (clear) l->text.clear();
+            Vector3 vp = cam->WorldToViewportPoint(l->transform()->position() + l->offset);
+            anchors.emplace_back(vp.x * Screen::width(), (1.f - vp.y) * Screen::height());
+            float tanHalf = std::tan(cam->fieldOfView * Deg2Rad * 0.5f);
+            sizes.push_back(std::clamp(l->worldHeight * Screen::height() / (2.f * tanHalf * vp.z),
+                                       l->minPixels, l->maxPixels));
+        }
+    }
+};
+
+std::function<void(Scene&)> Demo(bool withoutTags = false) {
+    return [withoutTags](Scene& scene) {
+        BuildDemoScene(scene, TD_DATA_DIR_DEFAULT);
+        scene.CreateGameObject("probe")->AddComponent<TagProbe>()->clear = withoutTags;
+    };
+}
+
+TEST(Frames, DemoSceneShowsThePlayersCarInTheMiddle) {
+    Picture p = Shoot("demo", {"--size", "960x540", "--frames", "3"}, Demo());
+    ASSERT_EQ(p.width, 960);
+    ASSERT_EQ(p.height, 540);
+    // Not a uniform picture: many distinct colours.
+    std::set<int> colours;
+    for (int y = 0; y < p.height; y += 3)
+        for (int x = 0; x < p.width; x += 3) {
+            auto c = p.At(x, y);
+            colours.insert((c[0] >> 3) << 10 | (c[1] >> 3) << 5 | (c[2] >> 3));
+        }
+    EXPECT_GT(colours.size(), 150u);
+    // The player's red car near the centre of the picture.
+    auto red = [](const std::array<int, 3>& c) { return c[0] > 150 && c[1] < 90 && c[2] < 90; };
+    int cx = p.width / 2, cy = p.height / 2;
+    EXPECT_GT(p.Count(cx - p.width / 8, cy - p.height / 6, cx + p.width / 8, cy + p.height / 6, red), 200);
+    EXPECT_GT(RenderStats::Last().triangles, 3000);
+    EXPECT_LT(RenderStats::Last().triangles, 30000) << "the software renderer's budget";
+}
+
+TEST(Frames, NineCarsShowTheirNameTags) {
+    Picture with = Shoot("tags", {"--size", "960x540", "--frames", "2"}, Demo());
+    std::vector<Vector2> anchors = TagProbe::anchors;
+    std::vector<float> sizes = TagProbe::sizes;
+    EXPECT_EQ(RenderStats::Last().labels, 9);
+    Picture without = Shoot("no-tags", {"--size", "960x540", "--frames", "2"}, Demo(true));
+    EXPECT_EQ(RenderStats::Last().labels, 0);
+    ASSERT_EQ(anchors.size(), 9u);
+    for (size_t i = 0; i < anchors.size(); ++i) {
+        SCOPED_TRACE(i);
+        auto x = static_cast<int>(anchors[i].x), y = static_cast<int>(anchors[i].y);
+        auto s = static_cast<int>(sizes[i]);
+        int shown = with.Count(x - 3 * s, y - s - 2, x + 3 * s, y + 2, IsWhite);
+        int bare = without.Count(x - 3 * s, y - s - 2, x + 3 * s, y + 2, IsWhite);
+        EXPECT_GT(shown, bare + 15) << "no tag text above the car at " << x << "," << y;
+    }
+}
+
+// Draws the rich-text samples every frame on a plain background.
+struct TextSheet : Component {
+    static inline float richWidth = 0.f, plainWidth = 0.f;
+    void LateUpdate() override {
+        TextStyle s;
+        s.size = 28.f;
+        float y = 10.f;
+        for (const char* line :
+             {"Coins +25<sprite=0>", "Watch <sprite=1> for x4", "<size=130%>Bigger</size> text",
+              "<color=#FF3030>Red</color> and <color=#30FF30>green</color>",
+              "<color=#000000>dark <color=white>white</color>"}) {
+            Draw2D::Text(line, {10.f, y}, s);
+            y += 46.f;
+        }
+        TextStyle plain = s;
+        plain.richText = false;
+        Draw2D::Text("<b>Player</b>", {10.f, y}, plain);
+        richWidth = Draw2D::MeasureText("<b>Player</b>", s).x;
+        plainWidth = Draw2D::MeasureText("<b>Player</b>", plain).x;
+    }
+};
+
+std::function<void(Scene&)> Sheet() {
+    return [](Scene& scene) {
+        GameObject* cam = scene.CreateGameObject("Camera");
+        cam->AddComponent<Camera>()->backgroundColor = Color::FromHex(0x405060);
+        scene.CreateGameObject("sheet")->AddComponent<TextSheet>();
+    };
+}
+
+TEST(Frames, RichTextTagsMatchTheReferencePicture) {
+    Picture p = Shoot("rich-text", {"--size", "400x300", "--frames", "2"}, Sheet());
+    ASSERT_EQ(p.width, 400);
+    // What the tags mean, read from the pixels: a gold coin, a purple video icon, red and green words.
+    auto gold = [](const std::array<int, 3>& c) {
+        return c[0] > 220 && c[1] > 150 && c[1] < 215 && c[2] < 80;
+    };
+    auto purple = [](const std::array<int, 3>& c) {
+        return c[0] > 110 && c[0] < 170 && c[1] < 90 && c[2] > 200;
+    };
+    auto red = [](const std::array<int, 3>& c) { return c[0] > 220 && c[1] < 90 && c[2] < 90; };
+    auto green = [](const std::array<int, 3>& c) { return c[1] > 220 && c[0] < 90 && c[2] < 90; };
+    EXPECT_GT(p.Count(0, 5, 400, 50, gold), 60);
+    EXPECT_GT(p.Count(0, 50, 400, 95, purple), 60);
+    EXPECT_GT(p.Count(0, 145, 400, 190, red), 30);
+    EXPECT_GT(p.Count(0, 145, 400, 190, green), 30);
+    // <size=130%> makes the first word taller than the rest of its line.
+    auto ink = [](const std::array<int, 3>& c) { return c[0] > 200 && c[1] > 200 && c[2] > 200; };
+    auto rowsWithInk = [&](int x0, int x1) {
+        int rows = 0;
+        for (int y = 98; y < 146; ++y)
+            rows += p.Count(x0, y, x1, y + 1, ink) > 0 ? 1 : 0;
+        return rows;
+    };
+    EXPECT_GT(rowsWithInk(10, 60), rowsWithInk(125, 165) + 3);
+    // Plain text shows the tags as typed; rich text hides them.
+    EXPECT_GT(TextSheet::plainWidth, TextSheet::richWidth * 1.5f);
+
+    std::string ref = std::string(TD_WINDOW_REFERENCE) + "/rich_text.png";
+    Picture r;
+    ASSERT_TRUE(gl::ReadPng(ref, r.width, r.height, r.px))
+        << "reference " << ref << " missing; the new picture is " << Artifact("rich-text.png");
+    ASSERT_EQ(r.width, p.width);
+    ASSERT_EQ(r.height, p.height);
+    int off = 0;
+    for (size_t i = 0; i < p.px.size(); i += 4) {
+        int d = 0;
+        for (int k = 0; k < 3; ++k)
+            d = std::max(d, std::abs(p.px[i + k] - r.px[i + k]));
+        if (d > 40) ++off;
+    }
+    EXPECT_LT(off, p.width * p.height / 200) << "more than 0.5 % of the pixels differ from the reference";
+}
+
+// A red ball straight ahead; at `resizeAt` the runner is asked for another size.
+struct Resizer : Component {
+    int resizeAt = -1, w = 0, h = 0, frame = 0;
+    void Update() override {
+        if (++frame == resizeAt) RequestWindowSize(w, h);
+    }
+};
+
+std::function<void(Scene&)> Ball(int resizeAt = -1, int w = 0, int h = 0) {
+    return [=](Scene& scene) {
+        GameObject* cam = scene.CreateGameObject("Camera");
+        cam->AddComponent<Camera>()->backgroundColor = Color::FromHex(0x202020);
+        cam->transform()->SetPosition({0, 0, -6});
+        GameObject* sun = scene.CreateGameObject("Sun");
+        sun->AddComponent<Light>()->shadows = false;
+        sun->transform()->SetRotation(Euler(30, 20, 0));
+        GameObject* ball = scene.CreateGameObject("Ball");
+        AttachModel(*ball, "smooth", Color::FromHex(0xff2020));
+        auto* r = scene.CreateGameObject("resizer")->AddComponent<Resizer>();
+        r->resizeAt = resizeAt;
+        r->w = w;
+        r->h = h;
+    };
+}
+
+float BallAspect(const Picture& p) {
+    int x0 = p.width, x1 = -1, y0 = p.height, y1 = -1;
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x) {
+            auto c = p.At(x, y);
+            if (c[0] > 60 && c[0] > c[1] * 2 && c[0] > c[2] * 2) {
+                x0 = std::min(x0, x), x1 = std::max(x1, x);
+                y0 = std::min(y0, y), y1 = std::max(y1, y);
+            }
+        }
+    if (x1 < 0) return 0.f;
+    return static_cast<float>(x1 - x0 + 1) / static_cast<float>(y1 - y0 + 1);
+}
+
+TEST(Frames, ResizingKeepsTheAspectRight) {
+    Picture square = Shoot("ball-square", {"--size", "300x300", "--frames", "2"}, Ball());
+    EXPECT_NEAR(BallAspect(square), 1.f, 0.06f);
+    Picture wide = Shoot("ball-resized", {"--size", "300x300", "--frames", "6"}, Ball(2, 480, 240));
+    ASSERT_EQ(wide.width, 480);
+    ASSERT_EQ(wide.height, 240);
+    EXPECT_NEAR(BallAspect(wide), 1.f, 0.06f) << "a round ball stays round in a wide window";
+    EXPECT_EQ(Screen::width(), 480);
+}
+
+TEST(Frames, AReducedRenderScaleStillFillsTheWholePicture) {
+    Picture p =
+        Shoot("ball-half-scale", {"--size", "300x300", "--frames", "2", "--render-scale", "50"}, Ball());
+    RenderQuality::Current().renderScale = 1.f;
+    ASSERT_EQ(p.width, 300);
+    EXPECT_NEAR(BallAspect(p), 1.f, 0.08f);
+    Picture full = Shoot("ball-full-scale", {"--size", "300x300", "--frames", "2"}, Ball());
+    auto red = [](const std::array<int, 3>& c) { return c[0] > 60 && c[0] > c[1] * 2 && c[0] > c[2] * 2; };
+    int half = p.Count(0, 0, 300, 300, red), whole = full.Count(0, 0, 300, 300, red);
+    EXPECT_NEAR(half, whole, whole * 0.1) << "the ball keeps its size on screen";
+}
+
+// A second camera renders a green ball into a texture that the 2D layer shows in the corner.
+TEST(Frames, RenderTexturesShowWhatTheirCameraSees) {
+    Picture p = Shoot("render-texture", {"--size", "320x240", "--frames", "3"}, [](Scene& scene) {
+        GameObject* cam = scene.CreateGameObject("Camera");
+        cam->AddComponent<Camera>()->backgroundColor = Color::FromHex(0x202020);
+        GameObject* preview = scene.CreateGameObject("Preview");
+        preview->transform()->SetPosition({1000, 0, -2.2f});
+        preview->AddComponent<Camera>()->depth = 5;
+        auto target = std::make_shared<RenderTexture>();
+        target->width = target->height = 128;
+        preview->AddComponent<CameraTarget>()->target = target;
+        GameObject* ball = scene.CreateGameObject("Ball");
+        ball->transform()->SetPosition({1000, 0, 0});
+        AttachModel(*ball, "smooth", Color::FromHex(0x20ff20));
+        struct Show : Component {
+            RenderTexturePtr t;
+            void LateUpdate() override { Draw2D::Image({0, 0, 100, 100}, t->color); }
+        };
+        scene.CreateGameObject("ui")->AddComponent<Show>()->t = target;
+    });
+    auto green = [](const std::array<int, 3>& c) { return c[1] > 90 && c[1] > c[0] * 2 && c[1] > c[2] * 2; };
+    EXPECT_GT(p.Count(0, 0, 100, 100, green), 800);
+    EXPECT_EQ(p.Count(110, 0, 320, 240, green), 0) << "the ball is only seen through the preview";
+}
+
+TEST(Frames, ShadowsCanBeSwitchedOff) {
+    auto scene = [](Scene& s) {
+        GameObject* cam = s.CreateGameObject("Camera");
+        cam->AddComponent<Camera>();
+        cam->transform()->SetPosition({0, 6, -6});
+        cam->transform()->LookAt({0, 0, 0});
+        GameObject* sun = s.CreateGameObject("Sun");
+        sun->AddComponent<Light>();
+        sun->transform()->SetRotation(Euler(80, 0, 0));
+        AttachModel(*s.CreateGameObject("Ground"), "ground", Color::FromHex(0x909090));
+        GameObject* box = s.CreateGameObject("Box");
+        box->transform()->SetPosition({0, 1.5f, 0});
+        AttachModel(*box, "crate", Color::FromHex(0x4060ff));
+    };
+    Picture on = Shoot("shadows-on", {"--size", "200x200", "--frames", "2", "--shadows", "on"}, scene);
+    Picture off = Shoot("shadows-off", {"--size", "200x200", "--frames", "2", "--shadows", "off"}, scene);
+    RenderQuality::Current().shadows = true;
+    // Under the raised box: a dark grey patch on the ground with shadows, plain lit ground without.
+    auto shadowed = [](const Picture& p) {
+        auto ground = p.At(5, 195);
+        return p.Count(0, 0, 200, 200, [&](const std::array<int, 3>& c) {
+            return std::abs(c[0] - c[2]) < 16 && c[0] < ground[0] * 0.8 && c[0] > ground[0] * 0.35;
+        });
+    };
+    EXPECT_GT(shadowed(on), 60);
+    EXPECT_LT(shadowed(off), 10);
+}
+
+// A pooled effect and a guide line on dark ground: billboards and lines reach the picture.
+TEST(Frames, EffectsAndGuideLinesDraw) {
+    Picture p = Shoot("effects", {"--size", "320x240", "--frames", "4"}, [](Scene& scene) {
+        GameObject* cam = scene.CreateGameObject("Camera");
+        cam->AddComponent<Camera>()->backgroundColor = Color::FromHex(0x101010);
+        cam->transform()->SetPosition({0, 4, -6});
+        cam->transform()->LookAt({0, 0, 0});
+        GameObject* services = scene.CreateGameObject("Services");
+        services->AddComponent<Utils>();
+        auto* pm = services->AddComponent<ParticleManager>();
+        pm->particles = LoadEffectCatalogue(std::string(TD_DATA_DIR_DEFAULT) + "/effects.json");
+        ParticleManager::SpawnEffect("carDestroyedZone", {-1.5f, 1.f, 0.f});
+        auto* line = scene.CreateGameObject("Guide")->AddComponent<LineRenderer>();
+        line->positions = {{1.f, 0.f, -2.f}, {1.f, 0.f, 2.f}};
+        line->width = 0.6f;
+        line->color = Color::FromHex(0x40c0ff);
+    });
+    auto pink = [](const std::array<int, 3>& c) { return c[0] > 150 && c[2] > 80 && c[1] < c[0] - 40; };
+    auto blue = [](const std::array<int, 3>& c) { return c[2] > 200 && c[1] > 150 && c[0] < 100; };
+    EXPECT_GT(p.Count(0, 0, 160, 240, pink), 100) << "the effect's particles on the left";
+    EXPECT_EQ(p.Count(200, 0, 320, 240, pink), 0);
+    EXPECT_GT(p.Count(160, 0, 320, 240, blue), 300) << "the line on the right";
+}
+
+// Records the moments the program goes through while leaving.
+struct Moments : Component {
+    static inline std::vector<std::string> seen;
+    int frame = 0;
+    int closeAt = 3;
+    bool bySignal = false;
+    void Update() override {
+        if (++frame != closeAt) return;
+        if (bySignal)
+            std::raise(SIGTERM);
+        else
+            RequestWindowClose();
+    }
+    void OnApplicationPause(bool paused) override { seen.push_back(paused ? "pause" : "resume"); }
+    void OnApplicationQuit() override { seen.push_back("quit"); }
+};
+
+TEST(Frames, ClosingOrTerminatingPausesBeforeQuitting) {
+    for (bool bySignal : {false, true}) {
+        SCOPED_TRACE(bySignal ? "SIGTERM" : "close");
+        Moments::seen.clear();
+        std::vector<std::string> args = {"--size", "64x64"};
+        if (!Windowed()) args.push_back("--offscreen");
+        ParseResult parsed = ParseCommandLine(args);
+        int rc = RunWindowed(parsed.options, TD_DATA_DIR_DEFAULT, [&](Scene& scene) {
+            scene.CreateGameObject("Camera")->AddComponent<Camera>();
+            auto* m = scene.CreateGameObject("m")->AddComponent<Moments>();
+            m->bySignal = bySignal;
+        });
+        EXPECT_EQ(rc, 0);
+        EXPECT_EQ(Moments::seen, (std::vector<std::string>{"pause", "quit"}));
+    }
+}
+
+std::string RunDemo(const std::string& env, const std::string& args, int& status) {
+    std::string cmd = env + " " + TD_WINDOW_DEMO + " " + args + " 2>&1";
+    FILE* f = popen(cmd.c_str(), "r");
+    std::string out;
+    char buf[512];
+    while (f && fgets(buf, sizeof buf, f))
+        out += buf;
+    int rc = f ? pclose(f) : -1;
+    status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    return out;
+}
+
+TEST(Program, WithoutOpenGL33ItSaysSoAndExitsWithOne) {
+    if (Windowed()) GTEST_SKIP() << "checked offscreen";
+    int status = 0;
+    std::string out = RunDemo("MESA_GL_VERSION_OVERRIDE=3.0", "--offscreen --frames 1", status);
+    EXPECT_EQ(status, 1) << out;
+    EXPECT_NE(out.find("OpenGL 3.3"), std::string::npos) << out;
+    EXPECT_EQ(out.find("Sanitizer"), std::string::npos) << out;
+    out = RunDemo("env -u DISPLAY SDL_VIDEODRIVER=dummy", "--frames 1", status);
+    EXPECT_EQ(status, 1) << out;
+    EXPECT_NE(out.find("tether-derby: "), std::string::npos) << out;
+}
+
+TEST(Program, BenchmarkFlagPrintsFrameTimes) {
+    if (Windowed()) GTEST_SKIP() << "checked offscreen";
+    int status = 0;
+    std::string out = RunDemo("", "--offscreen --size 320x180 --bench-frames 5", status);
+    ASSERT_EQ(status, 0) << out;
+    auto start = out.find('{');
+    ASSERT_NE(start, std::string::npos) << out;
+    auto j = nlohmann::json::parse(out.substr(start, out.find('}', start) - start + 1), nullptr, false);
+    ASSERT_TRUE(j.is_object()) << out;
+    EXPECT_EQ(j["frames"], 5);
+    EXPECT_GT(j["median_ms"].get<double>(), 0.0);
+    EXPECT_GE(j["p99_ms"].get<double>(), j["median_ms"].get<double>());
+    EXPECT_GT(j["rss_kb"].get<long>(), 0);
+    EXPECT_EQ(RunDemo("", "--offscreen --size 12", status).find("--size"),
+              0u + std::string("tether-derby: ").size());
+    EXPECT_EQ(status, 2);
+}
+
+// Window only: losing the focus is the pause moment, getting it back the resume.
+TEST(Windowed, FocusLossPausesAndRegainResumes) {
+    if (!Windowed()) GTEST_SKIP() << "needs a display (runs under xvfb-run)";
+    Moments::seen.clear();
+    struct Focus : Component {
+        int frame = 0;
+        void Update() override {
+            ++frame;
+            SDL_Event e{};
+            e.type = SDL_WINDOWEVENT;
+            if (frame == 2)
+                e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+            else if (frame == 4)
+                e.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+            else if (frame == 6)
+                e.window.event = SDL_WINDOWEVENT_CLOSE;
+            else
+                return;
+            SDL_PushEvent(&e);
+        }
+    };
+    ParseResult parsed = ParseCommandLine({"--size", "64x64"});
+    int rc = RunWindowed(parsed.options, TD_DATA_DIR_DEFAULT, [](Scene& scene) {
+        scene.CreateGameObject("Camera")->AddComponent<Camera>();
+        auto* m = scene.CreateGameObject("m")->AddComponent<Moments>();
+        m->closeAt = -1;
+        scene.CreateGameObject("f")->AddComponent<Focus>();
+    });
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(Moments::seen, (std::vector<std::string>{"pause", "resume", "pause", "quit"}));
+}
+
+// Window only: F11 goes to borderless full screen (the whole virtual display), Alt+Enter comes back.
+// Each key is sent once the window system answered the one before, within a generous frame budget.
+TEST(Windowed, F11AndAltEnterToggleFullScreen) {
+    if (!Windowed()) GTEST_SKIP() << "needs a display (runs under xvfb-run)";
+    static std::vector<int> widths;
+    widths.clear();
+    struct Keys : Component {
+        int frame = 0, stage = 0;
+        void Update() override {
+            ++frame;
+            int w = Screen::width();
+            if (widths.empty() || widths.back() != w) widths.push_back(w);
+            SDL_Event e{};
+            e.type = SDL_KEYDOWN;
+            if (stage == 0 && frame == 3) {
+                e.key.keysym.sym = SDLK_F11;
+            } else if (stage == 1 && w == 1280) {
+                e.key.keysym.sym = SDLK_RETURN;
+                e.key.keysym.mod = KMOD_LALT;
+            } else {
+                if ((stage == 2 && w == 320) || frame > 240) RequestWindowClose();
+                return;
+            }
+            ++stage;
+            SDL_PushEvent(&e);
+        }
+    };
+    RenderQuality::Current().frameRateCap = 60;
+    ParseResult parsed = ParseCommandLine({"--size", "320x200"});
+    int rc = RunWindowed(parsed.options, TD_DATA_DIR_DEFAULT, [](Scene& scene) {
+        scene.CreateGameObject("Camera")->AddComponent<Camera>();
+        scene.CreateGameObject("k")->AddComponent<Keys>();
+    });
+    RenderQuality::Current().frameRateCap = 0;
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(widths, (std::vector<int>{320, 1280, 320})) << "full screen covers the 1280 x 720 display";
+}
+
+TEST(Windowed, DemoSceneAndResizeInAWindow) {
+    if (!Windowed()) GTEST_SKIP() << "needs a display (runs under xvfb-run)";
+    Picture p = Shoot("demo", {"--size", "640x360", "--frames", "3"}, Demo());
+    ASSERT_EQ(p.width, 640);
+    auto red = [](const std::array<int, 3>& c) { return c[0] > 150 && c[1] < 90 && c[2] < 90; };
+    EXPECT_GT(p.Count(240, 120, 400, 240, red), 100);
+    Picture wide = Shoot("ball-resized", {"--size", "300x300", "--frames", "8"}, Ball(2, 480, 240));
+    EXPECT_EQ(wide.width, 480);
+    EXPECT_NEAR(BallAspect(wide), 1.f, 0.06f);
+}
+
+}  // namespace
+}  // namespace td
