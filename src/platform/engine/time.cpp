@@ -19,6 +19,7 @@ struct TimeState {
     bool inFixed = false;
     bool ready = false;
 };
+unsigned long gFrameSerial = 0;
 TimeState& S() {
     static TimeState s;
     return s;
@@ -34,6 +35,7 @@ float Time::realtimeSinceStartup() { return static_cast<float>(S().realtime); }
 float Time::timeScale() { return S().timeScale; }
 void Time::SetTimeScale(float scale) { S().timeScale = std::isfinite(scale) ? std::max(0.f, scale) : 1.f; }
 long Time::frameCount() { return S().frameCount; }
+unsigned long Time::frameSerial() { return gFrameSerial; }
 bool Time::inFixedTimeStep() { return S().inFixed; }
 bool Time::ready() { return S().ready; }
 
@@ -50,6 +52,7 @@ void Time::Loop::BeginFrame(double realDelta) {
     s.deltaTime = static_cast<float>(s.deltaTimeExact);
     s.time += s.deltaTimeExact;
     s.frameCount++;
+    ++gFrameSerial;
     s.ready = true;
 }
 

@@ -17,6 +17,9 @@ public:
     static float timeScale();
     static void SetTimeScale(float scale);
     static long frameCount();
+    // Counts every frame the program ran; unlike frameCount it is never reset, so it tells frames of
+    // different scenes apart.
+    static unsigned long frameSerial();
     static bool inFixedTimeStep();
     static bool ready();
 

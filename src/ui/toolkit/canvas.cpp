@@ -1,0 +1,149 @@
+#include <algorithm>
+#include <cmath>
+
+#include "platform/ui.h"
+#include "ui/toolkit/ui_tree.h"
+
+namespace td {
+
+namespace {
+long gNextCanvas = 1;
+}
+
+float Canvas::scaleFactor() const {
+    if (uiScaleMode == ScaleMode::ConstantPixelSize)
+        return constantScaleFactor > 0.f ? constantScaleFactor : 1.f;
+    float w = static_cast<float>(std::max(1, Screen::width()));
+    float h = static_cast<float>(std::max(1, Screen::height()));
+    if (referenceResolution.x <= 0.f || referenceResolution.y <= 0.f) return 1.f;
+    float rw = w / referenceResolution.x, rh = h / referenceResolution.y;
+    switch (screenMatchMode) {
+        case MatchMode::Expand:
+            return std::min(rw, rh);
+        case MatchMode::Shrink:
+            return std::max(rw, rh);
+        case MatchMode::MatchWidthOrHeight:
+            break;
+    }
+    // Blending in log space keeps a 2x wider and a 2x taller window symmetric.
+    float m = std::clamp(matchWidthOrHeight, 0.f, 1.f);
+    return std::exp2(std::log2(rw) * (1.f - m) + std::log2(rh) * m);
+}
+
+Vector2 Canvas::size() const {
+    float s = scaleFactor();
+    return Vector2(static_cast<float>(Screen::width()), static_cast<float>(Screen::height())) / s;
+}
+
+void Canvas::Awake() {
+    creation_ = gNextCanvas++;
+    if (!GetComponent<RectTransform>()) gameObject()->AddComponent<RectTransform>();
+    drawHook_ = scene()->AddPhaseHook(FramePhase::Draw, [this] {
+        if (isActiveAndEnabled()) Draw();
+    });
+}
+
+void Canvas::OnDestroy() {
+    if (drawHook_) scene()->RemovePhaseHook(drawHook_);
+    drawHook_ = 0;
+}
+
+std::vector<Canvas*> Canvas::InDrawOrder(const Scene& scene) {
+    std::vector<Canvas*> out;
+    for (Canvas* c : scene.FindObjectsOfType<Canvas>()) {
+        Transform* p = c->transform()->parent();
+        if (p && p->gameObject()->GetComponentInParent<Canvas>()) continue;  // nested: drawn by its root
+        out.push_back(c);
+    }
+    std::stable_sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) {
+        if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
+        return a->creation_ < b->creation_;
+    });
+    return out;
+}
+
+void Canvas::Draw() const {
+    UIDrawContext ctx;
+    ctx.screenHeight = static_cast<float>(Screen::height());
+    ctx.order = sortingOrder;
+    // Masks open and close around their subtree, so the walk is written out here rather than with Walk.
+    auto drawObject = [&](const GameObject& o, const ui_tree::Inherited& in, auto& self) -> void {
+        if (!o.activeSelf()) return;
+        ui_tree::Inherited here = ui_tree::Apply(o, in);
+        UIDrawContext c = ctx;
+        c.groupAlpha = here.alpha;
+        c.clipped = here.clipped;
+        c.clip = here.clip;
+        for (auto& comp : o.components())
+            if (auto* g = dynamic_cast<const Graphic*>(comp.get());
+                g && g->enabled() && !g->destroyRequested())
+                g->Draw(c);
+        bool mask = o.GetComponent<RectMask>() != nullptr && o.GetComponent<RectMask>()->enabled();
+        if (mask) Draw2D::PushClip(ctx.ToDrawRect(here.clip));
+        for (Transform* child : o.transform()->children())
+            self(*child->gameObject(), here, self);
+        if (mask) Draw2D::PopClip();
+    };
+    drawObject(*gameObject(), ui_tree::Start(), drawObject);
+}
+
+float CanvasGroup::GroupAlpha(const GameObject* object) {
+    float a = 1.f;
+    for (const Transform* t = object ? object->transform() : nullptr; t; t = t->parent())
+        for (CanvasGroup* g : t->gameObject()->GetComponents<CanvasGroup>()) {
+            if (!g->enabled()) continue;
+            a *= g->alpha;
+            if (g->ignoreParentGroups) return a;
+        }
+    return a;
+}
+
+bool CanvasGroup::AllowsInteraction(const GameObject* object) {
+    for (const Transform* t = object ? object->transform() : nullptr; t; t = t->parent())
+        for (CanvasGroup* g : t->gameObject()->GetComponents<CanvasGroup>()) {
+            if (!g->enabled()) continue;
+            if (!g->interactable) return false;
+            if (g->ignoreParentGroups) return true;
+        }
+    return true;
+}
+
+bool CanvasGroup::BlocksRaycasts(const GameObject* object) {
+    for (const Transform* t = object ? object->transform() : nullptr; t; t = t->parent())
+        for (CanvasGroup* g : t->gameObject()->GetComponents<CanvasGroup>()) {
+            if (!g->enabled()) continue;
+            if (!g->blocksRaycasts) return false;
+            if (g->ignoreParentGroups) return true;
+        }
+    return true;
+}
+
+namespace ui_tree {
+
+Inherited Apply(const GameObject& object, Inherited from) {
+    for (auto& comp : object.components()) {
+        if (comp->destroyRequested() || !comp->enabled()) continue;
+        if (auto* g = dynamic_cast<const CanvasGroup*>(comp.get())) {
+            if (g->ignoreParentGroups) {
+                from.alpha = g->alpha;
+                from.blocksRaycasts = g->blocksRaycasts;
+                from.interactable = g->interactable;
+            } else {
+                from.alpha *= g->alpha;
+                from.blocksRaycasts = from.blocksRaycasts && g->blocksRaycasts;
+                from.interactable = from.interactable && g->interactable;
+            }
+        } else if (dynamic_cast<const RectMask*>(comp.get())) {
+            if (auto* rt = object.GetComponent<RectTransform>()) {
+                UIRect r = rt->ScreenRect();
+                from.clip = from.clipped ? from.clip.Intersect(r) : r;
+                from.clipped = true;
+            }
+        }
+    }
+    return from;
+}
+
+}  // namespace ui_tree
+
+}  // namespace td

@@ -1,0 +1,57 @@
+#include "ui/ui_stack.h"
+
+#include "ui/animate_ui.h"
+
+namespace td {
+
+void UIStack::OpenUIEvent::Back() {
+    if (AnimateUI* p = opened.get()) p->CloseUI();
+}
+std::string UIStack::OpenUIEvent::ToString() const {
+    return "OpenUI " + (opened ? opened->gameObject()->name : std::string());
+}
+void UIStack::CloseUIEvent::Back() {
+    if (AnimateUI* p = closed.get()) p->OpenUI();
+}
+std::string UIStack::CloseUIEvent::ToString() const {
+    return "CloseUI " + (closed ? closed->gameObject()->name : std::string());
+}
+
+UIStack& UIStack::Default() {
+    static UIStack stack;
+    return stack;
+}
+
+void UIStack::StartNewFrame(AnimateUI* caller) {
+    auto frame = std::make_unique<StackFrame>();
+    frame->caller = caller;
+    topFrame = frame.get();
+    frames.push_back(std::move(frame));
+    ++version_;
+}
+
+void UIStack::RegisterEvent(std::unique_ptr<StackEvent> event) {
+    if (topFrame && event) topFrame->events.push_back(std::move(event));
+}
+
+bool UIStack::GoBack(AnimateUI* caller) {
+    if (frames.empty()) return false;
+    if (!(frames.back()->caller == caller)) return true;
+    std::unique_ptr<StackFrame> frame = std::move(frames.back());
+    frames.pop_back();
+    if (topFrame == frame.get()) topFrame = nullptr;
+    ++version_;
+    for (auto it = frame->events.rbegin(); it != frame->events.rend(); ++it) {
+        Log::Debug("Back: " + (*it)->ToString());
+        (*it)->Back();
+    }
+    return true;
+}
+
+void UIStack::ClearStack() {
+    topFrame = nullptr;
+    frames.clear();
+    ++version_;
+}
+
+}  // namespace td
