@@ -2,6 +2,7 @@
 // Builds UI object trees from layouts in data/ui/*.json: each element names its type, its object name,
 // its rectangle, colour, text and children, plus optional panel, group and container settings.
 // Screens are laid out there and found by name from code.
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -11,8 +12,15 @@
 
 namespace td {
 
+class AnimateUI;
+
 class UILayoutLoader {
   public:
+    // "panel": {"component": NAME} adds the screen class registered under NAME instead of a plain
+    // panel; the panel settings of the layout apply to it as to any panel.
+    using PanelFactory = std::function<AnimateUI*(GameObject& object)>;
+    static void RegisterPanelType(const std::string& name, PanelFactory make);
+
     // A missing or damaged file gives null and a log line. Bad fields of an element are logged and
     // left at their defaults; an element of unknown type becomes an empty rectangle.
     static GameObject* LoadFile(Scene& scene, const std::string& path, Transform* parent = nullptr);
