@@ -108,6 +108,18 @@ bool LoadScriptFile(const std::string& path, std::vector<ScriptEvent>& events, s
     return true;
 }
 
+namespace {
+bool Clickable(const Scene& scene, const std::string& name) {
+    for (RectTransform* rt : scene.FindObjectsOfType<RectTransform>()) {
+        GameObject* o = rt->gameObject();
+        if (o->name != name || !o->activeInHierarchy()) continue;
+        Button* b = o->GetComponent<Button>();
+        if (!b || b->IsInteractable()) return true;
+    }
+    return false;
+}
+}  // namespace
+
 ScriptPlayer* ScriptPlayer::Install(Scene& scene, std::vector<ScriptEvent> events, std::function<void()> onQuit) {
     auto* player = scene.CreateGameObject("ScriptPlayer")->AddComponent<ScriptPlayer>();
     player->events = std::move(events);
@@ -140,7 +152,11 @@ void ScriptPlayer::Update() {
             case ScriptEvent::Action::KeyUp: input_.KeyUp(now, e.key); break;
             case ScriptEvent::Action::Click: {
                 if (clickSince_ < 0.0) clickSince_ = now;
-                const bool clicked = EventSystem::Instance && EventSystem::Instance->ClickByName(e.name);
+                // While waiting, only try once the object can take the click, so the log stays readable.
+                const bool last = now - clickSince_ >= e.wait;
+                const bool clicked =
+                    EventSystem::Instance && (last || Clickable(*gameObject()->scene(), e.name)) &&
+                    EventSystem::Instance->ClickByName(e.name);
                 if (!clicked && now - clickSince_ < e.wait) return;  // try again next frame
                 clickSince_ = -1.0;
                 Log::Info(Str("Script line ", e.line, ": ", clicked ? "clicked " : "could not click ", e.name));

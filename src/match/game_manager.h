@@ -35,6 +35,7 @@ public:
     int selectedBowler = 0;
     float boostActiveTime = 0.f;
     int coinsIncreasePerSecond = 20;
+    float coinCounterCarry = 0.f;  // the part of a coin the displayed total has not moved yet
 
     // Match settings.
     std::unique_ptr<Match> currentMatch;
