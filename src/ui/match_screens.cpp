@@ -36,7 +36,7 @@ void MatchScreens::Back() {
     for (AnimateUI* p : std::initializer_list<AnimateUI*>{exitWindow.get(), settings.get(), arenaSelector.get(),
                                                           powerupShop.get()})
         if (p && p->isOpen()) {
-            p->OnBack();
+            p->CloseUI();
             return;
         }
     MatchFlow* flow = MatchFlow::Instance;
