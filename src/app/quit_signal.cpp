@@ -6,9 +6,7 @@ namespace td {
 
 namespace {
 volatile std::sig_atomic_t gQuit = 0;
-extern "C" void OnQuitSignal(int) {
-    gQuit = 1;
-}
+extern "C" void OnQuitSignal(int) { gQuit = 1; }
 }  // namespace
 
 void InstallQuitSignalHandlers() {
@@ -19,8 +17,6 @@ void InstallQuitSignalHandlers() {
     sigaction(SIGINT, &sa, nullptr);
 }
 
-bool QuitSignalReceived() {
-    return gQuit != 0;
-}
+bool QuitSignalReceived() { return gQuit != 0; }
 
 }  // namespace td

@@ -1,22 +1,26 @@
 #include "app/simulate_command.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <iostream>
+#include <map>
 #include <optional>
+#include <sstream>
 
 #include <nlohmann/json.hpp>
 
 #include "app/persistence_setup.h"
 #include "app/remote_config_setup.h"
 #include "content/game_scene.h"
-#include "economy/catalogue_json.h"
 #include "economy/bot_names_generator.h"
+#include "economy/catalogue_json.h"
 #include "foundation/data.h"
-#include "foundation/utils.h"
 #include "foundation/remote_config.h"
 #include "foundation/save_manager.h"
+#include "foundation/utils.h"
 #include "match/game_manager.h"
+#include "match/kill_zone.h"
 #include "match/maps_manager.h"
 #include "match/match_flow.h"
 #include "platform/input.h"
@@ -43,21 +47,6 @@ struct SimulateSettings {
     bool varnex = true;
 };
 
-// The player's driver in autopilot: the bot logic steers, but as the player's driver its death goes
-// through the player's death flow.
-class AutopilotDriver : public PlayerCarDriver {
-public:
-    AutopilotDriver(CarBase* c, const AISettings& s) : PlayerCarDriver(c), brain_(c, s) {}
-    CarInput GetCurrentInput() override { return brain_.GetCurrentInput(); }
-    void ResetControl() override {
-        PlayerCarDriver::ResetControl();
-        brain_.ResetControl();
-    }
-
-private:
-    AICarDriver brain_;
-};
-
 std::optional<std::string> ParseSettings(const Options& options, SimulateSettings* s) {
     if (options.seed) s->seed = *options.seed;
     for (const auto& [flag, value] : options.extra) {
@@ -73,7 +62,8 @@ std::optional<std::string> ParseSettings(const Options& options, SimulateSetting
             if (value.empty()) return std::string("--arena needs an arena code");
             s->arena = value;
         } else if (flag == "--player") {
-            if (value != "autopilot" && value != "idle") return "--player takes autopilot or idle, not '" + value + "'";
+            if (value != "autopilot" && value != "idle")
+                return "--player takes autopilot or idle, not '" + value + "'";
             s->autopilot = value == "autopilot";
         } else if (flag == "--remote-config") {
             std::error_code ec;
@@ -81,7 +71,8 @@ std::optional<std::string> ParseSettings(const Options& options, SimulateSetting
                 return "--remote-config needs a readable file, not '" + value + "'";
             s->remoteConfig = value;
         } else if (flag == "--edition") {
-            if (value != "varnex" && value != "standard") return "--edition takes varnex or standard, not '" + value + "'";
+            if (value != "varnex" && value != "standard")
+                return "--edition takes varnex or standard, not '" + value + "'";
             s->varnex = value == "varnex";
         } else {
             return "simulate does not take " + flag;
@@ -95,16 +86,32 @@ bool AnswerTopDialog(MatchFlow& flow) {
     Dialog* top = flow.Top();
     if (!top) return false;
     switch (*top) {
-        case Dialog::PowerupOffer: flow.DeclinePowerupOffer(); break;
-        case Dialog::LeaveMatch: flow.BackToGame(); break;
-        case Dialog::Revive: flow.DeclineRevive(); break;
+        case Dialog::PowerupOffer:
+            flow.DeclinePowerupOffer();
+            break;
+        case Dialog::LeaveMatch:
+            flow.BackToGame();
+            break;
+        case Dialog::Revive:
+            flow.DeclineRevive();
+            break;
         case Dialog::Defeat:
-        case Dialog::Victory: flow.CloseResults(); break;
-        case Dialog::CoinOverlay: flow.ClaimCoins(); break;
-        case Dialog::LevelUp: flow.ConfirmLevelUp(); break;
-        case Dialog::StreakReset: flow.DeclineKeepStreak(); break;
+        case Dialog::Victory:
+            flow.CloseResults();
+            break;
+        case Dialog::CoinOverlay:
+            flow.ClaimCoins();
+            break;
+        case Dialog::LevelUp:
+            flow.ConfirmLevelUp();
+            break;
+        case Dialog::StreakReset:
+            flow.DeclineKeepStreak();
+            break;
         case Dialog::DailyReward:
-        case Dialog::RateUs: flow.CloseTopDialog(); break;
+        case Dialog::RateUs:
+            flow.CloseTopDialog();
+            break;
     }
     return true;
 }
@@ -123,9 +130,131 @@ nlohmann::ordered_json Ranking(GameManager& gm) {
     return players;
 }
 
-double Rounded(double v) { return static_cast<double>(static_cast<long long>(v * 100.0 + (v >= 0 ? 0.5 : -0.5))) / 100.0; }
+double Rounded(double v) {
+    return static_cast<double>(static_cast<long long>(v * 100.0 + (v >= 0 ? 0.5 : -0.5))) / 100.0;
+}
 
 }  // namespace
+
+CarInput AutopilotDriver::GetCurrentInput() {
+    const CarInput planned = brain.GetCurrentInput();
+    if (!car) return planned;
+    const Vector3 p = AICarDriver::Flatten(car->transform()->position());
+    const Vector3 v = car->_rigidBody ? AICarDriver::Flatten(car->_rigidBody->velocity()) : Vector3(0.f);
+    const Vector3 forward = AICarDriver::Flatten(car->transform()->forward());
+    // A rival ball about to reach the car: steer away from where it will be.
+    GameManager* gm = GameManager::Instance;
+    if (Match* match = gm ? gm->match() : nullptr) {
+        for (const auto& record : match->players) {
+            CarBase* other = record->car.get();
+            if (!other || other == car || !other->gameObject()->activeInHierarchy()) continue;
+            GameObject* ball = other->bowler();
+            if (!ball) continue;
+            Rigidbody* body = ball->GetComponent<Rigidbody>();
+            const Vector3 b = AICarDriver::Flatten(ball->transform()->position());
+            const Vector3 u = body ? AICarDriver::Flatten(body->velocity()) : Vector3(0.f);
+            for (float t = 0.f; t <= 0.6f; t += 0.2f)
+                if (Distance(p + v * t, b + u * t) < dodgeDistance)
+                    return SteerTowards(forward, (p + v * t) - (b + u * t));
+        }
+    }
+    // Well inside the circle, where the zone cannot catch it and few balls swing.
+    if (KillZone* zone = KillZone::Instance) {
+        const float r = zone->CurrentRadius();
+        if (Magnitude(p) > r * insideShare) return SteerTowards(forward, -p);
+    }
+    return planned;
+}
+
+void AutopilotDriver::ResetControl() {
+    PlayerCarDriver::ResetControl();
+    brain.ResetControl();
+}
+
+double LivelinessReport::MeanKills() const {
+    if (kills.empty()) return 0;
+    double sum = 0;
+    for (int k : kills)
+        sum += k;
+    return sum / static_cast<double>(kills.size());
+}
+
+int LivelinessReport::MinKills() const {
+    return kills.empty() ? 0 : *std::min_element(kills.begin(), kills.end());
+}
+
+LivelinessReport MeasureLiveliness(int matches, uint32_t seed, const std::string& dataDir, int bots,
+                                   const std::string& arena) {
+    LivelinessReport report;
+    struct Watch {
+        Vector3 anchor{0.f};
+        float since = 0.f;
+        bool counted = false;
+    };
+    std::map<std::string, Watch> watches;  // by car name: names are unique within a match
+    float playing = 0.f;
+    const Match* watched = nullptr;
+    SimulateHooks hooks;
+    hooks.onSceneBuilt = [&] {
+        CombatFeedback::spawnEffect = [&](const std::string& name, const Vector3&,
+                                          Transform*) -> GameObject* {
+            if (name == "carDestroyedZone") ++report.zoneDeaths;
+            return nullptr;
+        };
+    };
+    hooks.onMatchFrame = [&] {
+        GameManager* gm = GameManager::Instance;
+        if (!gm || !gm->currentMatch) {
+            watches.clear();
+            playing = 0.f;
+            return;
+        }
+        if (gm->currentMatch.get() != watched) {
+            watched = gm->currentMatch.get();
+            watches.clear();
+            playing = 0.f;
+        }
+        if (gm->state != GameState::Playing) return;
+        playing += Time::deltaTime();
+        for (const auto& p : gm->currentMatch->players) {
+            CarBase* car = p->car.get();
+            Watch& w = watches[p->name];
+            if (!car || car->isDestroyed || !car->gameObject()->activeSelf()) {
+                w.since = playing;
+                w.anchor = car ? car->transform()->position() : Vector3(0.f);
+                continue;
+            }
+            if (w.since == 0.f && playing <= Time::deltaTime() * 1.5f)
+                w.anchor = car->transform()->position();
+            const Vector3 at = car->transform()->position();
+            if (Distance(at, w.anchor) > 0.1f) {
+                w.anchor = at;
+                w.since = playing;
+            } else if (!w.counted && playing - w.since >= 10.f) {
+                w.counted = true;
+                ++report.stuckCars;
+            }
+        }
+    };
+    Options o;
+    o.command = "simulate";
+    o.seed = seed;
+    o.extra = {{"--matches", std::to_string(matches)}, {"--bots", std::to_string(bots)}, {"--arena", arena}};
+    std::ostringstream out, err;
+    RunSimulate(o, dataDir, out, err, hooks);
+    std::istringstream lines(out.str());
+    for (std::string line; std::getline(lines, line);) {
+        const nlohmann::json j = nlohmann::json::parse(line, nullptr, false);
+        if (j.is_discarded()) continue;
+        int k = 0;
+        for (const auto& p : j["players"])
+            k += p.value("kills", 0);
+        report.kills.push_back(k);
+        report.simulatedSeconds += j.value("simulatedSeconds", 0.0);
+        report.wallSeconds += j.value("wallSeconds", 0.0);
+    }
+    return report;
+}
 
 const char* SimulatePolicyText() {
     return "  simulate answers every dialog the same way: the powerup offer is declined, the revive\n"
@@ -139,7 +268,8 @@ int RunSimulate(const Options& options, const std::string& dataDir) {
     return RunSimulate(options, dataDir, std::cout, std::cerr);
 }
 
-int RunSimulate(const Options& options, const std::string& dataDir, std::ostream& out, std::ostream& err) {
+int RunSimulate(const Options& options, const std::string& dataDir, std::ostream& out, std::ostream& err,
+                const SimulateHooks& hooks) {
     SimulateSettings settings;
     if (auto problem = ParseSettings(options, &settings)) {
         err << "tether-derby: " << *problem << "\n";
@@ -193,7 +323,8 @@ int RunSimulate(const Options& options, const std::string& dataDir, std::ostream
         if (settings.autopilot) {
             // The autopilot's own personality, when the data gives one; else the bots' of the level.
             std::optional<AISettings> own;
-            if (auto doc = catalogue::ReadJsonFile(contentDir + "/ai_settings.json"); doc && doc->contains("autopilot")) {
+            if (auto doc = catalogue::ReadJsonFile(contentDir + "/ai_settings.json");
+                doc && doc->contains("autopilot")) {
                 const nlohmann::json& a = (*doc)["autopilot"];
                 AISettings s;
                 s.foresight = catalogue::Get<float>(a, "foresight", s.foresight);
@@ -202,26 +333,20 @@ int RunSimulate(const Options& options, const std::string& dataDir, std::ostream
                 s.playerSeeker = catalogue::Get<float>(a, "playerSeeker", s.playerSeeker);
                 s.zoneAvoider = catalogue::Get<float>(a, "zoneAvoider", s.zoneAvoider);
                 own = s;
+                AutopilotDriver::dodgeDistance = catalogue::Get<float>(a, "dodgeDistance", 1.6f);
+                AutopilotDriver::insideShare = catalogue::Get<float>(a, "insideShare", 0.6f);
             }
             Match::playerDriverFactory = [own](CarBase* car) -> std::unique_ptr<CarDriver> {
                 GameManager* gm = GameManager::Instance;
-                const AISettings s = own ? *own
-                                         : AICarDriver::ForLevel(gm ? gm->aiSettings : std::vector<AISettings>{},
-                                                                 gm ? gm->currentPlayerLevel : 1);
+                const AISettings s =
+                    own ? *own
+                        : AICarDriver::ForLevel(gm ? gm->aiSettings : std::vector<AISettings>{},
+                                                gm ? gm->currentPlayerLevel : 1);
                 return std::make_unique<AutopilotDriver>(car, s);
             };
         }
 
-        if (std::getenv("TD_SIM_TRACE"))
-            CombatFeedback::spawnEffect = [](const std::string& name, const Vector3& p, Transform*) -> GameObject* {
-                std::cerr << "fx " << Time::time() << " " << name << " " << p.x << "," << p.y << "," << p.z << "\n";
-                return nullptr;
-            };
-        if (std::getenv("TD_SIM_TRACE"))
-            PlayerCarDriver::onPlayerDeath = [] {
-                std::cerr << "fx " << Time::time() << " PLAYERDEATH\n";
-                if (MatchFlow::Instance) MatchFlow::Instance->OnPlayerDeath();
-            };
+        if (hooks.onSceneBuilt) hooks.onSceneBuilt();
         // Start-up: the game manager prepares the menu and the remote values arrive.
         engine.RunVirtualUntil([] { return RemoteConfig::RemoteConfigLoaded; }, 200, kFrame);
         GameManager* gm = GameManager::Instance;
@@ -268,6 +393,7 @@ int RunSimulate(const Options& options, const std::string& dataDir, std::ostream
                         captured = true;
                     }
                     AnswerTopDialog(*flow);
+                    if (hooks.onMatchFrame && !captured) hooks.onMatchFrame();
                     return gm->state == GameState::Menu && flow->dialogs.empty();
                 },
                 maxFrames, kFrame);
@@ -300,6 +426,9 @@ int RunSimulate(const Options& options, const std::string& dataDir, std::ostream
         PlayerCarDriver::onPlayerDeath = nullptr;
         GameManager::onArenaPlaced = nullptr;
     }
+    // The remote values of this run go with it (they refer to each other through their registration
+    // lists, which must not outlive them at exit).
+    RemoteConfig::ResetStatics();
     CloseStores();
     return status;
 }

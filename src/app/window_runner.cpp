@@ -217,12 +217,8 @@ int RunWindowed(const Options& options, const std::string& dataDir, std::functio
         if (int rw = gRequestedWidth.exchange(0); rw > 0) {
             int rh = gRequestedHeight.exchange(0);
             if (windowed) {
+                // SDL takes the new size at once; the window system's answer arrives as a resize event.
                 window.Resize(rw, rh);
-                // Some window systems answer late; take the new size at once when the drawable has it.
-                width = rw;
-                height = rh;
-                Screen::SetSize(width, height);
-                window.Poll();
                 updateSize();
             } else {
                 width = rw;

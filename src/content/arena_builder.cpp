@@ -58,20 +58,24 @@ void BuildArena(GameObject& root, const Json& doc, int groundLayer, int obstacle
     const std::string code = String(doc, "code", root.name);
 
     // The ground: a round island whose top is at groundHeight, on the ground layer and named after the
-    // arena. Overlapping slabs, each a rectangle with its corners on the rim, fill the disc without
-    // reaching past it, and their common top has no inner edges.
+    // arena. Strips side by side, each as wide as the disc allows along its length, fill the disc
+    // without reaching past it; a body rests on one strip (two at a seam), which keeps contacts cheap.
     const Json& ground = json_values::Child(doc, "ground");
     const float radius = Float(ground, "radius", 20.f);
     const float thickness = Float(ground, "thickness", 1.f);
-    const int slabs = std::clamp(Int(ground, "slabs", 6), 1, 16);
+    const int strips = std::clamp(Int(ground, "strips", 12), 1, 64);
     GameObject* slab = Child(root, code + "_ground", Vector3(0.f, groundHeight, 0.f));
     slab->layer = groundLayer;
-    for (int i = 0; i < slabs; ++i) {
-        const float angle = (90.f * (static_cast<float>(i) + 0.5f) / static_cast<float>(slabs)) * Deg2Rad;
-        GameObject* part = Child(*slab, Str(code, "_ground", i));
+    const float depth = 2.f * radius / static_cast<float>(strips);
+    for (int i = 0; i < strips; ++i) {
+        const float z0 = -radius + depth * static_cast<float>(i), z1 = z0 + depth;
+        const float outer = std::max(std::fabs(z0), std::fabs(z1));
+        const float halfWidth = std::sqrt(std::max(0.f, radius * radius - outer * outer));
+        if (halfWidth <= 0.f) continue;
+        GameObject* part = Child(*slab, Str(code, "_ground", i), Vector3(0.f, 0.f, (z0 + z1) / 2.f));
         part->layer = groundLayer;
         auto* box = part->AddComponent<BoxCollider>();
-        box->SetSize(Vector3(2.f * radius * std::cos(angle), thickness, 2.f * radius * std::sin(angle)));
+        box->SetSize(Vector3(2.f * halfWidth, thickness, depth));
         box->SetCenter(Vector3(0.f, -thickness / 2.f, 0.f));
         box->SetMaterial({Float(ground, "friction", 0.05f), 0.f});
     }

@@ -95,7 +95,8 @@ void RegisterMatchTemplates(const Json& match, const Json& powerups, const Physi
         for (const auto& [name, p] : it->items()) {
             const Vector3 size = Vec3(p, "size", Vector3(0.35f));
             const std::string model = String(p, "model", "crate");
-            const Color color = catalogue::ParseColor(p.value("color", Json("#a0703c")), Color::FromHex(0xa0703c));
+            const Color color =
+                catalogue::ParseColor(p.value("color", Json("#a0703c")), Color::FromHex(0xa0703c));
             const float coinChance = Float(p, "coinChance", 0.5f);
             const int rewardXp = Int(p, "rewardXp", 1);
             Templates::Register(name, [=](GameObject& root) {
@@ -148,7 +149,8 @@ void DecorateArena(LoadedMapObject& arena, const Json& match) {
     Scene* scene = root.scene();
     for (Transform* child : root.transform()->children()) {
         const std::string& n = child->gameObject()->name;
-        if (n.size() > 7 && n.compare(n.size() - 7, 7, "_ground") == 0 && !child->gameObject()->GetComponent<Ground>())
+        if (n.size() > 7 && n.compare(n.size() - 7, 7, "_ground") == 0 &&
+            !child->gameObject()->GetComponent<Ground>())
             child->gameObject()->AddComponent<Ground>();
     }
     if (!root.GetComponentInChildren<DropSpawner>(true)) {
@@ -187,13 +189,17 @@ std::string DefaultContentDir() {
     auto holds = [&](const std::filesystem::path& dir) {
         return std::filesystem::exists(dir / "shop" / "cars.json", ec);
     };
+#ifdef TD_DATA_DIR_DEFAULT
+    if (holds(TD_DATA_DIR_DEFAULT)) return TD_DATA_DIR_DEFAULT;
+#endif
     if (holds("data")) return "data";
     // Beside or above the program: an installed share folder, or the source tree of a build folder.
     std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (!ec)
         for (std::filesystem::path dir = exe.parent_path(); !dir.empty(); dir = dir.parent_path()) {
             if (holds(dir / "data")) return (dir / "data").string();
-            if (holds(dir / "share" / "tether-derby" / "data")) return (dir / "share" / "tether-derby" / "data").string();
+            if (holds(dir / "share" / "tether-derby" / "data"))
+                return (dir / "share" / "tether-derby" / "data").string();
             if (dir == dir.root_path()) break;
         }
     return "data";

@@ -16,7 +16,8 @@ struct GameSceneOptions {
 // Fills `scene`; the engine's first frame starts GameManager, which prepares the menu scene.
 void BuildGameScene(Scene& scene, const GameSceneOptions& options);
 
-// The folder holding the catalogues: $TETHER_DERBY_DATA, else ./data, else the source tree's data/.
+// The folder holding the catalogues: $TETHER_DERBY_DATA, else the source tree's data/, else ./data, else
+// a data/ folder beside or above the program.
 std::string DefaultContentDir();
 
 }  // namespace td

@@ -265,6 +265,11 @@ struct Builder {
             named.Bool("interactable", input->interactable);
             named.String("text", input->text);
             input->textComponent = TextChild(go, name + "Text", "", named);
+            GameObject* caret = scene.CreateGameObject(name + "Caret", input->textComponent->transform());
+            caret->AddComponent<RectTransform>();
+            input->caret = caret->AddComponent<Image>();
+            named.ColorField("textColor", input->caret->color);
+            input->caret->raycastTarget = false;
             std::string hint;
             named.String("placeholder", hint);
             input->placeholder = TextChild(go, name + "Placeholder", hint, named);

@@ -1,7 +1,32 @@
 #pragma once
 // Builds UI object trees from layouts in data/ui/*.json: each element names its type, its object name,
 // its rectangle, colour, text and children, plus optional panel, group and container settings.
-// Screens are laid out there and found by name from code.
+// Screens are laid out there and found by name from code (Find<Button>(root, "PlayButton")).
+//
+// An element (every key optional):
+//   "type"       Empty (default), Canvas, Image, Label, Button, ScrollView, VerticalLayout, GridLayout,
+//                TextInput, Switch
+//   "name", "active" (false builds it inactive), "children": [elements]
+//   rectangle    "anchorMin", "anchorMax", "pivot", "anchoredPosition", "sizeDelta", "offsetMin",
+//                "offsetMax" ([x, y] each), "stretch" (fill the parent), "scale" ([x, y])
+//   graphics     "color" ("#RRGGBB", "#RRGGBBAA" or [r, g, b, a]), "raycastTarget", "sprite" (coin,
+//                video, arrow, circle), "imageType" ("Filled"), "fillAmount", "preserveAspect"
+//   Label        "text", "fontSize", "align" (left, center, right), "valign" (top, middle, bottom),
+//                "richText" (false for names the player typed), "wordWrap", "outline"
+//   Button       "interactable"
+//   Canvas       "canvas": {"referenceResolution", "screenMatchMode" (Expand, Shrink,
+//                MatchWidthOrHeight), "matchWidthOrHeight", "sortingOrder"}
+//   ScrollView   "horizontal", "vertical", "scrollSensitivity", "inertia", "content" (a child's name;
+//                the first child otherwise); it clips what it holds
+//   VerticalLayout / GridLayout  "spacing" (a number / [x, y]), "padding" ([left, right, top, bottom]),
+//                "controlChildWidth", "cellSize", "constraintCount", "fitHeight"
+//   TextInput    "text", "placeholder", "characterLimit", "interactable", "textColor", "fontSize"
+//   Switch       "value", "handleSize"
+//   "group":     {"alpha", "interactable", "blocksRaycasts", "ignoreParentGroups"} adds a CanvasGroup
+//   "panel":     {"soleCategory", "allowBack", "startOpen", "forceStayOpen", "animationType" (Scale,
+//                ScaleX, ScaleY, HideLeft, HideRight, HideTop, HideBottom, AlphaFade, None),
+//                "animationTimeMultipler", "alphaFadeAlpha", "childUIs" ([panel names]), "component" (a
+//                screen class registered with RegisterPanelType)} adds an AnimateUI or that class
 #include <functional>
 #include <string>
 #include <string_view>

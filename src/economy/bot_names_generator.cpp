@@ -36,7 +36,8 @@ namespace {
 std::string FittingAffix(const std::vector<std::string>& list, size_t nameLength) {
     if (list.empty()) return {};
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string& a = list[static_cast<size_t>(BotNamesGenerator::Draw(0, static_cast<int>(list.size())))];
+        const std::string& a =
+            list[static_cast<size_t>(BotNamesGenerator::Draw(0, static_cast<int>(list.size())))];
         if (BotNamesGenerator::TextLength(a) <= BotNamesGenerator::kMaxLength - nameLength) return a;
     }
     return {};
@@ -55,7 +56,8 @@ std::string BotNamesGenerator::GenerateBotName() {
     // base names with the same first ten characters cannot both be given.
     for (int attempt = 0;; ++attempt) {
         std::string name = botNames[static_cast<size_t>(Draw(0, static_cast<int>(botNames.size())))];
-        if (TextLength(name) <= 8 && Draw(0, 101) > 50) name = FittingAffix(prefixes, TextLength(name)) + name;
+        if (TextLength(name) <= 8 && Draw(0, 101) > 50)
+            name = FittingAffix(prefixes, TextLength(name)) + name;
         if (TextLength(name) <= 8 && Draw(0, 101) > 70) name += FittingAffix(sufixes, TextLength(name));
         if (TextLength(name) > kMaxLength) name = Cut(name, kMaxLength);
         if (!usedBotNames.count(name)) {
@@ -84,7 +86,8 @@ bool BotNamesGenerator::Load(const std::string& path) {
 void BotAvatarGenerator::Reset() {
     availableAvatars.clear();
     if (ShopManager* shop = ShopManager::Instance)
-        for (size_t i = 0; i < shop->shopAvatars.size(); ++i) availableAvatars.push_back(static_cast<int>(i));
+        for (size_t i = 0; i < shop->shopAvatars.size(); ++i)
+            availableAvatars.push_back(static_cast<int>(i));
 }
 
 int BotAvatarGenerator::GetAvatar() {

@@ -10,7 +10,7 @@
 namespace td {
 
 class BotNamesGenerator {
-public:
+  public:
     static inline std::vector<std::string> botNames;
     static inline std::vector<std::string> prefixes;
     static inline std::vector<std::string> sufixes;
@@ -31,7 +31,7 @@ public:
 };
 
 class BotAvatarGenerator {
-public:
+  public:
     // Avatar ids not yet handed out.
     static inline std::vector<int> availableAvatars;
     static int GetAvatar();

@@ -30,10 +30,14 @@ Color ParseColor(const nlohmann::json& value, Color fallback) {
             for (size_t i = 1; i < 7; ++i) {
                 const char c = s[i];
                 unsigned d = 0;
-                if (c >= '0' && c <= '9') d = static_cast<unsigned>(c - '0');
-                else if (c >= 'a' && c <= 'f') d = static_cast<unsigned>(c - 'a' + 10);
-                else if (c >= 'A' && c <= 'F') d = static_cast<unsigned>(c - 'A' + 10);
-                else ok = false;
+                if (c >= '0' && c <= '9')
+                    d = static_cast<unsigned>(c - '0');
+                else if (c >= 'a' && c <= 'f')
+                    d = static_cast<unsigned>(c - 'a' + 10);
+                else if (c >= 'A' && c <= 'F')
+                    d = static_cast<unsigned>(c - 'A' + 10);
+                else
+                    ok = false;
                 rgb = rgb * 16 + d;
             }
             if (ok) return Color::FromHex(rgb);

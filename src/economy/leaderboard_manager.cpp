@@ -49,13 +49,16 @@ void SortRanking(std::vector<LeaderboardScore>& ranking) {
 std::vector<LeaderboardScore> MakeRanking() {
     LendSource lend;
     std::vector<LeaderboardScore> out;
-    for (int i = 0; i < LeaderboardManager::kRows; ++i) out.push_back(LeaderboardScore::New());
+    for (int i = 0; i < LeaderboardManager::kRows; ++i)
+        out.push_back(LeaderboardScore::New());
     SortRanking(out);
     return out;
 }
 }  // namespace
 
-DateTime LeaderboardManager::Now() { return now ? now() : std::chrono::system_clock::now(); }
+DateTime LeaderboardManager::Now() {
+    return now ? now() : std::chrono::system_clock::now();
+}
 
 std::string LeaderboardManager::FormatDate(DateTime t) {
     const std::tm tm = LocalTime(t);
@@ -64,7 +67,9 @@ std::string LeaderboardManager::FormatDate(DateTime t) {
     return buf;
 }
 
-int LeaderboardManager::LocalHour(DateTime t) { return LocalTime(t).tm_hour; }
+int LeaderboardManager::LocalHour(DateTime t) {
+    return LocalTime(t).tm_hour;
+}
 
 int LeaderboardScore::GetRandomScore() {
     const int a = BoardSource().Range(1, 13);
@@ -113,7 +118,8 @@ void LeaderboardManager::SaveRanking() {
 void LeaderboardManager::UpdateRanking() {
     SaveManager* save = SaveManager::Instance;
     const std::string today = FormatDate(Now());
-    rankingDate = save ? save->LoadValue("rankingDate", std::string("none")) : (rankingDate.empty() ? "none" : rankingDate);
+    rankingDate = save ? save->LoadValue("rankingDate", std::string("none"))
+                       : (rankingDate.empty() ? "none" : rankingDate);
     if (rankingDate != today) {
         if (rankingDate != "none") {
             playerKills = 0;
@@ -127,7 +133,8 @@ void LeaderboardManager::UpdateRanking() {
     }
     const auto since = Now() - lastRankingUpdate;
     if (std::chrono::duration<double, std::ratio<3600>>(since).count() >= 1.0) {
-        for (LeaderboardScore& s : ranking) s.score = std::max(s.score, LeaderboardScore::GetRandomScore());
+        for (LeaderboardScore& s : ranking)
+            s.score = std::max(s.score, LeaderboardScore::GetRandomScore());
         SortRanking(ranking);
         SaveRanking();
         lastRankingUpdate = Now();

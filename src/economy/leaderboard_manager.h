@@ -21,7 +21,7 @@ struct LeaderboardScore {
 };
 
 class LeaderboardManager : public SingletonComponent<LeaderboardManager> {
-public:
+  public:
     static constexpr int kRows = 150;
 
     std::vector<LeaderboardScore> ranking;
@@ -44,7 +44,7 @@ public:
     void Awake() override;
     void Start() override;
 
-private:
+  private:
     void SaveRanking();
 };
 

@@ -14,18 +14,27 @@ namespace td {
 namespace {
 const char* TypeName(LevelReward::RewardType t) {
     switch (t) {
-        case LevelReward::RewardType::COINS: return "COINS";
-        case LevelReward::RewardType::CAR: return "CAR";
-        case LevelReward::RewardType::BOWLER: return "BOWLER";
-        case LevelReward::RewardType::MAP: return "MAP";
-        case LevelReward::RewardType::AVATAR: return "AVATAR";
-        case LevelReward::RewardType::FLAG: return "FLAG";
-        case LevelReward::RewardType::TALONS: return "TALONS";
+        case LevelReward::RewardType::COINS:
+            return "COINS";
+        case LevelReward::RewardType::CAR:
+            return "CAR";
+        case LevelReward::RewardType::BOWLER:
+            return "BOWLER";
+        case LevelReward::RewardType::MAP:
+            return "MAP";
+        case LevelReward::RewardType::AVATAR:
+            return "AVATAR";
+        case LevelReward::RewardType::FLAG:
+            return "FLAG";
+        case LevelReward::RewardType::TALONS:
+            return "TALONS";
     }
     return "?";
 }
 
-bool InRange(int id, size_t size) { return id >= 0 && static_cast<size_t>(id) < size; }
+bool InRange(int id, size_t size) {
+    return id >= 0 && static_cast<size_t>(id) < size;
+}
 
 void Invalid(LevelReward::RewardType t, int id) {
     Log::Error(Str("Level reward ", TypeName(t), " names item ", id, ", which the catalogue lacks"));
@@ -70,14 +79,17 @@ void LevelReward::Claim() const {
                                          ContentUnlockSource::Level);
             break;
         case RewardType::TALONS:
-            if (LevelRewardManager::addTalons) LevelRewardManager::addTalons(number);
-            else Data::Set("Talons", Data::GetInt("Talons", 0) + number);
+            if (LevelRewardManager::addTalons)
+                LevelRewardManager::addTalons(number);
+            else
+                Data::Set("Talons", Data::GetInt("Talons", 0) + number);
             break;
     }
 }
 
 std::string LevelReward::AmountText() const {
-    if ((type == RewardType::COINS || type == RewardType::TALONS) && number >= 2) return std::to_string(number);
+    if ((type == RewardType::COINS || type == RewardType::TALONS) && number >= 2)
+        return std::to_string(number);
     return "";
 }
 

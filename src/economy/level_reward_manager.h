@@ -23,7 +23,7 @@ struct LevelReward {
 };
 
 class LevelRewardManager : public SingletonComponent<LevelRewardManager> {
-public:
+  public:
     std::vector<LevelReward> rewards;
     // The level display.
     std::string rewardImage;

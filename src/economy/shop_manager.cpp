@@ -23,7 +23,9 @@ const ShopManager& Shop() {
     return ShopManager::Instance ? *ShopManager::Instance : empty;
 }
 
-std::string Key(const char* prefix, int id) { return std::string(prefix) + std::to_string(id); }
+std::string Key(const char* prefix, int id) {
+    return std::string(prefix) + std::to_string(id);
+}
 
 bool Owned(const char* prefix, int id, bool defaultPurchased) {
     if (defaultPurchased) return true;
@@ -36,16 +38,28 @@ int FloorPrice(float multiplier, int base) {
 }  // namespace
 
 // Cars.
-int ShopCarModel::carId() const { return IndexIn(Shop().shopCars, this); }
+int ShopCarModel::carId() const {
+    return IndexIn(Shop().shopCars, this);
+}
 bool ShopCarModel::IsAvalible() const {
     if (isPerkCar && !VarnexManager::IsOn()) return true;
     return Owned("car_purchased@", carId(), defaultPurchased);
 }
-void ShopCarModel::SetIsAvalible(bool owned) const { Data::Set(Key("car_purchased@", carId()), owned ? 1 : 0); }
-bool ShopCarModel::EverSeen() const { return Data::GetInt(Key("car_equipped@", carId()), defaultPurchased ? 1 : 0) == 1; }
-void ShopCarModel::SetEverSeen(bool seen) const { Data::Set(Key("car_equipped@", carId()), seen ? 1 : 0); }
-int ShopCarModel::GreedyAds() const { return Data::GetInt(Key("car_ads@", carId()), 0); }
-void ShopCarModel::SetGreedyAds(int count) const { Data::Set(Key("car_ads@", carId()), static_cast<int32_t>(count)); }
+void ShopCarModel::SetIsAvalible(bool owned) const {
+    Data::Set(Key("car_purchased@", carId()), owned ? 1 : 0);
+}
+bool ShopCarModel::EverSeen() const {
+    return Data::GetInt(Key("car_equipped@", carId()), defaultPurchased ? 1 : 0) == 1;
+}
+void ShopCarModel::SetEverSeen(bool seen) const {
+    Data::Set(Key("car_equipped@", carId()), seen ? 1 : 0);
+}
+int ShopCarModel::GreedyAds() const {
+    return Data::GetInt(Key("car_ads@", carId()), 0);
+}
+void ShopCarModel::SetGreedyAds(int count) const {
+    Data::Set(Key("car_ads@", carId()), static_cast<int32_t>(count));
+}
 int ShopCarModel::CarPriceCoins() const {
     const int price = FloorPrice(RemoteValues::CarCoinPriceMultipler(), defaultCarPriceCoins);
     if (price == 0 && VarnexManager::IsOn()) return defaultCarPriceAds * 100;
@@ -55,7 +69,9 @@ int ShopCarModel::CarPriceAds() const {
     if (VarnexManager::IsOn()) return 0;
     return FloorPrice(RemoteValues::CarAdPriceMultipler(), defaultCarPriceAds);
 }
-int ShopCarModel::GreedyAdAmount() { return RemoteValues::CarAds(); }
+int ShopCarModel::GreedyAdAmount() {
+    return RemoteValues::CarAds();
+}
 int ShopCarModel::AdThreshold() const {
     const int ads = CarPriceAds();
     if (ads == 0) return 0;
@@ -63,16 +79,24 @@ int ShopCarModel::AdThreshold() const {
 }
 
 // Balls.
-int ShopBowlerModel::bowlerId() const { return IndexIn(Shop().shopBowlers, this); }
-bool ShopBowlerModel::IsAvalible() const { return Owned("bowler_purchased@", bowlerId(), defaultPurchased); }
+int ShopBowlerModel::bowlerId() const {
+    return IndexIn(Shop().shopBowlers, this);
+}
+bool ShopBowlerModel::IsAvalible() const {
+    return Owned("bowler_purchased@", bowlerId(), defaultPurchased);
+}
 void ShopBowlerModel::SetIsAvalible(bool owned) const {
     Data::Set(Key("bowler_purchased@", bowlerId()), owned ? 1 : 0);
 }
 bool ShopBowlerModel::EverSeen() const {
     return Data::GetInt(Key("bowler_equipped@", bowlerId()), defaultPurchased ? 1 : 0) == 1;
 }
-void ShopBowlerModel::SetEverSeen(bool seen) const { Data::Set(Key("bowler_equipped@", bowlerId()), seen ? 1 : 0); }
-int ShopBowlerModel::GreedyAds() const { return Data::GetInt(Key("bowler_ads@", bowlerId()), 0); }
+void ShopBowlerModel::SetEverSeen(bool seen) const {
+    Data::Set(Key("bowler_equipped@", bowlerId()), seen ? 1 : 0);
+}
+int ShopBowlerModel::GreedyAds() const {
+    return Data::GetInt(Key("bowler_ads@", bowlerId()), 0);
+}
 void ShopBowlerModel::SetGreedyAds(int count) const {
     Data::Set(Key("bowler_ads@", bowlerId()), static_cast<int32_t>(count));
 }
@@ -85,7 +109,9 @@ int ShopBowlerModel::BowlerPriceAds() const {
     if (VarnexManager::IsOn()) return 0;
     return FloorPrice(RemoteValues::BowlerAdPriceMultipler(), defaultBowlerPriceAds);
 }
-int ShopBowlerModel::GreedyAdAmount() { return RemoteValues::BowlerAds(); }
+int ShopBowlerModel::GreedyAdAmount() {
+    return RemoteValues::BowlerAds();
+}
 int ShopBowlerModel::AdThreshold() const {
     const int ads = BowlerPriceAds();
     if (ads == 0) return 0;
@@ -93,15 +119,27 @@ int ShopBowlerModel::AdThreshold() const {
 }
 
 // Flags and avatars.
-int ShopFlagModel::flagId() const { return IndexIn(Shop().shopFlags, this); }
-bool ShopFlagModel::IsAvalible() const { return Owned("flag_purchased@", flagId(), defaultPurchased); }
-void ShopFlagModel::SetIsAvalible(bool owned) const { Data::Set(Key("flag_purchased@", flagId()), owned ? 1 : 0); }
+int ShopFlagModel::flagId() const {
+    return IndexIn(Shop().shopFlags, this);
+}
+bool ShopFlagModel::IsAvalible() const {
+    return Owned("flag_purchased@", flagId(), defaultPurchased);
+}
+void ShopFlagModel::SetIsAvalible(bool owned) const {
+    Data::Set(Key("flag_purchased@", flagId()), owned ? 1 : 0);
+}
 bool ShopFlagModel::EverSeen() const {
     return Data::GetInt(Key("flag_equipped@", flagId()), defaultPurchased ? 1 : 0) == 1;
 }
-void ShopFlagModel::SetEverSeen(bool seen) const { Data::Set(Key("flag_equipped@", flagId()), seen ? 1 : 0); }
-int ShopAvatarModel::avatarId() const { return IndexIn(Shop().shopAvatars, this); }
-bool ShopAvatarModel::IsAvalible() const { return Owned("avatar_purchased@", avatarId(), defaultPurchased); }
+void ShopFlagModel::SetEverSeen(bool seen) const {
+    Data::Set(Key("flag_equipped@", flagId()), seen ? 1 : 0);
+}
+int ShopAvatarModel::avatarId() const {
+    return IndexIn(Shop().shopAvatars, this);
+}
+bool ShopAvatarModel::IsAvalible() const {
+    return Owned("avatar_purchased@", avatarId(), defaultPurchased);
+}
 void ShopAvatarModel::SetIsAvalible(bool owned) const {
     Data::Set(Key("avatar_purchased@", avatarId()), owned ? 1 : 0);
 }
@@ -109,19 +147,24 @@ void ShopAvatarModel::SetIsAvalible(bool owned) const {
 // Views.
 std::vector<const ShopCarModel*> ShopManager::PurchasableCars() const {
     std::vector<const ShopCarModel*> out;
-    for (const auto& c : shopCars) out.push_back(&c);
-    std::stable_sort(out.begin(), out.end(), [](auto* a, auto* b) { return a->sortingOrder < b->sortingOrder; });
+    for (const auto& c : shopCars)
+        out.push_back(&c);
+    std::stable_sort(out.begin(), out.end(),
+                     [](auto* a, auto* b) { return a->sortingOrder < b->sortingOrder; });
     return out;
 }
 std::vector<const ShopBowlerModel*> ShopManager::PurchasableBowlers() const {
     std::vector<const ShopBowlerModel*> out;
-    for (const auto& c : shopBowlers) out.push_back(&c);
-    std::stable_sort(out.begin(), out.end(), [](auto* a, auto* b) { return a->sortingOrder < b->sortingOrder; });
+    for (const auto& c : shopBowlers)
+        out.push_back(&c);
+    std::stable_sort(out.begin(), out.end(),
+                     [](auto* a, auto* b) { return a->sortingOrder < b->sortingOrder; });
     return out;
 }
 std::vector<const ShopFlagModel*> ShopManager::PurchasableFlags() const {
     std::vector<const ShopFlagModel*> out;
-    for (const auto& c : shopFlags) out.push_back(&c);
+    for (const auto& c : shopFlags)
+        out.push_back(&c);
     std::stable_sort(out.begin(), out.end(), [](auto* a, auto* b) { return a->flagName < b->flagName; });
     return out;
 }
@@ -200,7 +243,8 @@ bool ShopManager::LoadCatalogue(const std::string& dataDir) {
             f.flagModel = "flag_" + std::to_string(shopFlags.size());
             f.pattern = Get<std::string>(e, "pattern", "horizontal");
             if (e.contains("colors") && e["colors"].is_array())
-                for (const json& c : e["colors"]) f.colors.push_back(catalogue::ParseColor(c));
+                for (const json& c : e["colors"])
+                    f.colors.push_back(catalogue::ParseColor(c));
             f.defaultPurchased = Get<bool>(e, "defaultPurchased", false);
             f.gatchaPoolAmount = Get<int>(e, "gatchaPoolAmount", 5);
             shopFlags.push_back(f);

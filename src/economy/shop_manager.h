@@ -98,7 +98,7 @@ struct ShopAvatarModel {
 };
 
 class ShopManager : public SingletonComponent<ShopManager> {
-public:
+  public:
     std::vector<ShopCarModel> shopCars;
     std::vector<ShopBowlerModel> shopBowlers;
     std::vector<ShopFlagModel> shopFlags;

@@ -5,7 +5,7 @@
 namespace td {
 
 class VarnexManager : public SingletonComponent<VarnexManager> {
-public:
+  public:
     bool isOn = true;
     int reviveCost = 50;
     int boosterCost = 1000;

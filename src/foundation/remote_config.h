@@ -133,11 +133,12 @@ public:
     // Whether remote values were applied in this launch.
     static inline bool RemoteConfigLoaded = false;
 
-    // Values waiting for the remote read, one list per type.
-    static inline std::vector<RemoteConfigInt*> ints;
-    static inline std::vector<RemoteConfigFloat*> floats;
-    static inline std::vector<RemoteConfigBool*> bools;
-    static inline std::vector<RemoteConfigString*> strings;
+    // Values waiting for the remote read, one list per type. The lists are never destroyed: the
+    // static value slots unregister from them during exit, in no fixed order.
+    static inline std::vector<RemoteConfigInt*>& ints = *new std::vector<RemoteConfigInt*>();
+    static inline std::vector<RemoteConfigFloat*>& floats = *new std::vector<RemoteConfigFloat*>();
+    static inline std::vector<RemoteConfigBool*>& bools = *new std::vector<RemoteConfigBool*>();
+    static inline std::vector<RemoteConfigString*>& strings = *new std::vector<RemoteConfigString*>();
 
     // The shortest and longest match a remote "RoundTime" may ask for, in seconds.
     static constexpr int32_t kMinRoundTime = 1;

@@ -14,7 +14,9 @@
 namespace td {
 
 namespace {
-bool Playing() { return GameManager::Instance && GameManager::Instance->state == GameState::Playing; }
+bool Playing() {
+    return GameManager::Instance && GameManager::Instance->state == GameState::Playing;
+}
 }  // namespace
 
 // Props.
@@ -23,7 +25,8 @@ bool Destructible::Destruct(bool) {
     isDestroyed = true;
     const Vector3 at = transform()->position();
     if (!effectNames.empty())
-        CombatFeedback::SpawnEffect(effectNames[static_cast<size_t>(Random::Range(0, static_cast<int>(effectNames.size())))], at);
+        CombatFeedback::SpawnEffect(
+            effectNames[static_cast<size_t>(Random::Range(0, static_cast<int>(effectNames.size())))], at);
     CombatFeedback::PlaySfx(sfxName, gameObject());
     Destroy(gameObject());
     return true;
@@ -103,7 +106,9 @@ void DropSpawner::OnEnable() {
     timeLeft = initDelay;
 }
 
-bool DropSpawner::shouldSpawn() const { return canSpawn && Playing(); }
+bool DropSpawner::shouldSpawn() const {
+    return canSpawn && Playing();
+}
 
 void DropSpawner::Update() {
     if (!shouldSpawn()) return;
@@ -125,7 +130,8 @@ Vector3 DropSpawner::FindSpawnPosition() {
         RaycastHit hit;
         if (Physics::Raycast(candidate, vec3::down, &hit, spawnHeight - 0.85f) && hit.gameObject()) {
             std::string name = hit.gameObject()->name;
-            for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            for (char& c : name)
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
             if (name.find("map") != std::string::npos && x * x + z * z < r * r) return candidate;
         }
     }
@@ -166,12 +172,14 @@ const std::vector<std::string>& Destructor::EffectsFor(DestructorType type) {
 bool Destructor::Hit(GameObject* object, const Vector3& at) {
     if (!object) return false;
     const auto& effects = EffectsFor(destructorType);
-    const std::string& effect = effects[static_cast<size_t>(Random::Range(0, static_cast<int>(effects.size())))];
+    const std::string& effect =
+        effects[static_cast<size_t>(Random::Range(0, static_cast<int>(effects.size())))];
     CombatFeedback::SpawnEffect(effect, at);
     CombatFeedback::PlaySfx(effect, object);
     for (Transform* t = object->transform(); t; t = t->parent())
         for (const auto& c : t->gameObject()->components())
-            if (auto* d = dynamic_cast<IDestructible*>(c.get()); d && !c->destroyRequested()) return d->Destruct(true);
+            if (auto* d = dynamic_cast<IDestructible*>(c.get()); d && !c->destroyRequested())
+                return d->Destruct(true);
     return false;
 }
 

@@ -16,7 +16,7 @@ class Rigidbody;
 class CarBase;
 
 class Destructible : public Component, public IDestructible {
-public:
+  public:
     int rewardCoins = 1;
     int rewardXp = 1;
     std::vector<std::string> effectNames{"destroyedDestructible"};
@@ -35,7 +35,7 @@ public:
 };
 
 class Drop : public Component, public IDestructible {
-public:
+  public:
     float gravityForce = 9.8f;
     Ref<GameObject> parachute;
     Rigidbody* rigidBody = nullptr;
@@ -58,7 +58,7 @@ public:
 };
 
 class DropSpawner : public Component {
-public:
+  public:
     bool canSpawn = false;
     float timeLeft = 5.f;
     float initDelay = 5.f;
@@ -82,7 +82,7 @@ public:
 };
 
 class Destructor : public Component {
-public:
+  public:
     enum class DestructorType { Water = 0, Physical = 1 };
     DestructorType destructorType = DestructorType::Water;
 
@@ -96,7 +96,7 @@ public:
 class Ground : public Component {};
 
 class StuntEnabler : public Component {
-public:
+  public:
     float stuntTime = 1.f;
 };
 

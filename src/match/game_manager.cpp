@@ -55,16 +55,24 @@ void GameManager::LoadProfile() {
     // A stored selection beyond its catalogue (an authoring slip, a damaged store) is treated like an
     // item that is not owned.
     if (ShopManager* shop = ShopManager::Instance) {
-        if (selectedCarModel < 0 || static_cast<size_t>(selectedCarModel) >= shop->shopCars.size()) selectedCarModel = 0;
-        if (selectedBowler < 0 || static_cast<size_t>(selectedBowler) >= shop->shopBowlers.size()) selectedBowler = 0;
+        if (selectedCarModel < 0 || static_cast<size_t>(selectedCarModel) >= shop->shopCars.size())
+            selectedCarModel = 0;
+        if (selectedBowler < 0 || static_cast<size_t>(selectedBowler) >= shop->shopBowlers.size())
+            selectedBowler = 0;
         if (selectedFlag < 0 || static_cast<size_t>(selectedFlag) >= shop->shopFlags.size()) selectedFlag = 0;
     }
 }
 
 // Properties kept only in the key-value store.
-std::string GameManager::currentPlayerName() const { return Data::GetString("currentPlayerName", "Player"); }
-void GameManager::SetCurrentPlayerName(const std::string& name) { Data::Set("currentPlayerName", name); }
-int GameManager::currentPlayerAvatarId() const { return Data::GetInt("AvatarId", 0); }
+std::string GameManager::currentPlayerName() const {
+    return Data::GetString("currentPlayerName", "Player");
+}
+void GameManager::SetCurrentPlayerName(const std::string& name) {
+    Data::Set("currentPlayerName", name);
+}
+int GameManager::currentPlayerAvatarId() const {
+    return Data::GetInt("AvatarId", 0);
+}
 const ShopAvatarModel* GameManager::currentPlayerAvatar() const {
     ShopManager* shop = ShopManager::Instance;
     if (!shop || shop->shopAvatars.empty()) return nullptr;
@@ -72,16 +80,36 @@ const ShopAvatarModel* GameManager::currentPlayerAvatar() const {
     if (id < 0 || static_cast<size_t>(id) >= shop->shopAvatars.size()) return &shop->shopAvatars.front();
     return &shop->shopAvatars[static_cast<size_t>(id)];
 }
-int GameManager::WinStreak() const { return Data::GetInt("WinStreak", 0); }
-void GameManager::SetWinStreak(int value) { Data::Set("WinStreak", static_cast<int32_t>(value)); }
-int GameManager::GlobalKills() const { return Data::GetInt("GlobalKills", 0); }
-void GameManager::SetGlobalKills(int value) { Data::Set("GlobalKills", static_cast<int32_t>(value)); }
-DateTime GameManager::nextBoostTime() const { return Data::GetDateTime("NextBoostTime", Data::MinDateTime()); }
-void GameManager::SetNextBoostTime(DateTime value) { Data::SetDateTime("NextBoostTime", value); }
-int GameManager::MaxSC() const { return Data::GetInt("MaxSC", 0); }
-int GameManager::SpentSC() const { return Data::GetInt("SpentSC", 0); }
-int GameManager::playCount() const { return Data::GetInt("PlayCount", 0); }
-void GameManager::SetPlayCount(int value) { Data::Set("PlayCount", static_cast<int32_t>(value)); }
+int GameManager::WinStreak() const {
+    return Data::GetInt("WinStreak", 0);
+}
+void GameManager::SetWinStreak(int value) {
+    Data::Set("WinStreak", static_cast<int32_t>(value));
+}
+int GameManager::GlobalKills() const {
+    return Data::GetInt("GlobalKills", 0);
+}
+void GameManager::SetGlobalKills(int value) {
+    Data::Set("GlobalKills", static_cast<int32_t>(value));
+}
+DateTime GameManager::nextBoostTime() const {
+    return Data::GetDateTime("NextBoostTime", Data::MinDateTime());
+}
+void GameManager::SetNextBoostTime(DateTime value) {
+    Data::SetDateTime("NextBoostTime", value);
+}
+int GameManager::MaxSC() const {
+    return Data::GetInt("MaxSC", 0);
+}
+int GameManager::SpentSC() const {
+    return Data::GetInt("SpentSC", 0);
+}
+int GameManager::playCount() const {
+    return Data::GetInt("PlayCount", 0);
+}
+void GameManager::SetPlayCount(int value) {
+    Data::Set("PlayCount", static_cast<int32_t>(value));
+}
 
 int GameManager::WinStreakForLevel() const {
     LevelRewardManager* rewards = LevelRewardManager::Instance;
@@ -115,7 +143,9 @@ void GameManager::AddXp(int) {
     Data::Set("currentPlayerLevel", static_cast<int32_t>(currentPlayerLevel));
 }
 
-void GameManager::SetPlayerAvatar(int id) { Data::Set("AvatarId", static_cast<int32_t>(id)); }
+void GameManager::SetPlayerAvatar(int id) {
+    Data::Set("AvatarId", static_cast<int32_t>(id));
+}
 
 void GameManager::LevelUp() {
     SetWinStreak(0);
@@ -170,8 +200,20 @@ std::string GameManager::FormatBoostTime(float seconds) {
 }
 
 void GameManager::HandleBoost(float unscaledDelta) {
-    if (playCount() < 3 || state == GameState::Dead) return;
-    if (IsCashBoosted()) boostActiveTime -= unscaledDelta;
+    if (playCount() < 3 || state == GameState::Dead) {
+        boostButtonOpen = false;
+        return;
+    }
+    if (IsCashBoosted()) {
+        boostActiveTime -= unscaledDelta;
+        boostButtonOpen = true;
+        boostText = FormatBoostTime(boostActiveTime);
+        return;
+    }
+    boostText.clear();
+    const bool ready = nextBoostTime() <= std::chrono::system_clock::now();
+    const int cost = VarnexManager::Instance ? VarnexManager::Instance->boosterCost : 1000;
+    boostButtonOpen = ready && (!VarnexManager::IsOn() || totalPoints >= cost);
 }
 
 void GameManager::UpdateCoinCounter(float delta) {
@@ -190,20 +232,26 @@ void GameManager::UpdateCoinCounter(float delta) {
 void GameManager::Update() {
     HandleBoost(Time::unscaledDeltaTime());
     UpdateCoinCounter(Time::deltaTime());
+    gatchaButtonOpen = currentPlayerLevel > 1;
+    powerupButtonOpen = currentPlayerLevel > 2;
+    coinCounterOpen = state == GameState::Menu || state == GameState::OtherMenu ||
+                      (VarnexManager::IsOn() && state == GameState::Dead);
 }
 
 void GameManager::AssertSelectedAvalible() {
     if (VarnexManager::IsOn()) return;
     ShopManager* shop = ShopManager::Instance;
     if (!shop) return;
-    const bool ballOwned = selectedBowler >= 0 && static_cast<size_t>(selectedBowler) < shop->shopBowlers.size() &&
+    const bool ballOwned = selectedBowler >= 0 &&
+                           static_cast<size_t>(selectedBowler) < shop->shopBowlers.size() &&
                            shop->shopBowlers[static_cast<size_t>(selectedBowler)].IsAvalible();
     if (!ballOwned) {
         selectedBowler = 0;
         if (CarBase* car = playerCar.get()) car->RenderCar(selectedCarModel);
         Data::Set("selectedBowler", static_cast<int32_t>(selectedBowler));
     }
-    const bool carOwned = selectedCarModel >= 0 && static_cast<size_t>(selectedCarModel) < shop->shopCars.size() &&
+    const bool carOwned = selectedCarModel >= 0 &&
+                          static_cast<size_t>(selectedCarModel) < shop->shopCars.size() &&
                           shop->shopCars[static_cast<size_t>(selectedCarModel)].IsAvalible();
     if (!carOwned) {
         selectedCarModel = 0;
@@ -245,13 +293,17 @@ void GameManager::AfterMatch(bool won, int place, int coins) {
     if (place >= 0 && place <= 2) {
         SetWinStreak(WinStreak() + 1);
     } else if (WinStreak() > 0) {
-        if (flow) flow->OpenDialog(Dialog::StreakReset);
-        else SetWinStreak(0);
+        if (flow)
+            flow->OpenDialog(Dialog::StreakReset);
+        else
+            SetWinStreak(0);
         dialogOpened = true;
     }
     if (WinStreak() == WinStreakForLevel()) {
-        if (flow) flow->OpenDialog(Dialog::LevelUp);
-        else LevelUp();
+        if (flow)
+            flow->OpenDialog(Dialog::LevelUp);
+        else
+            LevelUp();
         dialogOpened = true;
     }
     MatchEvents::GameEnd(won, place, coins);
@@ -263,7 +315,8 @@ void GameManager::AfterMatch(bool won, int place, int coins) {
 }
 
 bool GameManager::ProposePowerup() {
-    const int stock = PowerupManager::GetCount(PowerupType::CHAINSAW) + PowerupManager::GetCount(PowerupType::MACHINEGUN) +
+    const int stock = PowerupManager::GetCount(PowerupType::CHAINSAW) +
+                      PowerupManager::GetCount(PowerupType::MACHINEGUN) +
                       PowerupManager::GetCount(PowerupType::SHIELD);
     if (stock == 0) return false;
     if (MatchFlow* flow = MatchFlow::Instance) flow->OpenDialog(Dialog::PowerupOffer);

@@ -21,7 +21,7 @@ class LoadedMapObject;
 struct ShopAvatarModel;
 
 class GameManager : public SingletonComponent<GameManager> {
-public:
+  public:
     // Profile.
     GameState state = GameState::Menu;
     int currentPoints = 0;
@@ -48,6 +48,14 @@ public:
     float damageDelayTime = 500.f;
     int chainModVal = 2;
     float notchOffset = -135.f;
+
+    // What the menu shows, refreshed every frame for the window to draw: the level-gated buttons, the
+    // coin counter panel and the coin boost.
+    bool gatchaButtonOpen = false;
+    bool powerupButtonOpen = false;
+    bool coinCounterOpen = true;
+    bool boostButtonOpen = false;
+    std::string boostText;
 
     GameState gameState() const { return state; }
     Match* match() const { return currentMatch.get(); }

@@ -6,21 +6,30 @@ namespace td {
 
 const char* GameStateName(GameState state) {
     switch (state) {
-        case GameState::Menu: return "Menu";
-        case GameState::Playing: return "Playing";
-        case GameState::Dead: return "Dead";
-        case GameState::MatchEnd: return "MatchEnd";
-        case GameState::OtherMenu: return "OtherMenu";
-        case GameState::Idle: return "Idle";
+        case GameState::Menu:
+            return "Menu";
+        case GameState::Playing:
+            return "Playing";
+        case GameState::Dead:
+            return "Dead";
+        case GameState::MatchEnd:
+            return "MatchEnd";
+        case GameState::OtherMenu:
+            return "OtherMenu";
+        case GameState::Idle:
+            return "Idle";
     }
     return "?";
 }
 
 const char* PowerupTypeName(PowerupType type) {
     switch (type) {
-        case PowerupType::SHIELD: return "SHIELD";
-        case PowerupType::MACHINEGUN: return "MACHINEGUN";
-        case PowerupType::CHAINSAW: return "CHAINSAW";
+        case PowerupType::SHIELD:
+            return "SHIELD";
+        case PowerupType::MACHINEGUN:
+            return "MACHINEGUN";
+        case PowerupType::CHAINSAW:
+            return "CHAINSAW";
     }
     return "?";
 }

@@ -25,7 +25,9 @@ void KillZone::OnDestroy() {
     if (Instance == this) LoadedMapObject::applyZoneSizes = nullptr;
 }
 
-float KillZone::CurrentRadius() const { return transform()->localScale().x * 0.5f; }
+float KillZone::CurrentRadius() const {
+    return transform()->localScale().x * 0.5f;
+}
 
 float KillZone::DiameterFor(float fractionLeft) const {
     const float f = std::max(0.f, fractionLeft);
@@ -35,11 +37,14 @@ float KillZone::DiameterFor(float fractionLeft) const {
 void KillZone::Resize() {
     GameManager* gm = GameManager::Instance;
     float diameter = startSize;
-    if (gm && gm->state != GameState::Menu && gm->gameTime > 0.f) diameter = DiameterFor(gm->timeLeft / gm->gameTime);
+    if (gm && gm->state != GameState::Menu && gm->gameTime > 0.f)
+        diameter = DiameterFor(gm->timeLeft / gm->gameTime);
     transform()->SetLocalScale(Vector3(diameter, 7.f, diameter));
 }
 
-void KillZone::Update() { Resize(); }
+void KillZone::Update() {
+    Resize();
+}
 
 void ZoneDirector::Update() {
     GameManager* gm = GameManager::Instance;

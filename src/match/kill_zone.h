@@ -7,7 +7,7 @@
 namespace td {
 
 class KillZone : public SingletonComponent<KillZone> {
-public:
+  public:
     float startSize = 25.f;
     float endSize = 0.f;
     float killTime = 5.f;
@@ -26,7 +26,7 @@ public:
 
 // ZoneDirector: the guide line from the player's car to the nearest point of the circle while outside.
 class ZoneDirector : public Component {
-public:
+  public:
     float offsetSpeed = 1.f;
     float offset = 0.f;
     bool visible = false;

@@ -65,7 +65,8 @@ void Match::Initialize(int bots) {
     BotAvatarGenerator::Reset();
     BotNamesGenerator::Reset();
     AddPlayer(GameManager::Instance ? GameManager::Instance->playerCar.get() : nullptr);
-    for (int i = 0; i < bots; ++i) AddBot();
+    for (int i = 0; i < bots; ++i)
+        AddBot();
 }
 
 MatchPlayer* Match::AddPlayer(CarBase* prespawnedPlayerCar) {
@@ -79,8 +80,10 @@ MatchPlayer* Match::AddPlayer(CarBase* prespawnedPlayerCar) {
         if (const ShopAvatarModel* a = gm->currentPlayerAvatar()) record->avatar = a->sprite;
     }
     if (prespawnedPlayerCar) {
-        if (playerDriverFactory) prespawnedPlayerCar->driver = playerDriverFactory(prespawnedPlayerCar);
-        else prespawnedPlayerCar->driver = std::make_unique<PlayerCarDriver>(prespawnedPlayerCar);
+        if (playerDriverFactory)
+            prespawnedPlayerCar->driver = playerDriverFactory(prespawnedPlayerCar);
+        else
+            prespawnedPlayerCar->driver = std::make_unique<PlayerCarDriver>(prespawnedPlayerCar);
         BindNameTag(prespawnedPlayerCar, record.get());
     }
     players.push_back(std::move(record));
@@ -120,7 +123,8 @@ std::vector<MatchPlayer*> Match::ByKills() {
               });
     std::vector<MatchPlayer*> out;
     out.reserve(players.size());
-    for (auto& p : players) out.push_back(p.get());
+    for (auto& p : players)
+        out.push_back(p.get());
     return out;
 }
 

@@ -13,7 +13,7 @@ class CarBase;
 class CarDriver;
 
 class Match {
-public:
+  public:
     std::vector<std::unique_ptr<MatchPlayer>> players;
     bool hasPlayerUsedRespawn = false;
 

@@ -19,17 +19,22 @@ struct MatchEvents {
     }
     static void GameStart() { Send("GameStart"); }
     static void GameEnd(bool won, int place, int coins) {
-        Send("GameEnd", {{"won", won ? "1" : "0"}, {"place", std::to_string(place)}, {"coins", std::to_string(coins)}});
+        Send("GameEnd",
+             {{"won", won ? "1" : "0"}, {"place", std::to_string(place)}, {"coins", std::to_string(coins)}});
     }
     static void PlayerLevelUp(int level) { Send("PlayerLevelUp", {{"level", std::to_string(level)}}); }
     static void PlayerEarnCoins(int points, const std::string& source) {
         Send("PlayerEarnCoins", {{"points", std::to_string(points)}, {"source", source}});
     }
     static void GameRevive(int level) { Send("GameRevive", {{"level", std::to_string(level)}}); }
-    static void PlayerKeepLevelProgress(int level) { Send("PlayerKeepLevelProgress", {{"level", std::to_string(level)}}); }
-    static void ContentUnlocked(const std::string& kind, const std::string& name, ContentUnlockSource source) {
+    static void PlayerKeepLevelProgress(int level) {
+        Send("PlayerKeepLevelProgress", {{"level", std::to_string(level)}});
+    }
+    static void ContentUnlocked(const std::string& kind, const std::string& name,
+                                ContentUnlockSource source) {
         static const char* kSources[] = {"Coins", "Level", "Gatcha", "Ads"};
-        Send("ContentUnlocked", {{"kind", kind}, {"name", name}, {"source", kSources[static_cast<int>(source)]}});
+        Send("ContentUnlocked",
+             {{"kind", kind}, {"name", name}, {"source", kSources[static_cast<int>(source)]}});
     }
 };
 
@@ -37,7 +42,8 @@ struct MatchEvents {
 // reward was earned.
 struct RewardedVideo {
     static inline std::function<bool()> isAvailable;
-    static inline std::function<void(const std::string& placement, std::function<void(bool)> onFinished)> show;
+    static inline std::function<void(const std::string& placement, std::function<void(bool)> onFinished)>
+        show;
     // The daily reward and the rate-us offer live elsewhere; the after-match step asks through these.
     static inline std::function<bool()> isDailyRewardDue;
     static inline std::function<void()> showRateUs;

@@ -18,23 +18,35 @@ namespace td {
 
 const char* EndReasonName(EndReason reason) {
     switch (reason) {
-        case EndReason::None: return "none";
-        case EndReason::Time: return "time";
-        case EndReason::LastCar: return "last_car";
-        case EndReason::PlayerDestroyed: return "player_destroyed";
+        case EndReason::None:
+            return "none";
+        case EndReason::Time:
+            return "time";
+        case EndReason::LastCar:
+            return "last_car";
+        case EndReason::PlayerDestroyed:
+            return "player_destroyed";
     }
     return "none";
 }
 
 namespace {
-GameManager* GM() { return GameManager::Instance; }
+GameManager* GM() {
+    return GameManager::Instance;
+}
 }  // namespace
 
-void MatchFlow::Awake() { RegisterInstance(); }
+void MatchFlow::Awake() {
+    RegisterInstance();
+}
 
-bool MatchFlow::IsOpen(Dialog d) const { return std::find(dialogs.begin(), dialogs.end(), d) != dialogs.end(); }
+bool MatchFlow::IsOpen(Dialog d) const {
+    return std::find(dialogs.begin(), dialogs.end(), d) != dialogs.end();
+}
 
-Dialog* MatchFlow::Top() { return dialogs.empty() ? nullptr : &dialogs.back(); }
+Dialog* MatchFlow::Top() {
+    return dialogs.empty() ? nullptr : &dialogs.back();
+}
 
 void MatchFlow::OpenDialog(Dialog d) {
     if (IsOpen(d)) return;
@@ -49,21 +61,39 @@ void MatchFlow::OpenDialog(Dialog d) {
     }
 }
 
-void MatchFlow::CloseDialog(Dialog d) { std::erase(dialogs, d); }
+void MatchFlow::CloseDialog(Dialog d) {
+    std::erase(dialogs, d);
+}
 
 void MatchFlow::CloseTopDialog() {
     if (dialogs.empty()) return;
     switch (dialogs.back()) {
-        case Dialog::PowerupOffer: DeclinePowerupOffer(); break;
-        case Dialog::LeaveMatch: BackToGame(); break;
-        case Dialog::Revive: DeclineRevive(); break;
+        case Dialog::PowerupOffer:
+            DeclinePowerupOffer();
+            break;
+        case Dialog::LeaveMatch:
+            BackToGame();
+            break;
+        case Dialog::Revive:
+            DeclineRevive();
+            break;
         case Dialog::Defeat:
-        case Dialog::Victory: CloseResults(); break;
-        case Dialog::CoinOverlay: ClaimCoins(); break;
-        case Dialog::StreakReset: DeclineKeepStreak(); break;
-        case Dialog::LevelUp: ConfirmLevelUp(); break;
+        case Dialog::Victory:
+            CloseResults();
+            break;
+        case Dialog::CoinOverlay:
+            ClaimCoins();
+            break;
+        case Dialog::StreakReset:
+            DeclineKeepStreak();
+            break;
+        case Dialog::LevelUp:
+            ConfirmLevelUp();
+            break;
         case Dialog::DailyReward:
-        case Dialog::RateUs: dialogs.pop_back(); break;
+        case Dialog::RateUs:
+            dialogs.pop_back();
+            break;
     }
 }
 
@@ -138,8 +168,10 @@ void MatchFlow::PressBack() {
     if (!gm) return;
     if (IsOpen(Dialog::LeaveMatch)) {
         // Back on the leave-match panel: while dead it only closes, otherwise it resumes.
-        if (gm->state == GameState::Dead) CloseDialog(Dialog::LeaveMatch);
-        else BackToGame();
+        if (gm->state == GameState::Dead)
+            CloseDialog(Dialog::LeaveMatch);
+        else
+            BackToGame();
         return;
     }
     if (gm->state == GameState::Playing) {
@@ -166,10 +198,12 @@ void MatchFlow::OnPlayerDeath() {
     GameManager* gm = GM();
     if (!gm || gm->state != GameState::Dead || !gm->currentMatch) return;
     hudOpen = false;
-    dialogs.erase(std::remove_if(dialogs.begin(), dialogs.end(),
-                                 [](Dialog d) { return d == Dialog::PowerupOffer || d == Dialog::LeaveMatch; }),
-                  dialogs.end());
-    const bool locked = gm->currentMatch->hasPlayerUsedRespawn || gm->timeLeft <= gm->gameTime * gm->respawnLockMult;
+    dialogs.erase(
+        std::remove_if(dialogs.begin(), dialogs.end(),
+                       [](Dialog d) { return d == Dialog::PowerupOffer || d == Dialog::LeaveMatch; }),
+        dialogs.end());
+    const bool locked =
+        gm->currentMatch->hasPlayerUsedRespawn || gm->timeLeft <= gm->gameTime * gm->respawnLockMult;
     const int cost = VarnexManager::Instance ? VarnexManager::Instance->reviveCost : 50;
     if (locked || (VarnexManager::IsOn() && gm->totalPoints < cost)) {
         CloseRevive();
@@ -240,10 +274,13 @@ Routine MatchFlow::ResumeAfterCountdown() {
     const long serial = matchSerial_;
     co_await WaitForSeconds{reviveCountdown};
     GameManager* gm = GM();
-    if (serial == matchSerial_ && gm && gm->state == GameState::Idle && gm->currentMatch) gm->state = GameState::Playing;
+    if (serial == matchSerial_ && gm && gm->state == GameState::Idle && gm->currentMatch)
+        gm->state = GameState::Playing;
 }
 
-void MatchFlow::DeclineRevive() { CloseRevive(); }
+void MatchFlow::DeclineRevive() {
+    CloseRevive();
+}
 
 void MatchFlow::CloseRevive() {
     CloseDialog(Dialog::Revive);
@@ -318,7 +355,8 @@ void MatchFlow::OpenCoinOverlay(bool won) {
         return;
     }
     coinOverlayPlace = gm->currentMatch->PlayerPlace();
-    if (won && coinOverlayPlace >= 0 && coinOverlayPlace <= 3) gm->AddCoins(coinsPerPlace * (4 - coinOverlayPlace));
+    if (won && coinOverlayPlace >= 0 && coinOverlayPlace <= 3)
+        gm->AddCoins(coinsPerPlace * (4 - coinOverlayPlace));
     if (gm->currentPoints == 0) {
         FinishCoinOverlay(won, coinOverlayPlace, 0, false);
         return;
@@ -349,13 +387,16 @@ void MatchFlow::ClaimCoins() {
     FinishCoinOverlay(coinOverlayWon, coinOverlayPlace, coins, false);
 }
 
-void MatchFlow::CloseCoinOverlay() { ClaimCoins(); }
+void MatchFlow::CloseCoinOverlay() {
+    ClaimCoins();
+}
 
 void MatchFlow::FinishCoinOverlay(bool won, int place, int coins, bool) {
     GameManager* gm = GM();
     CloseDialog(Dialog::CoinOverlay);
     std::erase_if(dialogs, [](Dialog d) {
-        return d == Dialog::Revive || d == Dialog::Defeat || d == Dialog::Victory || d == Dialog::PowerupOffer;
+        return d == Dialog::Revive || d == Dialog::Defeat || d == Dialog::Victory ||
+               d == Dialog::PowerupOffer;
     });
     hudOpen = false;
     lastBankedCoins = coins;

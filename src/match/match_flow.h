@@ -29,7 +29,7 @@ enum class EndReason { None = -1, Time = 0, LastCar = 1, PlayerDestroyed = 2 };
 const char* EndReasonName(EndReason reason);
 
 class MatchFlow : public SingletonComponent<MatchFlow> {
-public:
+  public:
     // Scene settings.
     float screenDelay = 1.f;       // the HUD's time-over text before the victory list
     float reviveOfferDelay = 2.f;  // the revive offer opens this long after the death
@@ -37,7 +37,7 @@ public:
     float reviveCountdown = 3.f;   // "3", "2", "1", "GO!!!" before play resumes
     int coinsPerPlace = 5;
     int coinsMultiplier = 4;
-    float playLockTime = 1.f;      // the play button stays disabled after the menu opens
+    float playLockTime = 1.f;  // the play button stays disabled after the menu opens
 
     // Run-time state.
     std::vector<Dialog> dialogs;  // open dialogs, the top last
@@ -106,7 +106,7 @@ public:
     void Awake() override;
     void Update() override;
 
-private:
+  private:
     void OpenCoinOverlay(bool won);
     void FinishCoinOverlay(bool won, int place, int coins, bool breakGame);
     void CloseRevive();

@@ -10,7 +10,7 @@ namespace td {
 class CarBase;
 
 class MatchPlayer {
-public:
+  public:
     bool isPlayer = false;
     bool isBot = false;
     // Avatar picture name (from the avatar catalogue).

@@ -4,7 +4,9 @@
 
 namespace td {
 
-void PowerupManager::Awake() { RegisterInstance(); }
+void PowerupManager::Awake() {
+    RegisterInstance();
+}
 
 std::vector<const Powerup*> PowerupManager::BasicPowerups() const {
     std::vector<const Powerup*> out;
@@ -29,8 +31,12 @@ std::string PowerupManager::CountKey(PowerupType type) {
     return "PowerupCount_" + std::to_string(static_cast<int>(type));
 }
 
-int PowerupManager::GetCount(PowerupType type) { return Data::GetInt(CountKey(type), 0); }
+int PowerupManager::GetCount(PowerupType type) {
+    return Data::GetInt(CountKey(type), 0);
+}
 
-void PowerupManager::SetCount(PowerupType type, int count) { Data::Set(CountKey(type), static_cast<int32_t>(count)); }
+void PowerupManager::SetCount(PowerupType type, int count) {
+    Data::Set(CountKey(type), static_cast<int32_t>(count));
+}
 
 }  // namespace td

@@ -31,7 +31,8 @@ struct ActivePowerup {
     float activeTime = 0.f;
 
     explicit ActivePowerup(const td::Powerup& p)
-        : basePowerup(p), activeTime(p.infinite ? std::numeric_limits<float>::max() : static_cast<float>(p.time)) {}
+        : basePowerup(p),
+          activeTime(p.infinite ? std::numeric_limits<float>::max() : static_cast<float>(p.time)) {}
     PowerupType Powerup() const { return basePowerup.powerup; }
     void Deactivate() {
         if (GameObject* e = spawnedEffect.get()) td::Destroy(e);
@@ -41,7 +42,7 @@ struct ActivePowerup {
 };
 
 class PowerupManager : public SingletonComponent<PowerupManager> {
-public:
+  public:
     std::vector<Powerup> powerups;
 
     // The basic entries, in catalogue order.

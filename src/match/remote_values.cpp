@@ -33,15 +33,35 @@ int RemoteValues::RoundTime() {
     return value;
 }
 
-int RemoteValues::PlayerKillGold() { return TD_REMOTE(playerKillGold, 10); }
-int RemoteValues::PropKillGold() { return TD_REMOTE(propKillGold, 3); }
-float RemoteValues::CarCoinPriceMultipler() { return TD_REMOTE(carCoinPriceMultipler, 1.f); }
-float RemoteValues::CarAdPriceMultipler() { return TD_REMOTE(carAdPriceMultipler, 1.f); }
-float RemoteValues::BowlerCoinPriceMultipler() { return TD_REMOTE(bowlerCoinPriceMultipler, 1.f); }
-float RemoteValues::BowlerAdPriceMultipler() { return TD_REMOTE(bowlerAdPriceMultipler, 1.f); }
-int RemoteValues::ConstAdAmounts() { return TD_REMOTE(constAdAmounts, 0); }
-int RemoteValues::CarAds() { return Data::GetInt("CarAds", 5); }
-int RemoteValues::BowlerAds() { return Data::GetInt("BowlerAds", 5); }
-bool RemoteValues::ProposeRate() { return TD_REMOTE(proposeRate, true); }
+int RemoteValues::PlayerKillGold() {
+    return TD_REMOTE(playerKillGold, 10);
+}
+int RemoteValues::PropKillGold() {
+    return TD_REMOTE(propKillGold, 3);
+}
+float RemoteValues::CarCoinPriceMultipler() {
+    return TD_REMOTE(carCoinPriceMultipler, 1.f);
+}
+float RemoteValues::CarAdPriceMultipler() {
+    return TD_REMOTE(carAdPriceMultipler, 1.f);
+}
+float RemoteValues::BowlerCoinPriceMultipler() {
+    return TD_REMOTE(bowlerCoinPriceMultipler, 1.f);
+}
+float RemoteValues::BowlerAdPriceMultipler() {
+    return TD_REMOTE(bowlerAdPriceMultipler, 1.f);
+}
+int RemoteValues::ConstAdAmounts() {
+    return TD_REMOTE(constAdAmounts, 0);
+}
+int RemoteValues::CarAds() {
+    return Data::GetInt("CarAds", 5);
+}
+int RemoteValues::BowlerAds() {
+    return Data::GetInt("BowlerAds", 5);
+}
+bool RemoteValues::ProposeRate() {
+    return TD_REMOTE(proposeRate, true);
+}
 
 }  // namespace td

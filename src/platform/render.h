@@ -63,6 +63,9 @@ struct Texture {
     uint64_t id() const { return id_; }
 
     Texture();
+    // A copy is a new picture for the backend (its own id).
+    Texture(const Texture& other);
+    Texture& operator=(const Texture& other);
     static std::shared_ptr<Texture> Solid(Color color, int size = 4);
 
   private:
@@ -93,6 +96,7 @@ class Material {
     TexturePtr mainTexture;
     Vector2 mainTextureOffset{0.f};
     Vector2 mainTextureScale{1.f};
+    // Blended and drawn after the solid objects; a colour with alpha below 1 is drawn so as well.
     bool transparent = false;
     bool castShadows = true;
     bool receiveShadows = true;
@@ -235,6 +239,8 @@ class ParticleSystem : public Component {
 class CameraTarget : public Component {
   public:
     RenderTexturePtr target;
+    // Layers this camera draws (bit n for layer n): item previews show only their own layer.
+    uint32_t layerMask = 0xffffffffu;
 };
 
 // The tint of everything outside the safe circle around the world origin (the kill zone's outside).
@@ -279,6 +285,8 @@ enum class TextAlign { Left, Center, Right };
 struct TextStyle {
     float size = 24.f;  // pixel height of a line
     Color color{1.f, 1.f, 1.f, 1.f};
+    // With maxWidth, lines align inside [x, x + maxWidth]; without, Center centres them on x and
+    // Right ends them at x.
     TextAlign align = TextAlign::Left;
     bool richText = true;               // false: tags are shown as typed (player names)
     Color outline{0.f, 0.f, 0.f, 0.f};  // alpha 0: no outline

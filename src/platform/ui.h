@@ -80,6 +80,17 @@ class UIEvent {
 // ---------------------------------------------------------------------------------------------------
 // Layout
 
+// Where a layout rectangle lands: the screen position of its pivot, the pixels per unit of its own
+// space, its turn, and its rectangle in its own space. Computed from the parent's, top down.
+struct RectFrame {
+    Vector2 origin{0.f};
+    Vector2 scale{1.f};
+    float degrees = 0.f;
+    UIRect rect;
+    // The box around the rectangle on the screen (pixels, bottom-left origin).
+    UIRect Screen() const;
+};
+
 // The layout rectangle of a UI object. Its anchors are fractions of the parent's rectangle; the pivot
 // is the fraction of its own rectangle that anchoredPosition places. offsetMin / offsetMax are the
 // lower-left and upper-right corners relative to the anchors (derived from anchoredPosition and
@@ -117,9 +128,10 @@ class RectTransform : public Component {
     RectTransform* parentRect() const;
     // The canvas this rectangle is drawn by (the nearest one above it, itself included), or null.
     Canvas* canvas() const;
-
-  private:
-    void WorldAffine(Vector2& origin, Vector2& scale, float& degrees) const;
+    // This rectangle's frame given its parent's (null: no layout parent, so the canvas or the screen).
+    RectFrame FrameIn(const RectFrame* parent) const;
+    // The frame walked down from the root.
+    RectFrame Frame() const;
 };
 
 // The root of a UI tree: sizes its rectangle to the window and scales every unit below it.
@@ -148,6 +160,7 @@ class Canvas : public Component {
     // The enabled canvases of the scene, bottom first.
     static std::vector<Canvas*> InDrawOrder(const Scene& scene);
 
+    ~Canvas() override;
     void Awake() override;
     void OnDestroy() override;
 
@@ -319,9 +332,12 @@ class EventSystem : public SingletonComponent<EventSystem> {
     std::vector<GameObject*> RaycastAll(Vector2 screenPosition) const;
     // Whether a pointer is over something that catches touches (driving code ignores those touches).
     bool IsPointerOverGameObject(int pointerId = -1) const;
-    // Clicks the active object with that name that answers clicks, as a player's tap would (a disabled
-    // button does nothing). Returns whether something was clicked. For scripted runs and tests.
+    // Clicks the active object with that name that answers clicks, as a player's tap would: only when
+    // a tap at its centre reaches it (nothing covers it, it is not scrolled away), and a disabled
+    // button does nothing. Returns whether something was clicked. For scripted runs and tests.
     bool ClickByName(std::string_view name);
+    // Clicks the object (or the nearest parent answering clicks) without asking whether it can be
+    // reached; a disabled button or a locked group still refuses.
     static bool ClickObject(GameObject* object);
 
     GameObject* currentSelectedGameObject() const { return selected_.get(); }
@@ -469,6 +485,9 @@ class TextInput : public Component, public IPointerClickHandler, public IDeselec
     bool interactable = true;
     Ref<Label> textComponent;
     Ref<Label> placeholder;
+    // A thin bar after the text that blinks while the field is focused; optional. A child of
+    // textComponent's object (a left-aligned label), placed the width of the text from its left edge.
+    Ref<Image> caret;
     UIEvent<const std::string&> onValueChanged;
     UIEvent<const std::string&> onEndEdit;
 
@@ -532,7 +551,13 @@ class Switch : public Component, public IPointerClickHandler {
 // ---------------------------------------------------------------------------------------------------
 // Drawing
 
+// Headless runs (no renderer) call this once per scene: it empties the 2D layer after each frame's
+// drawing, as a renderer does after presenting it. Returns the hook's token.
+int InstallHeadlessUiDrawing(Scene& scene);
+
 struct UIDrawContext {
+    RectFrame frame;           // of the object being drawn
+    bool hasFrame = false;     // false: the object has no layout rectangle
     float screenHeight = 0.f;  // for the flip to the 2D layer's top-left origin
     float groupAlpha = 1.f;
     int order = 0;

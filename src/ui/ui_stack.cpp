@@ -35,6 +35,13 @@ void UIStack::RegisterEvent(std::unique_ptr<StackEvent> event) {
 }
 
 bool UIStack::GoBack(AnimateUI* caller) {
+    // A frame whose panel no longer exists (its scene was unloaded) could never be undone and would
+    // leave the back key dead for every other panel: it is dropped.
+    while (!frames.empty() && !frames.back()->caller && frames.back().get() != topFrame) {
+        Log::Info("Dropped the stack frame of a panel that no longer exists");
+        frames.pop_back();
+        ++version_;
+    }
     if (frames.empty()) return false;
     if (!(frames.back()->caller == caller)) return true;
     std::unique_ptr<StackFrame> frame = std::move(frames.back());

@@ -59,6 +59,7 @@ class UIStack {
     // Appends to the frame being recorded; dropped outside one.
     void RegisterEvent(std::unique_ptr<StackEvent> event);
     // Empty stack: false. Otherwise true; the top frame is undone only when it is the caller's.
+    // Frames of panels that no longer exist are dropped first.
     bool GoBack(AnimateUI* caller);
     void ClearStack();
 

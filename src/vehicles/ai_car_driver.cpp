@@ -22,7 +22,9 @@ constexpr Whisker kWhiskers[] = {{-70.f, 0, 100.f}, {-50.f, 0, 100.f}, {-30.f, 1
                                  {10.f, 1, 200.f},  {30.f, 2, 100.f},  {50.f, 2, 100.f}};
 constexpr int kObstacleMask = 1 << kObstacleLayer;
 
-Vector3 Yaw(const Vector3& v, float degrees) { return AngleAxis(degrees, vec3::up) * v; }
+Vector3 Yaw(const Vector3& v, float degrees) {
+    return AngleAxis(degrees, vec3::up) * v;
+}
 }  // namespace
 
 AICarDriver::AICarDriver(CarBase* c, const AISettings& s) : CarDriver(c), settings(s) {
@@ -85,7 +87,8 @@ CarInput AICarDriver::GetCurrentInput() {
     };
 
     // Back into the safe circle, harder the longer the car is out.
-    if (car->timeOutsideZone > 0.f) add(-settings.zoneAvoider * car->timeOutsideZone / 100.f, -Vector3(P.x, 0.f, P.z));
+    if (car->timeOutsideZone > 0.f)
+        add(-settings.zoneAvoider * car->timeOutsideZone / 100.f, -Vector3(P.x, 0.f, P.z));
 
     // Other cars and their balls.
     GameManager* gm = GameManager::Instance;
@@ -139,9 +142,12 @@ CarInput AICarDriver::GetCurrentInput() {
         overrideLogicInput = CarInput(Random::Range(0, 2) == 0 ? 1.f : -1.f);
     }
 
-    if (R > L && R > S) lastInput = std::min(1.f, lastInput + 8.f * dt);
-    else if (L > R && L > S) lastInput = std::max(-1.f, lastInput - 8.f * dt);
-    else lastInput = MoveTowards(lastInput, 0.f, 8.f * dt);
+    if (R > L && R > S)
+        lastInput = std::min(1.f, lastInput + 8.f * dt);
+    else if (L > R && L > S)
+        lastInput = std::max(-1.f, lastInput - 8.f * dt);
+    else
+        lastInput = MoveTowards(lastInput, 0.f, 8.f * dt);
     return CarInput(lastInput);
 }
 

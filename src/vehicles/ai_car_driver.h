@@ -21,7 +21,7 @@ struct AISettings {
 };
 
 class AICarDriver : public CarDriver {
-public:
+  public:
     AICarDriver(CarBase* car, const AISettings& settings);
 
     std::string info;

@@ -8,7 +8,9 @@
 
 namespace td {
 
-void Bullet::Install() { CarBase::shootingStep = &Bullet::ShootingStep; }
+void Bullet::Install() {
+    CarBase::shootingStep = &Bullet::ShootingStep;
+}
 
 void Bullet::Awake() {
     maxDistance *= maxDistance;
@@ -17,7 +19,9 @@ void Bullet::Awake() {
     initPos = transform()->position();
 }
 
-void Bullet::Start() { initPos = transform()->position(); }
+void Bullet::Start() {
+    initPos = transform()->position();
+}
 
 void Bullet::Update() {
     Transform* t = transform();
@@ -63,7 +67,8 @@ void Bullet::ShootingStep(CarBase& car) {
                                               car.gameObject()->scene());
     if (!shot) return;
     if (!gun->basePowerup.isBasic) {
-        const Vector3 side = AngleAxis(car.leftRocket ? 90.f : -90.f, vec3::up) * shot->transform()->forward();
+        const Vector3 side =
+            AngleAxis(car.leftRocket ? 90.f : -90.f, vec3::up) * shot->transform()->forward();
         shot->transform()->SetPosition(shot->transform()->position() + side * t->localScale().x / 10.f);
         car.leftRocket = !car.leftRocket;
     }

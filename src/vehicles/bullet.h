@@ -11,7 +11,7 @@ class Collider;
 // Not an IDestructible: a car whose body touches a breakable thing breaks it, and a shot leaves from
 // inside its own car, so a breakable bullet would never get out.
 class Bullet : public Component {
-public:
+  public:
     Ref<CarBase> owner;
     bool destroyedOnTrigger = true;
     float speed = 8.f;
@@ -31,7 +31,7 @@ public:
     static void ShootingStep(CarBase& car);
     static void Install();
 
-private:
+  private:
     bool gone_ = false;
 };
 

@@ -333,15 +333,17 @@ void CarBase::ContactWith(GameObject* other, bool isTrigger) {
                 if (std::optional<float> stunt = game_link::StuntTime(other)) jumpTime = *stunt;
             return;
         }
-        if (game_link::IsDrop(other)) ApplyRandomPowerup();
-        destructible->Destruct(false);
+        // Read before breaking: a broken prop no longer answers. Only the touch that breaks the
+        // package or the prop rewards, so a second contact in the same step gives nothing.
+        const bool drop = game_link::IsDrop(other);
+        const std::optional<float> chance = game_link::PropCoinChance(other);
+        if (!destructible->Destruct(false)) return;
+        if (drop) ApplyRandomPowerup();
+        if (isPlayer && chance && Random::value() > *chance) {
+            game_link::AddCoins(game_link::PropKillGold());
+            CombatFeedback::SpawnCoinEffect(game_link::PropKillGold(), transform()->position());
+        }
     }
-    if (isPlayer)
-        if (std::optional<float> chance = game_link::PropCoinChance(other))
-            if (Random::value() > *chance) {
-                game_link::AddCoins(game_link::PropKillGold());
-                CombatFeedback::SpawnCoinEffect(game_link::PropKillGold(), transform()->position());
-            }
     if (isTrigger)
         if (std::optional<float> stunt = game_link::StuntTime(other)) jumpTime = *stunt;
 }

@@ -6,7 +6,9 @@
 
 namespace td {
 
-void CamFollow::Awake() { RegisterInstance(); }
+void CamFollow::Awake() {
+    RegisterInstance();
+}
 
 void CamFollow::Start() {
     currentDistance = distance;
@@ -41,7 +43,8 @@ void CamFollow::LateUpdate() {
     }
     if (gm && gm->state == GameState::Menu) {
         menuOffsetGoal = 1.f;
-        const float aspect = static_cast<float>(Screen::width()) / static_cast<float>(std::max(1, Screen::height()));
+        const float aspect =
+            static_cast<float>(Screen::width()) / static_cast<float>(std::max(1, Screen::height()));
         targetDistance = menuDistance * MenuAspectFactor(aspect);
     } else {
         menuOffsetGoal = 0.f;

@@ -8,7 +8,7 @@
 namespace td {
 
 class CamFollow : public SingletonComponent<CamFollow> {
-public:
+  public:
     Ref<GameObject> target;
     std::vector<Ref<Camera>> cameras;
     float distance = 18.f;

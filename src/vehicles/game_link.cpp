@@ -238,12 +238,17 @@ bool IsCar(GameObject* o) {
     return o && o->GetComponent<CarBase>();
 }
 
+// Without the drops code's components, arena objects are told apart by name; a car never is one.
+static bool NamedLike(GameObject* o, const char* prefix) {
+    return o->name.rfind(prefix, 0) == 0 && !IsCar(o);
+}
+
 bool IsDrop(GameObject* o) {
     if (!o) return false;
 #if TD_LINK_DROPS
     if (o->GetComponent<Drop>()) return true;
 #endif
-    return o->name.rfind("drop", 0) == 0;
+    return NamedLike(o, "drop");
 }
 
 std::optional<float> PropCoinChance(GameObject* o) {
@@ -251,7 +256,7 @@ std::optional<float> PropCoinChance(GameObject* o) {
 #if TD_LINK_DROPS
     if (auto* d = o->GetComponent<Destructible>()) return d->coinChance;
 #endif
-    if (o->name.rfind("prop", 0) == 0) return S::propCoinChance;
+    if (NamedLike(o, "prop")) return S::propCoinChance;
     return std::nullopt;
 }
 
@@ -268,7 +273,7 @@ std::optional<float> StuntTime(GameObject* o) {
 #if TD_LINK_DROPS
     if (auto* s = o->GetComponent<StuntEnabler>()) return s->stuntTime;
 #endif
-    if (o->name.rfind("stunt", 0) == 0) return S::stuntTime;
+    if (NamedLike(o, "stunt")) return S::stuntTime;
     return std::nullopt;
 }
 

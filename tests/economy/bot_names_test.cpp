@@ -73,7 +73,8 @@ TEST(BotAvatars, NoRepeatUntilOneIsLeft) {
     Random::InitState(5);
     BotAvatarGenerator::Reset();
     std::set<int> firstThree;
-    for (int i = 0; i < 3; ++i) firstThree.insert(BotAvatarGenerator::GetAvatar());
+    for (int i = 0; i < 3; ++i)
+        firstThree.insert(BotAvatarGenerator::GetAvatar());
     EXPECT_EQ(firstThree.size(), 3u);
     const int last = BotAvatarGenerator::GetAvatar();
     EXPECT_FALSE(firstThree.count(last));

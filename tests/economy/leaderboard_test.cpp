@@ -13,7 +13,9 @@ namespace td {
 namespace {
 
 DateTime clockNow;
-DateTime FakeNow() { return clockNow; }
+DateTime FakeNow() {
+    return clockNow;
+}
 
 struct Board {
     Scene scene{"Board"};
@@ -57,8 +59,10 @@ TEST(Leaderboard, DayByDay) {
     EXPECT_TRUE(Sorted(later));
     EXPECT_GE(later.front().score, before.front().score);
     int total = 0, totalBefore = 0;
-    for (auto& r : later) total += r.score;
-    for (auto& r : before) totalBefore += r.score;
+    for (auto& r : later)
+        total += r.score;
+    for (auto& r : before)
+        totalBefore += r.score;
     EXPECT_GE(total, totalBefore);
 
     // A new date: a new ranking and the day's kills start again.

@@ -36,14 +36,18 @@ struct ShopFixture : ::testing::Test {
 };
 
 TEST_F(ShopFixture, AuthoredCatalogueHasWhatTheGameNeeds) {
-    const std::set<std::string> carModels = {"buggy", "pickup", "sports", "van",    "truck",
+    const std::set<std::string> carModels = {"buggy", "pickup",  "sports", "van",  "truck",
                                              "jeep",  "formula", "bubble", "tank", "hover"};
-    const std::set<std::string> ballModels = {"spiked", "smooth", "cube", "star", "wheel", "skull", "donut", "mine"};
+    const std::set<std::string> ballModels = {"spiked", "smooth", "cube",  "star",
+                                              "wheel",  "skull",  "donut", "mine"};
     ASSERT_GE(shop->shopCars.size(), 8u);
-    EXPECT_GE(std::count_if(shop->shopCars.begin(), shop->shopCars.end(), [](auto& c) { return c.isPerkCar; }), 1);
-    for (const ShopCarModel& c : shop->shopCars) EXPECT_TRUE(carModels.count(c.carModel)) << c.carName;
+    EXPECT_GE(
+        std::count_if(shop->shopCars.begin(), shop->shopCars.end(), [](auto& c) { return c.isPerkCar; }), 1);
+    for (const ShopCarModel& c : shop->shopCars)
+        EXPECT_TRUE(carModels.count(c.carModel)) << c.carName;
     ASSERT_GE(shop->shopBowlers.size(), 6u);
-    for (const ShopBowlerModel& b : shop->shopBowlers) EXPECT_TRUE(ballModels.count(b.model)) << b.bowlerName;
+    for (const ShopBowlerModel& b : shop->shopBowlers)
+        EXPECT_TRUE(ballModels.count(b.model)) << b.bowlerName;
     ASSERT_GE(shop->shopFlags.size(), 16u);
     for (const ShopFlagModel& f : shop->shopFlags) {
         EXPECT_GE(f.colors.size(), 2u) << f.flagName;
@@ -108,9 +112,11 @@ TEST_F(ShopFixture, SortedViewsKeepCatalogueOrderOnTies) {
     auto a = std::find(view.begin(), view.end(), &shop->shopFlags[3]);
     auto b = std::find(view.begin(), view.end(), &shop->shopFlags[7]);
     EXPECT_LT(a, b);
-    EXPECT_TRUE(std::is_sorted(view.begin(), view.end(), [](auto* x, auto* y) { return x->flagName < y->flagName; }));
+    EXPECT_TRUE(
+        std::is_sorted(view.begin(), view.end(), [](auto* x, auto* y) { return x->flagName < y->flagName; }));
     std::vector<const ShopCarModel*> cars = shop->PurchasableCars();
-    EXPECT_TRUE(std::is_sorted(cars.begin(), cars.end(), [](auto* x, auto* y) { return x->sortingOrder < y->sortingOrder; }));
+    EXPECT_TRUE(std::is_sorted(cars.begin(), cars.end(),
+                               [](auto* x, auto* y) { return x->sortingOrder < y->sortingOrder; }));
 }
 
 TEST_F(ShopFixture, DamagedCatalogueKeepsTheOldListAndSaysSo) {

@@ -37,7 +37,8 @@ TEST(AICarDriver, NothingAroundDrivesStraightAndEasesBackToCentre) {
     driver.lastInput = 1.f;
     const CarInput first = driver.GetCurrentInput();
     EXPECT_NEAR(first.turningSpeed, 1.f - 8.f * Time::deltaTime(), 1e-4f);
-    for (int i = 0; i < 10; ++i) driver.GetCurrentInput();
+    for (int i = 0; i < 10; ++i)
+        driver.GetCurrentInput();
     EXPECT_FLOAT_EQ(driver.GetCurrentInput().turningSpeed, 0.f);
     EXPECT_LE(driver.overrideLogicTime, 0.f) << "no swerves without randomness";
 }
@@ -58,7 +59,8 @@ TEST(AICarDriver, OutsideTheCircleTurnsTowardsTheCentre) {
     const float side = glm::cross(f, centre).y;
     AICarDriver driver(lone.car, homing);
     float steer = 0.f;
-    for (int i = 0; i < 5; ++i) steer = driver.GetCurrentInput().turningSpeed;
+    for (int i = 0; i < 5; ++i)
+        steer = driver.GetCurrentInput().turningSpeed;
     EXPECT_GT(steer * side, 0.f) << "steers towards the centre (side " << side << ", steer " << steer << ")";
 }
 

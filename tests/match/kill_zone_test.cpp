@@ -51,3 +51,16 @@ TEST(FollowCamera, MenuFramingAndMinimumHeight) {
 
 }  // namespace
 }  // namespace td
+
+namespace td {
+namespace {
+
+TEST(CoinBoost, RemainingTimeReadsMinutesAndSeconds) {
+    EXPECT_EQ(GameManager::FormatBoostTime(65.9f), "1:05");
+    EXPECT_EQ(GameManager::FormatBoostTime(245.f), "4:05");
+    EXPECT_EQ(GameManager::FormatBoostTime(300.f), "5:00");
+    EXPECT_EQ(GameManager::FormatBoostTime(0.4f), "0:00");
+}
+
+}  // namespace
+}  // namespace td

@@ -156,3 +156,21 @@ TEST(NullRenderer, HeadlessFramesForgetTheir2DCommands) {
 
 }  // namespace
 }  // namespace td
+
+namespace td {
+namespace {
+
+TEST(CameraTarget, APreviewCameraIsNeverTheMainCamera) {
+    Scene scene;
+    GameObject* preview = scene.CreateGameObject("Preview");
+    preview->AddComponent<Camera>()->depth = -10;
+    preview->AddComponent<CameraTarget>()->target = std::make_shared<RenderTexture>();
+    GameObject* main = scene.CreateGameObject("Main");
+    Camera* cam = main->AddComponent<Camera>();
+    EXPECT_EQ(Camera::main(), cam);
+    preview->GetComponent<CameraTarget>()->SetEnabled(false);
+    EXPECT_EQ(Camera::main(), preview->GetComponent<Camera>());
+}
+
+}  // namespace
+}  // namespace td

@@ -72,7 +72,8 @@ TEST(CombatRules, DropTouchedTwiceInOneStepGivesOnePowerup) {
     GameObject* package = spawner->SpawnDrop();
     ASSERT_NE(package, nullptr);
     CarBase* car = f.a->car.get();
-    for (auto& p : car->powerups) p.Deactivate();
+    for (auto& p : car->powerups)
+        p.Deactivate();
     car->powerups.clear();
     Collision touch;
     touch.collider = package->GetComponent<Collider>();
@@ -103,11 +104,29 @@ TEST(CombatRules, PropHitTwiceInOneStepPaysOnce) {
     EXPECT_TRUE(crate->destroyRequested());
 }
 
+TEST(CombatRules, PropRunOverTwiceInOneStepPaysOnce) {
+    Fight f;
+    CarBase* player = f.world.playerCar();
+    GameObject* crate = Templates::Instantiate("prop_crate", Vector3(0.f, 1.f, 0.f));
+    ASSERT_NE(crate, nullptr);
+    crate->GetComponent<Destructible>()->coinChance = 0.f;
+    Collision touch;
+    touch.collider = crate->GetComponent<Collider>();
+    touch.gameObject = crate;
+    touch.transform = crate->transform();
+    const int before = f.world.gm().currentPoints;
+    player->OnCollisionEnter(touch);
+    player->OnCollisionEnter(touch);
+    EXPECT_EQ(f.world.gm().currentPoints - before, 3) << "the player's car breaking a prop pays, once";
+    EXPECT_TRUE(crate->destroyRequested());
+}
+
 TEST(CombatRules, BulletOfAnErasedCarHitsNothing) {
     Fight f;
     CarBase* shooter = f.a->car.get();
     CarBase* target = f.b->car.get();
-    GameObject* shot = Templates::Instantiate("bullet", target->transform()->position() + Vector3(0.f, 2.f, 0.f));
+    GameObject* shot =
+        Templates::Instantiate("bullet", target->transform()->position() + Vector3(0.f, 2.f, 0.f));
     ASSERT_NE(shot, nullptr);
     Bullet* bullet = shot->GetComponent<Bullet>();
     bullet->owner = shooter;

@@ -11,6 +11,7 @@
 
 #include "app/persistence_setup.h"
 #include "app/remote_config_setup.h"
+#include "app/simulate_command.h"
 #include "content/game_scene.h"
 #include "economy/bot_names_generator.h"
 #include "foundation/data.h"
@@ -46,15 +47,9 @@ struct TempFolder {
         std::error_code ec;
         std::filesystem::remove_all(path, ec);
     }
-    void Write(const std::string& name, const std::string& text) const { std::ofstream(path + "/" + name) << text; }
-};
-
-// The player's car steered by the bots' logic, dying the player's death.
-class AutopilotDriver : public PlayerCarDriver {
-public:
-    AutopilotDriver(CarBase* c, const AISettings& s) : PlayerCarDriver(c), brain(c, s) {}
-    CarInput GetCurrentInput() override { return brain.GetCurrentInput(); }
-    AICarDriver brain;
+    void Write(const std::string& name, const std::string& text) const {
+        std::ofstream(path + "/" + name) << text;
+    }
 };
 
 struct WorldOptions {
@@ -62,8 +57,8 @@ struct WorldOptions {
     int bots = 8;
     bool varnex = true;
     bool autopilot = false;
-    std::string remoteConfigFile;  // empty: the service cannot be reached
-    std::string dataDir;           // empty: a fresh temporary folder
+    std::string remoteConfigFile{};  // empty: the service cannot be reached
+    std::string dataDir{};           // empty: a fresh temporary folder
 };
 
 struct GameWorld {

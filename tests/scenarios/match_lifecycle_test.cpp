@@ -30,7 +30,12 @@ TEST(MatchLifecycle, ClockRunsOutAndTheCoinsAreBanked) {
     shield.infinite = true;
     world.playerCar()->ApplyPowerup(shield);
     world.gm().AddCoins(7);
-    world.RunUntil([&] { return world.gm().state != GameState::Playing; }, 4000);
+    world.RunUntil(
+        [&] {
+            if (!world.playerCar()->ShieldActive()) world.playerCar()->ApplyPowerup(shield);
+            return world.gm().state != GameState::Playing;
+        },
+        4000);
     ASSERT_EQ(world.gm().state, GameState::MatchEnd);
     world.RunUntil([&] { return world.flow().IsOpen(Dialog::Victory); }, 200);
     ASSERT_TRUE(world.flow().IsOpen(Dialog::Victory));

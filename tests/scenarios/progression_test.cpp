@@ -36,7 +36,9 @@ TEST(Progression, WinStreakRule) {
         GameWorld world({.bots = 1, .varnex = false});
         world.gm().SetWinStreak(c.streakBefore);
         world.gm().AfterMatch(c.place <= 2, c.place, 0);
-        if (c.streakBefore > 0 && c.place > 2) EXPECT_TRUE(world.flow().IsOpen(Dialog::StreakReset)) << c.what;
+        if (c.streakBefore > 0 && c.place > 2) {
+            EXPECT_TRUE(world.flow().IsOpen(Dialog::StreakReset)) << c.what;
+        }
         while (world.AnswerTop()) {
         }
         EXPECT_EQ(world.gm().WinStreak(), c.streakAfter) << c.what;
@@ -77,14 +79,32 @@ TEST(Progression, LevelUpGrantsTheRewardAndUnlocksArenas) {
         ++level;
         EXPECT_EQ(world.gm().currentPlayerLevel, level);
         EXPECT_EQ(Data::GetInt("currentPlayerLevel"), level);
-        if (reward->type == LevelReward::RewardType::COINS)
+        if (reward->type == LevelReward::RewardType::COINS) {
             EXPECT_EQ(world.gm().totalPoints, before + reward->number) << "level " << level;
+        }
     }
     EXPECT_TRUE(second.IsAvalible());
 
     // Beyond the table the last entry repeats.
     EXPECT_EQ(rewards.ForLevel(1000), &rewards.rewards.back());
     EXPECT_EQ(rewards.ForLevel(-3), &rewards.rewards.front());
+}
+
+TEST(Progression, CoinBoostForCoinsAndItsCooldown) {
+    GameWorld world({.bots = 1});
+    world.gm().totalPoints = 1500;
+    world.gm().ActivateBoost();
+    EXPECT_FLOAT_EQ(world.gm().boostActiveTime, 300.f);
+    EXPECT_EQ(world.gm().totalPoints, 500);
+    EXPECT_EQ(world.gm().SpentSC(), 1000);
+    const auto next = world.gm().nextBoostTime();
+    EXPECT_GT(next, std::chrono::system_clock::now() + std::chrono::minutes(9));
+    // Pressed again before the cooldown: nothing changes.
+    world.gm().boostActiveTime = 10.f;
+    world.gm().totalPoints = 2000;
+    world.gm().ActivateBoost();
+    EXPECT_FLOAT_EQ(world.gm().boostActiveTime, 10.f);
+    EXPECT_EQ(world.gm().totalPoints, 2000);
 }
 
 TEST(Progression, BadLevelRewardIsLoggedAndTheLevelUpGoesOn) {

@@ -11,7 +11,8 @@ using testing_support::GameWorld;
 
 std::vector<std::string> Names(Match& m) {
     std::vector<std::string> out;
-    for (MatchPlayer* p : m.ByKills()) out.push_back(p->name);
+    for (MatchPlayer* p : m.ByKills())
+        out.push_back(p->name);
     return out;
 }
 
@@ -56,7 +57,9 @@ TEST(Ranking, EightBotsMakeNineRecordsWithUniqueNames) {
     for (auto& p : m.players) {
         names.insert(p->name);
         ASSERT_TRUE(p->car);
-        if (!p->isPlayer) EXPECT_EQ(p->car->gameObject()->name, p->name);
+        if (!p->isPlayer) {
+            EXPECT_EQ(p->car->gameObject()->name, p->name);
+        }
     }
     EXPECT_EQ(names.size(), 9u);
     const int place = m.PlayerPlace();

@@ -30,7 +30,8 @@ std::vector<nlohmann::json> Simulate(const Options& o, const std::string& dir, i
     if (status) *status = s;
     std::vector<nlohmann::json> lines;
     std::istringstream in(out.str());
-    for (std::string line; std::getline(in, line);) lines.push_back(nlohmann::json::parse(line));
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(nlohmann::json::parse(line));
     return lines;
 }
 
@@ -75,14 +76,21 @@ TEST(Simulate, SecondRunContinuesTheProfile) {
     const auto second = Simulate(o, folder.path);
     ASSERT_EQ(second.size(), 1u);
     EXPECT_EQ(second[0]["profile"]["PlayCount"], 2);
-    EXPECT_EQ(second[0]["profile"]["totalPoints"].get<int>(),
+    // The second match's coins are added to the first's (a level reward may come on top).
+    EXPECT_GE(second[0]["profile"]["totalPoints"].get<int>(),
               first[0]["profile"]["totalPoints"].get<int>() + second[0]["coinsBanked"].get<int>());
+    EXPECT_GE(second[0]["profile"]["currentPlayerLevel"].get<int>(),
+              first[0]["profile"]["currentPlayerLevel"].get<int>());
 }
 
 TEST(Simulate, BadFlagValuesAreRefused) {
     const std::vector<std::pair<std::string, std::string>> bad[] = {
-        {{"--matches", "0"}},          {{"--matches", "x"}},         {{"--bots", "65"}},
-        {{"--player", "robot"}},       {{"--edition", "deluxe"}},    {{"--arena", "map99"}},
+        {{"--matches", "0"}},
+        {{"--matches", "x"}},
+        {{"--bots", "65"}},
+        {{"--player", "robot"}},
+        {{"--edition", "deluxe"}},
+        {{"--arena", "map99"}},
         {{"--remote-config", "/no/such/file.json"}},
     };
     TempFolder folder;
@@ -98,8 +106,9 @@ TEST(Simulate, BadFlagValuesAreRefused) {
 TEST(Simulate, StandardEditionAndAnotherArena) {
     TempFolder folder;
     int status = -1;
-    const auto lines = Simulate(SimulateOptions({{"--bots", "2"}, {"--edition", "standard"}, {"--arena", "map02"}}),
-                           folder.path, &status);
+    const auto lines =
+        Simulate(SimulateOptions({{"--bots", "2"}, {"--edition", "standard"}, {"--arena", "map02"}}),
+                 folder.path, &status);
     EXPECT_EQ(status, 0);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0]["arena"], "map02");

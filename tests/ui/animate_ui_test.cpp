@@ -126,7 +126,6 @@ TEST_F(PanelTest, OpensAndClosesOverItsAnimationTimeAndHidesWhenClosed) {
     RunFor(0.35);
     EXPECT_FALSE(p->gameObject()->activeSelf());
     // Twice the multiplier, twice the time.
-    p->animationTimeMultipler = 2.f;
     AnimateUI* slow = Panel("slow");
     slow->animationTimeMultipler = 2.f;
     Frames(1);
@@ -248,6 +247,13 @@ TEST_F(PanelTest, BackUndoesAWholeStackedOpeningInReverse) {
     EXPECT_TRUE(popup->isOpen());
     EXPECT_EQ(UIStack::Default().depth(), 0u);
     EXPECT_FALSE(UIStack::Default().GoBack(garage)) << "an empty stack answers false";
+
+    // A frame left by a panel that no longer exists (an unloaded scene) does not block the others.
+    AnimateUI* gone = Panel("gone");
+    Frames(1);
+    gone->OpenInStack();
+    DestroyImmediate(gone->gameObject());
+    EXPECT_FALSE(UIStack::Default().GoBack(garage)) << "the dead frame is dropped; the stack is empty";
 
     // Opening an open panel in stack pushes an empty frame; back pops it and changes nothing.
     garage->OpenUI();

@@ -133,6 +133,16 @@ TEST_F(EventSystemTest, ClickByNameClicksWhatAPlayerCouldClick) {
     EXPECT_FALSE(events->ClickByName("Nothing"));
     EXPECT_EQ(play, 1);
     EXPECT_EQ(locked + away, 0);
+    // A dialog over the button: a player could not tap it, so neither can a script.
+    GameObject* dialog = Box("dialog", {200, 200}, {400, 400});
+    EXPECT_FALSE(events->ClickByName("Play"));
+    dialog->SetActive(false);
+    EXPECT_TRUE(events->ClickByName("Play"));
+    EXPECT_EQ(play, 2);
+    // A click on a button's child reaches the button.
+    GameObject* icon = Box("icon", {50, 50}, {20, 20}, true, scene->Find("Play"));
+    EXPECT_TRUE(EventSystem::ClickObject(icon));
+    EXPECT_EQ(play, 3);
 }
 
 TEST_F(EventSystemTest, EachCanvasDrawsInHierarchyOrderOnItsSortingOrder) {
@@ -158,6 +168,16 @@ TEST_F(EventSystemTest, EachCanvasDrawsInHierarchyOrderOnItsSortingOrder) {
     EXPECT_FLOAT_EQ(quads[0].rect.x, 75.f);
     for (const auto& q : quads)
         EXPECT_EQ(q.order, 3);
+}
+
+TEST_F(EventSystemTest, HeadlessRunsDropTheTwoDLayerEveryFrame) {
+    for (int i = 0; i < 20; ++i)
+        Box("b" + std::to_string(i), {100.f + 10.f * i, 100}, {8, 8});
+    InstallHeadlessUiDrawing(*scene);
+    for (int i = 0; i < 5; ++i) {
+        engine->Frame(kFrame);
+        EXPECT_TRUE(Draw2D::Commands().empty());
+    }
 }
 
 }  // namespace

@@ -111,10 +111,23 @@ TEST_F(LabelTest, ATextFieldTakesTypedTextUntilReturn) {
     EXPECT_EQ(input->text, "<b>Zo") << "Backspace removes one whole character";
     EXPECT_EQ(input->textComponent->text, "<b>Zo");
     EXPECT_FALSE(input->textComponent->richText) << "what the player typed is shown literally";
+    // The caret blinks after the text while the field is focused.
+    GameObject* caretObject = Box("caret", {0, 0}, {1, 1}, true, shown);
+    input->caret = caretObject->GetComponent<Image>();
+    bool seen = false, hidden = false;
+    for (int i = 0; i < 60; ++i) {
+        Frames(1);
+        (input->caret->enabled() ? seen : hidden) = true;
+    }
+    EXPECT_TRUE(seen && hidden);
+    float textWidth = Draw2D::MeasureText("<b>Zo", input->textComponent->StyleFor(1.f, 1.f)).x;
+    EXPECT_NEAR(caretObject->GetComponent<RectTransform>()->ScreenRect().min.x, 300.f + textWidth, 1e-3f);
     script.Tap(Now() + 1e-4, KeyCode::Return, 0.001);
     Frames(2);
     EXPECT_FALSE(input->isFocused());
     EXPECT_EQ(ended, "<b>Zo");
+    Frames(1);
+    EXPECT_FALSE(input->caret->enabled());
     // Tapping elsewhere also ends an edit.
     Tap({500, 500});
     EXPECT_TRUE(input->isFocused());

@@ -67,7 +67,6 @@ TEST_F(ScrollViewTest, DraggingMovesTheListWithoutAClickAndStopsAtItsEnds) {
 TEST_F(ScrollViewTest, TheWheelScrollsTheListUnderThePointer) {
     MoveTo({700, 450});
     view->scrollSensitivity = 60.f;
-    Input::State();  // the wheel is written by the input hook below
     float wheel = 0.f;
     int hook = scene->AddPhaseHook(FramePhase::Input, [&] {
         Input::State().mouseScrollDelta = {0.f, wheel};

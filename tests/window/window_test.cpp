@@ -286,10 +286,18 @@ TEST(Frames, RenderTexturesShowWhatTheirCameraSees) {
         preview->AddComponent<Camera>()->depth = 5;
         auto target = std::make_shared<RenderTexture>();
         target->width = target->height = 128;
-        preview->AddComponent<CameraTarget>()->target = target;
+        auto* ct = preview->AddComponent<CameraTarget>();
+        ct->target = target;
+        ct->layerMask = 1u << 5;
         GameObject* ball = scene.CreateGameObject("Ball");
+        ball->layer = 5;
         ball->transform()->SetPosition({1000, 0, 0});
         AttachModel(*ball, "smooth", Color::FromHex(0x20ff20));
+        // On another layer, right in front of the preview camera: the preview must not show it.
+        GameObject* blocker = scene.CreateGameObject("Blocker");
+        blocker->transform()->SetPosition({1000, 0, -1.2f});
+        blocker->transform()->SetLocalScale(Vector3(0.3f));
+        AttachModel(*blocker, "cube", Color::FromHex(0xff2020));
         struct Show : Component {
             RenderTexturePtr t;
             void LateUpdate() override { Draw2D::Image({0, 0, 100, 100}, t->color); }
@@ -299,6 +307,8 @@ TEST(Frames, RenderTexturesShowWhatTheirCameraSees) {
     auto green = [](const std::array<int, 3>& c) { return c[1] > 90 && c[1] > c[0] * 2 && c[1] > c[2] * 2; };
     EXPECT_GT(p.Count(0, 0, 100, 100, green), 800);
     EXPECT_EQ(p.Count(110, 0, 320, 240, green), 0) << "the ball is only seen through the preview";
+    auto red = [](const std::array<int, 3>& c) { return c[0] > 90 && c[0] > c[1] * 2 && c[0] > c[2] * 2; };
+    EXPECT_EQ(p.Count(0, 0, 100, 100, red), 0) << "objects of other layers stay out of the preview";
 }
 
 TEST(Frames, ShadowsCanBeSwitchedOff) {

@@ -561,6 +561,14 @@ void BulletWorld::RebuildStatic(Collider::Impl* c) {
     c->shapeDirty = false;
 }
 
+void BulletWorld::PrepareQuery() {
+    Flush();
+    if (aabbsStale_) {
+        dynamics_->updateAabbs();
+        aabbsStale_ = false;
+    }
+}
+
 void BulletWorld::Flush() {
     if (!structureDirty_) return;
     structureDirty_ = false;
@@ -654,6 +662,7 @@ void BulletWorld::UpdateTriggerPoses() {
 void BulletWorld::Step(float dt) {
     if (dt <= 0.f) return;
     SyncBodies();
+    aabbsStale_ = false;  // the step's first substep brings every moving bound up
     manifoldImpulse_.clear();
     const int n = settings_.substeps;
     const float h = dt / static_cast<float>(n);
@@ -691,8 +700,8 @@ void BulletWorld::Step(float dt) {
     }
     WriteBack();
     UpdateTriggerPoses();
-    // Queries until the next step see where things ended up.
-    dynamics_->updateAabbs();
+    // Bounds lag the last substep's motion; the first query before the next step brings them up.
+    aabbsStale_ = true;
     CollectContacts();
 }
 
@@ -838,14 +847,21 @@ void BulletWorld::ExitPairsOf(const std::vector<uint64_t>& ids) {
         // A body asleep on what left must not stay hanging in the air.
         for (Rigidbody::Impl* b : {s.bodyA, s.bodyB})
             if (b && b->world == this) b->Activate();
-        if (s.entered)
-            exits.push_back(Event{EventKind::Exit, s.trigger, it->first, s.a, s.b,
-                                  s.bodyA ? s.bodyA->owner : nullptr, s.bodyB ? s.bodyB->owner : nullptr});
+        if (s.entered) {
+            Event e{EventKind::Exit,
+                    s.trigger,
+                    it->first,
+                    s.a,
+                    s.b,
+                    s.bodyA ? s.bodyA->owner : nullptr,
+                    s.bodyB ? s.bodyB->owner : nullptr};
+            exits.push_back(e);
+        }
         it = pairs_.erase(it);
     }
     // Sent at once, even from inside another callback, while the leaving collider still exists.
     for (const Event& e : exits)
-        Deliver(e);
+        SendExit(e);
 }
 
 void BulletWorld::FlushEvents() {
@@ -860,6 +876,37 @@ void BulletWorld::FlushEvents() {
     dispatching_ = false;
 }
 
+void BulletWorld::SendExit(const Event& e) {
+    if (entering_ && !entering_->ended && entering_->key.a == e.key.a && entering_->key.b == e.key.b) {
+        // The pair ended while side a was hearing its enter: those that heard it hear the exit now; the
+        // rest of side a, and side b, heard of neither.
+        EnterInProgress& p = *entering_;
+        p.ended = true;
+        Collision col;
+        FillCollision(&col, e.b.get(), e.rb.get());
+        for (size_t i = 0; i <= p.index && i < p.receivers->size(); ++i) {
+            Component* c = (*p.receivers)[i].get();
+            if (!c || c->destroyRequested() || !c->isActiveAndEnabled()) continue;
+            if (e.trigger)
+                c->OnTriggerExit(e.b.get());
+            else
+                c->OnCollisionExit(col);
+        }
+        return;
+    }
+    Deliver(e);
+}
+
+void BulletWorld::FillCollision(Collision* col, Collider* other, Rigidbody* otherBody) {
+    col->collider = other;
+    col->rigidbody = otherBody;
+    col->gameObject = other ? other->gameObject() : nullptr;
+    col->transform = otherBody ? otherBody->transform() : (other ? other->transform() : nullptr);
+    col->contacts.clear();
+    col->relativeVelocity = Vector3(0.f);
+    col->impulse = Vector3(0.f);
+}
+
 void BulletWorld::Deliver(const Event& e) {
     Collider* a = e.a.get();
     Collider* b = e.b.get();
@@ -868,43 +915,41 @@ void BulletWorld::Deliver(const Event& e) {
     if (any && any->scene() && any->scene()->unloading()) return;
     if (e.kind == EventKind::Exit) {
         // The departing side may be gone already; the one that remains still hears about it.
-        if (a) DeliverSide(a, e.ra.get(), b, e.rb.get(), e, nullptr, true);
-        if (b) DeliverSide(b, e.rb.get(), a, e.ra.get(), e, nullptr, false);
+        if (a) DeliverSide(e.a, e.ra.get(), e.b, e.rb.get(), e, nullptr, true);
+        if (e.b) DeliverSide(e.b, e.rb.get(), e.a, e.ra.get(), e, nullptr, false);
         return;
     }
     if (!a || !b) return;
     auto it = pairs_.find(e.key);
     if (it == pairs_.end()) return;  // ended while earlier events were delivered
     if (e.kind == EventKind::Enter) it->second.entered = true;
-    DeliverSide(a, e.ra.get(), b, e.rb.get(), e, &it->second, true);
+    DeliverSide(e.a, e.ra.get(), e.b, e.rb.get(), e, &it->second, true);
     it = pairs_.find(e.key);
-    a = e.a.get();
-    b = e.b.get();
-    if (it == pairs_.end() || !a || !b) return;
-    DeliverSide(b, e.rb.get(), a, e.ra.get(), e, &it->second, false);
+    if (it == pairs_.end() || !e.a || !e.b) return;
+    DeliverSide(e.b, e.rb.get(), e.a, e.ra.get(), e, &it->second, false);
 }
 
-void BulletWorld::DeliverSide(Collider* self, Rigidbody* selfBody, Collider* other, Rigidbody* otherBody,
-                              const Event& e, const PairState* state, bool sideA) {
+void BulletWorld::DeliverSide(const Ref<Collider>& selfRef, Rigidbody* selfBody,
+                              const Ref<Collider>& otherRef, Rigidbody* otherBody, const Event& e,
+                              const PairState* state, bool sideA) {
+    Collider* self = selfRef.get();
+    Collider* other = otherRef.get();
+    if (!self) return;
     GameObject* targets[2] = {self->gameObject(), nullptr};
     if (selfBody && selfBody->gameObject() != targets[0]) targets[1] = selfBody->gameObject();
-    std::vector<Ref<Component>> receivers;
+    // Exits sent from inside a callback nest; each depth has its own records.
+    if (scratch_.size() <= depth_) scratch_.emplace_back();
+    if (receivers_.size() <= depth_) receivers_.emplace_back();
+    std::vector<Ref<Component>>& receivers = receivers_[depth_];
+    receivers.clear();
     for (GameObject* go : targets) {
         if (!go) continue;
         for (auto& c : go->components())
             receivers.emplace_back(c.get());
     }
-    // Exits sent from inside a callback nest; each depth has its own record.
-    if (scratch_.size() <= depth_) scratch_.emplace_back();
     Collision& col = scratch_[depth_];
     if (!e.trigger) {
-        col.collider = other;
-        col.rigidbody = otherBody;
-        col.gameObject = other ? other->gameObject() : nullptr;
-        col.transform = otherBody ? otherBody->transform() : (other ? other->transform() : nullptr);
-        col.contacts.clear();
-        col.relativeVelocity = Vector3(0.f);
-        col.impulse = Vector3(0.f);
+        FillCollision(&col, other, otherBody);
         if (state) {
             float sign = sideA ? 1.f : -1.f;
             col.relativeVelocity = state->relativeVelocity * sign;
@@ -919,10 +964,17 @@ void BulletWorld::DeliverSide(Collider* self, Rigidbody* selfBody, Collider* oth
             }
         }
     }
+    EnterInProgress progress{e.key, &receivers, 0, false};
+    EnterInProgress* outer = entering_;
+    const bool tracked = sideA && e.kind == EventKind::Enter;
+    if (tracked) entering_ = &progress;
     ++depth_;
-    for (auto& ref : receivers) {
-        Component* c = ref.get();
+    for (size_t i = 0; i < receivers.size(); ++i) {
+        progress.index = i;
+        Component* c = receivers[i].get();
         if (!c || c->destroyRequested() || !c->isActiveAndEnabled()) continue;
+        // A side destroyed by an earlier receiver ends the delivery; its pointers would dangle.
+        if (!selfRef.get() || (e.kind != EventKind::Exit && !otherRef.get())) break;
         if (e.trigger) {
             switch (e.kind) {
                 case EventKind::Enter:
@@ -948,8 +1000,10 @@ void BulletWorld::DeliverSide(Collider* self, Rigidbody* selfBody, Collider* oth
                     break;
             }
         }
+        if (progress.ended) break;
     }
     --depth_;
+    if (tracked) entering_ = outer;
 }
 
 // ---- layers and ignoring -----------------------------------------------------------------------
@@ -1041,7 +1095,7 @@ void BulletWorld::IgnoreCollision(Collider::Impl* a, Collider::Impl* b, bool ign
                     s.bodyA ? s.bodyA->owner : nullptr,
                     s.bodyB ? s.bodyB->owner : nullptr};
             pairs_.erase(it);
-            if (owed) Deliver(e);
+            if (owed) SendExit(e);
         }
     } else {
         if (ignoredPairs_.erase(key) == 0) return;
@@ -1119,7 +1173,7 @@ constexpr float kMaxRayLength = 1e5f;
 
 bool BulletWorld::Raycast(const Vector3& origin, const Vector3& direction, RaycastHit* hit, float maxDistance,
                           int layerMask, bool hitTriggers) {
-    Flush();
+    PrepareQuery();
     Vector3 dir = Normalized(direction);
     if (dir == vec3::zero || !IsFinite(origin) || !(maxDistance > 0.f)) return false;
     float length = std::min(maxDistance, kMaxRayLength);
@@ -1133,7 +1187,7 @@ bool BulletWorld::Raycast(const Vector3& origin, const Vector3& direction, Rayca
 
 std::vector<RaycastHit> BulletWorld::RaycastAll(const Vector3& origin, const Vector3& direction,
                                                 float maxDistance, int layerMask, bool hitTriggers) {
-    Flush();
+    PrepareQuery();
     std::vector<RaycastHit> out;
     Vector3 dir = Normalized(direction);
     if (dir == vec3::zero || !IsFinite(origin) || !(maxDistance > 0.f)) return out;
@@ -1155,7 +1209,7 @@ std::vector<RaycastHit> BulletWorld::RaycastAll(const Vector3& origin, const Vec
 
 std::vector<Collider*> BulletWorld::OverlapSphere(const Vector3& center, float radius, int layerMask,
                                                   bool hitTriggers) {
-    Flush();
+    PrepareQuery();
     std::vector<Collider*> out;
     if (!(radius > 0.f) || !IsFinite(center)) return out;
     btSphereShape sphere(radius);

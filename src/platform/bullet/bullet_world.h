@@ -50,6 +50,8 @@ class BulletWorld : public PhysicsSystem {
     void Flush();
     // Also mirrors transform moves and scale changes.
     void SyncTransforms();
+    // Flush, and bounds brought up to the bodies' poses.
+    void PrepareQuery();
 
     Vector3 gravity() const { return settings_.gravity; }
     void SetGravity(const Vector3& g);
@@ -121,8 +123,10 @@ class BulletWorld : public PhysicsSystem {
     void ExitPairsOf(const std::vector<uint64_t>& colliderIds);
     void FlushEvents();
     void Deliver(const Event& e);
-    void DeliverSide(Collider* self, Rigidbody* selfBody, Collider* other, Rigidbody* otherBody,
-                     const Event& e, const PairState* state, bool sideA);
+    void SendExit(const Event& e);
+    static void FillCollision(Collision* col, Collider* other, Rigidbody* otherBody);
+    void DeliverSide(const Ref<Collider>& self, Rigidbody* selfBody, const Ref<Collider>& other,
+                     Rigidbody* otherBody, const Event& e, const PairState* state, bool sideA);
 
     PhysicsSettings settings_;
     float substepTime_ = 0.02f / 3;
@@ -137,9 +141,19 @@ class BulletWorld : public PhysicsSystem {
     std::vector<Collider::Impl*> colliders_;  // registered, in registration order
     std::vector<HingeJoint::Impl*> joints_;   // registered, in registration order
     bool structureDirty_ = true;
-    bool collected_ = false;  // contacts of a step wait for DispatchContacts
+    bool collected_ = false;
+    bool aabbsStale_ = false;  // contacts of a step wait for DispatchContacts
     std::deque<Collision> scratch_;
+    std::deque<std::vector<Ref<Component>>> receivers_;
     size_t depth_ = 0;
+    // The enter that side a of a pair is hearing now, and how far through its receivers it is.
+    struct EnterInProgress {
+        PairKey key;
+        const std::vector<Ref<Component>>* receivers;
+        size_t index;
+        bool ended;
+    };
+    EnterInProgress* entering_ = nullptr;
     bool attachmentsDirty_ = true;
 
     std::set<std::pair<uint64_t, uint64_t>> ignoredPairs_;

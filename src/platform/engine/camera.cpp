@@ -7,6 +7,7 @@
 
 #include "platform/engine/game_object.h"
 #include "platform/engine/scene.h"
+#include "platform/render.h"
 
 namespace td {
 
@@ -15,14 +16,22 @@ int gWidth = 1280, gHeight = 720;
 float gDpi = 96.f;
 }  // namespace
 
-int Screen::width() { return gWidth; }
-int Screen::height() { return gHeight; }
-float Screen::dpi() { return gDpi; }
+int Screen::width() {
+    return gWidth;
+}
+int Screen::height() {
+    return gHeight;
+}
+float Screen::dpi() {
+    return gDpi;
+}
 void Screen::SetSize(int w, int h) {
     gWidth = std::max(1, w);
     gHeight = std::max(1, h);
 }
-void Screen::SetDpi(float d) { gDpi = d > 0 ? d : 96.f; }
+void Screen::SetDpi(float d) {
+    gDpi = d > 0 ? d : 96.f;
+}
 
 void Camera::SetNearClipPlane(float value) {
     nearClipPlane_ = (std::isfinite(value) && value > 1e-4f) ? value : 1e-4f;
@@ -34,7 +43,8 @@ float Camera::aspect() const {
 }
 
 glm::mat4 Camera::viewMatrix() const {
-    glm::mat4 world = glm::translate(glm::mat4(1.f), transform()->position()) * glm::mat4_cast(transform()->rotation());
+    glm::mat4 world =
+        glm::translate(glm::mat4(1.f), transform()->position()) * glm::mat4_cast(transform()->rotation());
     return glm::inverse(world);
 }
 
@@ -73,8 +83,11 @@ Camera* Camera::main() {
     Scene* scene = Scene::Active();
     if (!scene) return nullptr;
     Camera* best = nullptr;
-    for (Camera* c : scene->FindObjectsOfType<Camera>())
+    for (Camera* c : scene->FindObjectsOfType<Camera>()) {
+        // A camera that draws into a texture (item previews) is never the main one.
+        if (CameraTarget* t = c->GetComponent<CameraTarget>(); t && t->isActiveAndEnabled()) continue;
         if (!best || c->depth < best->depth) best = c;
+    }
     return best;
 }
 

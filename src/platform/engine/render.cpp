@@ -80,6 +80,27 @@ std::atomic<uint64_t> gNextTextureId{1};
 
 Texture::Texture() : id_(gNextTextureId++) {}
 
+Texture::Texture(const Texture& other)
+    : name(other.name),
+      width(other.width),
+      height(other.height),
+      pixels(other.pixels),
+      filterNearest(other.filterNearest),
+      repeat(other.repeat),
+      id_(gNextTextureId++) {}
+
+Texture& Texture::operator=(const Texture& other) {
+    if (this == &other) return *this;
+    name = other.name;
+    width = other.width;
+    height = other.height;
+    pixels = other.pixels;
+    filterNearest = other.filterNearest;
+    repeat = other.repeat;
+    ++version_;  // same id, new content: the backend uploads it again
+    return *this;
+}
+
 std::shared_ptr<Texture> Texture::Solid(Color color, int size) {
     auto t = std::make_shared<Texture>();
     t->width = t->height = std::max(1, size);

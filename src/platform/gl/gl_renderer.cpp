@@ -253,7 +253,8 @@ struct Renderer::Impl {
     void EnsureMain(int w, int h);
     void EnsureShadow(int size);
     GpuTarget* TargetFor(const RenderTexturePtr& rt);
-    void RenderView(Scene& scene, Camera& cam, int w, int h, GLuint fbo, bool withExtras);
+    void RenderView(Scene& scene, Camera& cam, int w, int h, GLuint fbo, bool withExtras,
+                    uint32_t layerMask = ~0u);
     void DrawMesh(GpuMesh* m);
     void DrawLines(Scene& scene, const Camera& cam);
     void DrawParticles(Scene& scene, const Camera& cam);
@@ -536,7 +537,8 @@ void Renderer::Impl::DrawMesh(GpuMesh* m) {
     stats.triangles += m->count / 3;
 }
 
-void Renderer::Impl::RenderView(Scene& scene, Camera& cam, int w, int h, GLuint fbo, bool withExtras) {
+void Renderer::Impl::RenderView(Scene& scene, Camera& cam, int w, int h, GLuint fbo, bool withExtras,
+                                uint32_t layerMask) {
     RenderQuality& quality = RenderQuality::Current();
     glm::mat4 view = cam.viewMatrix();
     glm::mat4 proj = cam.projectionMatrix();
@@ -545,7 +547,12 @@ void Renderer::Impl::RenderView(Scene& scene, Camera& cam, int w, int h, GLuint 
     Vector3 camPos = cam.transform()->position();
 
     std::vector<DrawItem> opaque, transparent;
-    const std::vector<MeshRenderer*> renderers = scene.FindObjectsOfType<MeshRenderer>();
+    std::vector<MeshRenderer*> renderers = scene.FindObjectsOfType<MeshRenderer>();
+    if (layerMask != ~0u)
+        std::erase_if(renderers, [layerMask](MeshRenderer* r) {
+            int layer = r->gameObject()->layer;
+            return layer < 0 || layer > 31 || ((layerMask >> layer) & 1u) == 0;
+        });
     for (MeshRenderer* r : renderers) {
         if (!r->mesh || !r->sharedMaterial) continue;
         Bounds b = r->worldBounds();
@@ -557,7 +564,7 @@ void Renderer::Impl::RenderView(Scene& scene, Camera& cam, int w, int h, GLuint 
         float scaleParam = mat->HasFloat("_Scale") ? mat->GetFloat("_Scale", 1.f) : 1.f;
         DrawItem item{r,         gm, mat, r->transform()->localToWorldMatrix(), Distance(camPos, b.center),
                       scaleParam};
-        (mat->transparent ? transparent : opaque).push_back(item);
+        (mat->transparent || mat->color.a < 0.999f ? transparent : opaque).push_back(item);
     }
     stats.meshRenderers += static_cast<int>(opaque.size() + transparent.size());
 
@@ -594,7 +601,7 @@ void Renderer::Impl::RenderView(Scene& scene, Camera& cam, int w, int h, GLuint 
         Frustum lightFrustum(lightViewProj);
         for (MeshRenderer* r : renderers) {
             if (!r->mesh || !r->sharedMaterial || !r->castShadows || !r->sharedMaterial->castShadows ||
-                r->sharedMaterial->transparent)
+                r->sharedMaterial->transparent || r->sharedMaterial->color.a < 0.999f)
                 continue;
             Bounds b = r->worldBounds();
             if (!lightFrustum.Sees(b.center, glm::length(b.extents))) continue;
@@ -1068,7 +1075,7 @@ void Renderer::Render(Scene& scene, int width, int height, bool present) {
         if (target && target->isActiveAndEnabled() && target->target) {
             GpuTarget* g = d.TargetFor(target->target);
             cam->SetAspectOverride(static_cast<float>(g->width) / static_cast<float>(g->height));
-            d.RenderView(scene, *cam, g->width, g->height, g->fbo, false);
+            d.RenderView(scene, *cam, g->width, g->height, g->fbo, false, target->layerMask);
             continue;
         }
         if (!mainCam || cam->depth < mainCam->depth) mainCam = cam;

@@ -8,7 +8,12 @@ namespace td {
 
 namespace {
 long gNextCanvas = 1;
+// Every canvas that woke and was not destroyed, so hit-testing need not search the whole scene.
+std::vector<Canvas*>& Registry() {
+    static std::vector<Canvas*> all;
+    return all;
 }
+}  // namespace
 
 float Canvas::scaleFactor() const {
     if (uiScaleMode == ScaleMode::ConstantPixelSize)
@@ -37,20 +42,27 @@ Vector2 Canvas::size() const {
 
 void Canvas::Awake() {
     creation_ = gNextCanvas++;
+    Registry().push_back(this);
     if (!GetComponent<RectTransform>()) gameObject()->AddComponent<RectTransform>();
     drawHook_ = scene()->AddPhaseHook(FramePhase::Draw, [this] {
         if (isActiveAndEnabled()) Draw();
     });
 }
 
+Canvas::~Canvas() {
+    std::erase(Registry(), this);
+}
+
 void Canvas::OnDestroy() {
+    std::erase(Registry(), this);
     if (drawHook_) scene()->RemovePhaseHook(drawHook_);
     drawHook_ = 0;
 }
 
 std::vector<Canvas*> Canvas::InDrawOrder(const Scene& scene) {
     std::vector<Canvas*> out;
-    for (Canvas* c : scene.FindObjectsOfType<Canvas>()) {
+    for (Canvas* c : Registry()) {
+        if (c->scene() != &scene || !c->isActiveAndEnabled() || c->destroyRequested()) continue;
         Transform* p = c->transform()->parent();
         if (p && p->gameObject()->GetComponentInParent<Canvas>()) continue;  // nested: drawn by its root
         out.push_back(c);
@@ -74,11 +86,14 @@ void Canvas::Draw() const {
         c.groupAlpha = here.alpha;
         c.clipped = here.clipped;
         c.clip = here.clip;
+        c.frame = here.frame;
+        c.hasFrame = here.hasFrame;
         for (auto& comp : o.components())
             if (auto* g = dynamic_cast<const Graphic*>(comp.get());
                 g && g->enabled() && !g->destroyRequested())
                 g->Draw(c);
-        bool mask = o.GetComponent<RectMask>() != nullptr && o.GetComponent<RectMask>()->enabled();
+        const RectMask* rectMask = o.GetComponent<RectMask>();
+        bool mask = rectMask && rectMask->enabled() && here.clipped;
         if (mask) Draw2D::PushClip(ctx.ToDrawRect(here.clip));
         for (Transform* child : o.transform()->children())
             self(*child->gameObject(), here, self);
@@ -121,6 +136,12 @@ bool CanvasGroup::BlocksRaycasts(const GameObject* object) {
 namespace ui_tree {
 
 Inherited Apply(const GameObject& object, Inherited from) {
+    if (auto* rt = object.GetComponent<RectTransform>()) {
+        from.frame = rt->FrameIn(from.hasFrame ? &from.frame : nullptr);
+        from.hasFrame = true;
+    } else {
+        from.hasFrame = false;
+    }
     for (auto& comp : object.components()) {
         if (comp->destroyRequested() || !comp->enabled()) continue;
         if (auto* g = dynamic_cast<const CanvasGroup*>(comp.get())) {
@@ -134,8 +155,8 @@ Inherited Apply(const GameObject& object, Inherited from) {
                 from.interactable = from.interactable && g->interactable;
             }
         } else if (dynamic_cast<const RectMask*>(comp.get())) {
-            if (auto* rt = object.GetComponent<RectTransform>()) {
-                UIRect r = rt->ScreenRect();
+            if (from.hasFrame) {
+                UIRect r = from.frame.Screen();
                 from.clip = from.clipped ? from.clip.Intersect(r) : r;
                 from.clipped = true;
             }

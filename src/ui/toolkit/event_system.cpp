@@ -47,19 +47,16 @@ std::vector<GameObject*> EventSystem::RaycastAll(Vector2 pos) const {
     std::vector<GameObject*> hits;
     for (Canvas* canvas : Canvas::InDrawOrder(*scene())) {
         if (!canvas->gameObject()->activeInHierarchy()) continue;
-        ui_tree::Walk(*canvas->gameObject(), ui_tree::Start(),
-                      [&](const GameObject& o, const ui_tree::Inherited& in) {
-                          if (!in.blocksRaycasts || (in.clipped && !in.clip.Contains(pos))) return;
-                          for (auto& c : o.components()) {
-                              auto* g = dynamic_cast<const Graphic*>(c.get());
-                              if (!g || !g->raycastTarget || !g->enabled() || g->destroyRequested()) continue;
-                              RectTransform* rt = g->rectTransform();
-                              if (rt && rt->ScreenRect().Contains(pos)) {
-                                  hits.push_back(const_cast<GameObject*>(&o));
-                                  break;
-                              }
-                          }
-                      });
+        auto visit = [&](const GameObject& o, const ui_tree::Inherited& in) {
+            if (!in.hasFrame || !in.blocksRaycasts || (in.clipped && !in.clip.Contains(pos))) return;
+            for (auto& c : o.components()) {
+                auto* g = dynamic_cast<const Graphic*>(c.get());
+                if (!g || !g->raycastTarget || !g->enabled() || g->destroyRequested()) continue;
+                if (in.frame.Screen().Contains(pos)) hits.push_back(const_cast<GameObject*>(&o));
+                break;
+            }
+        };
+        ui_tree::Walk(*canvas->gameObject(), ui_tree::Start(), visit);
     }
     std::reverse(hits.begin(), hits.end());
     return hits;
@@ -85,26 +82,33 @@ void EventSystem::SetSelectedGameObject(GameObject* object) {
 }
 
 bool EventSystem::ClickObject(GameObject* object) {
-    if (!object || !object->activeInHierarchy()) return false;
-    if (auto* b = object->GetComponent<Button>(); b && !b->IsInteractable()) return false;
-    if (!CanvasGroup::AllowsInteraction(object)) return false;
     GameObject* target = HandlerOf<IPointerClickHandler>(object);
-    if (target != object) return false;
+    if (!target || !target->activeInHierarchy()) return false;
+    if (auto* b = target->GetComponent<Button>(); b && !b->IsInteractable()) return false;
+    if (!CanvasGroup::AllowsInteraction(target)) return false;
     PointerEventData e;
-    if (auto* rt = object->GetComponent<RectTransform>())
+    if (auto* rt = target->GetComponent<RectTransform>())
         e.position = e.pressPosition = rt->ScreenRect().center();
-    e.pointerPress = object;
-    Send<IPointerClickHandler>(object, [&](IPointerClickHandler& h) { h.OnPointerClick(e); });
+    e.pointerPress = target;
+    Send<IPointerClickHandler>(target, [&](IPointerClickHandler& h) { h.OnPointerClick(e); });
     return true;
 }
 
 bool EventSystem::ClickByName(std::string_view name) {
+    bool found = false;
     for (IPointerClickHandler* h : scene()->FindObjectsOfType<IPointerClickHandler>()) {
         auto* c = dynamic_cast<Component*>(h);
-        if (c && c->gameObject()->name == name && c->gameObject()->activeInHierarchy())
-            return ClickObject(c->gameObject());
+        if (!c || c->gameObject()->name != name || !c->gameObject()->activeInHierarchy()) continue;
+        found = true;
+        // Only what a finger could reach: the object answers a tap at its centre (nothing covers it
+        // and it is not scrolled out of its view).
+        auto* rt = c->GetComponent<RectTransform>();
+        if (!rt || HandlerOf<IPointerClickHandler>(RaycastTop(rt->ScreenRect().center())) != c->gameObject())
+            continue;
+        return ClickObject(c->gameObject());
     }
-    Log::Warning(Str("No clickable UI object named \"", name, "\""));
+    Log::Warning(found ? Str("UI object \"", name, "\" is covered or off screen; not clicked")
+                       : Str("No clickable UI object named \"", name, "\""));
     return false;
 }
 

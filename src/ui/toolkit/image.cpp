@@ -15,9 +15,8 @@ bool Visible(const UIRect& r, const UIDrawContext& ctx) {
 }  // namespace
 
 void Image::Draw(const UIDrawContext& ctx) const {
-    RectTransform* rt = rectTransform();
-    if (!rt) return;
-    UIRect r = rt->ScreenRect();
+    if (!ctx.hasFrame) return;
+    UIRect r = ctx.frame.Screen();
     Color col = DrawnColor(ctx.groupAlpha);
     if (col.a <= 0.f || !Visible(r, ctx)) return;
 
@@ -43,10 +42,10 @@ void Image::Draw(const UIDrawContext& ctx) const {
     }
     if (sprite->builtin >= 0) {
         Vector2 c = r.center();
-        Vector2 size = rt->rect().size() * glm::abs(rt->WorldScale());  // unturned size
+        Vector2 size = ctx.frame.rect.size() * glm::abs(ctx.frame.scale);  // unturned size
         float half = std::min(size.x, size.y) * 0.5f;
         Draw2D::SpriteAt(static_cast<Draw2D::Sprite>(sprite->builtin), {c.x, ctx.screenHeight - c.y}, half,
-                         rt->WorldAngle(), col, ctx.order);
+                         ctx.frame.degrees, col, ctx.order);
         return;
     }
     UIRect drawn = r;

@@ -24,10 +24,9 @@ TextStyle Label::StyleFor(float pixelScale, float groupAlpha) const {
 }
 
 void Label::Draw(const UIDrawContext& ctx) const {
-    RectTransform* rt = rectTransform();
-    if (!rt || text.empty()) return;
-    UIRect r = rt->ScreenRect();
-    TextStyle style = StyleFor(rt->WorldScale().y, ctx.groupAlpha);
+    if (!ctx.hasFrame || text.empty()) return;
+    UIRect r = ctx.frame.Screen();
+    TextStyle style = StyleFor(ctx.frame.scale.y, ctx.groupAlpha);
     if (style.color.a <= 0.f || style.size <= 0.f) return;
     float x = r.min.x;
     if (wordWrap && r.width() > 0.f) {

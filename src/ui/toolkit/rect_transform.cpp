@@ -43,29 +43,6 @@ Canvas* RectTransform::canvas() const {
 }
 
 namespace {
-// The parent's rectangle in its own space: a canvas at the root, else the screen in pixels.
-UIRect ParentSpace(const RectTransform& r) {
-    if (RectTransform* p = r.parentRect()) return p->rect();
-    return {{0.f, 0.f}, {static_cast<float>(Screen::width()), static_cast<float>(Screen::height())}};
-}
-}  // namespace
-
-UIRect RectTransform::rect() const {
-    if (auto* c = GetComponent<Canvas>(); c && !parentRect()) return {{0.f, 0.f}, c->size()};
-    UIRect parent = ParentSpace(*this);
-    Vector2 span = parent.size() * (anchorMax - anchorMin);
-    Vector2 size = span + sizeDelta;
-    Vector2 lo = -pivot * size;
-    return {lo, lo + size};
-}
-
-void RectTransform::SetSizeWithCurrentAnchors(int axis, float size) {
-    UIRect parent = ParentSpace(*this);
-    float span = parent.size()[axis] * (anchorMax[axis] - anchorMin[axis]);
-    sizeDelta[axis] = size - span;
-}
-
-namespace {
 Vector2 Turn(Vector2 v, float degrees) {
     if (degrees == 0.f) return v;
     float r = glm::radians(degrees), c = std::cos(r), s = std::sin(r);
@@ -77,35 +54,13 @@ float LocalTurn(const Transform& t) {
     float z = t.localEulerAngles().z;
     return z > 180.f ? z - 360.f : z;
 }
+UIRect ScreenSpace() {
+    return {{0.f, 0.f}, {static_cast<float>(Screen::width()), static_cast<float>(Screen::height())}};
+}
 }  // namespace
 
-void RectTransform::WorldAffine(Vector2& origin, Vector2& scale, float& degrees) const {
-    RectTransform* parent = parentRect();
-    if (!parent) {
-        origin = Vector2(0.f);
-        degrees = 0.f;
-        if (auto* c = GetComponent<Canvas>()) {
-            scale = Vector2(c->scaleFactor());
-            return;
-        }
-        scale = Vector2(1.f);
-    } else {
-        parent->WorldAffine(origin, scale, degrees);
-    }
-    Vector3 ls = transform()->localScale();
-    UIRect p = parent ? parent->rect() : ParentSpace(*this);
-    Vector2 anchorRef = p.min + p.size() * (anchorMin + (anchorMax - anchorMin) * pivot);
-    origin += Turn(scale * (anchorRef + anchoredPosition), degrees);
-    scale *= Vector2(ls.x, ls.y);
-    degrees += LocalTurn(*transform());
-}
-
-UIRect RectTransform::ScreenRect() const {
-    Vector2 origin, scale;
-    float degrees;
-    WorldAffine(origin, scale, degrees);
-    UIRect local = rect();
-    Vector2 corners[4] = {local.min, {local.max.x, local.min.y}, local.max, {local.min.x, local.max.y}};
+UIRect RectFrame::Screen() const {
+    Vector2 corners[4] = {rect.min, {rect.max.x, rect.min.y}, rect.max, {rect.min.x, rect.max.y}};
     UIRect out{Vector2(1e30f), Vector2(-1e30f)};
     for (Vector2 c : corners) {
         Vector2 p = origin + Turn(scale * c, degrees);
@@ -115,25 +70,67 @@ UIRect RectTransform::ScreenRect() const {
     return out;
 }
 
+RectFrame RectTransform::FrameIn(const RectFrame* parent) const {
+    RectFrame f;
+    if (!parent) {
+        if (auto* c = GetComponent<Canvas>()) {
+            // A root canvas covers the window, scaled.
+            f.scale = Vector2(c->scaleFactor());
+            f.rect = {{0.f, 0.f}, c->size()};
+            return f;
+        }
+    } else {
+        f.origin = parent->origin;
+        f.scale = parent->scale;
+        f.degrees = parent->degrees;
+    }
+    UIRect p = parent ? parent->rect : ScreenSpace();
+    Vector2 span = p.size() * (anchorMax - anchorMin);
+    Vector2 size = span + sizeDelta;
+    Vector2 lo = -pivot * size;
+    f.rect = {lo, lo + size};
+    Vector2 anchorRef = p.min + p.size() * (anchorMin + (anchorMax - anchorMin) * pivot);
+    f.origin += Turn(f.scale * (anchorRef + anchoredPosition), f.degrees);
+    Vector3 ls = transform()->localScale();
+    f.scale *= Vector2(ls.x, ls.y);
+    f.degrees += LocalTurn(*transform());
+    return f;
+}
+
+RectFrame RectTransform::Frame() const {
+    // The chain of layout rectangles from this one up to the root, folded from the top.
+    const RectTransform* chain[64];
+    int n = 0;
+    for (const RectTransform* r = this; r && n < 64; r = r->parentRect())
+        chain[n++] = r;
+    RectFrame f = chain[n - 1]->FrameIn(nullptr);
+    for (int i = n - 2; i >= 0; --i)
+        f = chain[i]->FrameIn(&f);
+    return f;
+}
+
+UIRect RectTransform::rect() const {
+    return Frame().rect;
+}
+
+void RectTransform::SetSizeWithCurrentAnchors(int axis, float size) {
+    RectTransform* p = parentRect();
+    UIRect parent = p ? p->rect() : ScreenSpace();
+    float span = parent.size()[axis] * (anchorMax[axis] - anchorMin[axis]);
+    sizeDelta[axis] = size - span;
+}
+
+UIRect RectTransform::ScreenRect() const {
+    return Frame().Screen();
+}
 Vector2 RectTransform::WorldScale() const {
-    Vector2 origin, scale;
-    float degrees;
-    WorldAffine(origin, scale, degrees);
-    return scale;
+    return Frame().scale;
 }
-
 float RectTransform::WorldAngle() const {
-    Vector2 origin, scale;
-    float degrees;
-    WorldAffine(origin, scale, degrees);
-    return degrees;
+    return Frame().degrees;
 }
-
 Vector2 RectTransform::ScreenPivot() const {
-    Vector2 origin, scale;
-    float degrees;
-    WorldAffine(origin, scale, degrees);
-    return origin;
+    return Frame().origin;
 }
 
 void AspectRatioFitter::Apply() {

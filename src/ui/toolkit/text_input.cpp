@@ -1,3 +1,5 @@
+#include <cmath>
+
 #include "platform/input.h"
 #include "platform/ui.h"
 
@@ -78,6 +80,21 @@ void TextInput::LateUpdate() {
         l->text = text;
     }
     if (Label* p = placeholder.get()) p->SetEnabled(text.empty());
+    if (Image* c = caret.get()) {
+        bool show = focused_ && std::fmod(Time::realtimeSinceStartup(), 1.f) < 0.5f;
+        c->SetEnabled(show);
+        Label* l = textComponent.get();
+        auto* crt = c->GetComponent<RectTransform>();
+        if (show && l && crt) {
+            TextStyle style = l->StyleFor(1.f, 1.f);
+            style.richText = false;
+            float width = text.empty() ? 0.f : Draw2D::MeasureText(text, style).x;
+            crt->anchorMin = crt->anchorMax = {0.f, 0.5f};
+            crt->pivot = {0.f, 0.5f};
+            crt->sizeDelta = {3.f, l->fontSize};
+            crt->anchoredPosition = {width, 0.f};
+        }
+    }
 }
 
 }  // namespace td

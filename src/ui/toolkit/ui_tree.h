@@ -12,9 +12,11 @@ struct Inherited {
     bool interactable = true;
     bool clipped = false;
     UIRect clip;
+    RectFrame frame;  // the object's own layout frame
+    bool hasFrame = false;
 };
 
-// Applies the groups and mask on `object` to what its parent passed down.
+// Applies the layout rectangle, groups and mask on `object` to what its parent passed down.
 Inherited Apply(const GameObject& object, Inherited from);
 
 // Calls visit(object, inherited) for every active object below (and including) root, in drawing order.

@@ -219,3 +219,35 @@ TEST(PhysicsEvents, TearingTheSceneDownSendsNoExits) {
 
 }  // namespace
 }  // namespace td
+
+namespace td {
+namespace {
+
+// The first side to hear of a contact removes the other. Every receiver hears a whole story: those
+// told of the enter are told of the exit; those after the remover, and the other side, hear neither.
+struct Vanisher : Component {
+    void OnCollisionEnter(const Collision& c) override {
+        if (c.gameObject && c.gameObject->name == "victim") c.gameObject->SetActive(false);
+    }
+};
+
+TEST(PhysicsEvents, NoExitWithoutAnEnter) {
+    PhysicsScene w;
+    w.Ground();
+    // The first collider made is side a of the pair, so the hunter hears the enter first.
+    GameObject* hunter = w.Box("hunter", Vector3(0, 0.5f, 0), Vector3(1), 1.f);
+    auto* early = hunter->AddComponent<EventLog>();
+    hunter->AddComponent<Vanisher>();
+    auto* late = hunter->AddComponent<EventLog>();
+    GameObject* victim = w.Box("victim", Vector3(0, 2, 0), Vector3(1), 1.f);
+    auto* victimLog = victim->AddComponent<EventLog>();
+    w.Run(60);
+    EXPECT_FALSE(victim->activeSelf());
+    EXPECT_EQ(early->About("victim"), Lines({"enter victim", "exit victim"}));
+    EXPECT_TRUE(late->About("victim").empty());
+    EXPECT_TRUE(victimLog->About("hunter").empty());
+    EXPECT_EQ(late->About("Ground"), Lines({"enter Ground", "stay Ground"})) << "other contacts go on";
+}
+
+}  // namespace
+}  // namespace td

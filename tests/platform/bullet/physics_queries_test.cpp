@@ -168,6 +168,35 @@ TEST(PhysicsQueries, QueriesFollowBodiesAfterEachStep) {
     EXPECT_TRUE(Physics::Raycast(Vector3(0, 0.5f, 0), Vector3(0, 0, -1), &hit));
 }
 
+TEST(PhysicsQueries, TransformMovesReachQueriesAtTheNextStepOrOnRequest) {
+    QueryScene q;
+    q.Run(1);
+    q.wall->transform()->SetPosition(Vector3(0, 1, 8));
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast(Vector3(0, 1, 0), Vector3(0, 0, 1), &hit));
+    EXPECT_NEAR(hit.distance, 4.5f, 0.01f) << "until the world hears of the move";
+    Physics::SyncTransforms();
+    ASSERT_TRUE(Physics::Raycast(Vector3(0, 1, 0), Vector3(0, 0, 1), &hit));
+    EXPECT_NEAR(hit.distance, 7.5f, 0.01f);
+    q.wall->transform()->SetPosition(Vector3(0, 1, 6));
+    q.Run(1);
+    ASSERT_TRUE(Physics::Raycast(Vector3(0, 1, 0), Vector3(0, 0, 1), &hit));
+    EXPECT_NEAR(hit.distance, 5.5f, 0.01f);
+}
+
+TEST(PhysicsQueries, FastBodiesAreFoundWhereTheStepLeftThem) {
+    PhysicsSettings settings;
+    settings.gravity = Vector3(0.f);
+    PhysicsScene w(settings);
+    GameObject* box = w.Box("box", Vector3(0, 0, 0), Vector3(1), 1.f);
+    box->GetComponent<Rigidbody>()->SetVelocity(Vector3(30, 0, 0));
+    w.Run(1);  // 0.6 m in a step, 0.2 m in its last substep
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast(Vector3(1.f, 5, 0), vec3::down, &hit)) << "the leading edge is at 1.1";
+    EXPECT_EQ(hit.gameObject(), box);
+    EXPECT_FALSE(Physics::Raycast(Vector3(-0.2f, 5, 0), vec3::down)) << "nor is it where it was";
+}
+
 TEST(PhysicsQueries, LayerNamesComeFromTheSettings) {
     PhysicsSettings settings;
     settings.layerNames[kGroundLayer] = "Ground";

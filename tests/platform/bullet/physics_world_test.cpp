@@ -236,3 +236,94 @@ TEST(PhysicsWorld, AMoveToNotANumberIsIgnored) {
 
 }  // namespace
 }  // namespace td
+
+namespace td {
+namespace {
+
+// A body's colliders on child objects keep their own layers: a skid on a layer that ignores the ground
+// sinks through it while the body's own box lands.
+TEST(PhysicsWorld, ChildCollidersOfABodyKeepTheirOwnLayers) {
+    for (bool skidIgnoresGround : {false, true}) {
+        SCOPED_TRACE(skidIgnoresGround ? "skid ignores the ground" : "skid collides");
+        PhysicsSettings settings;
+        const int skidLayer = 9;
+        if (skidIgnoresGround) {
+            settings.collisionMatrix[skidLayer] &= ~(1u << kGroundLayer);
+            settings.collisionMatrix[kGroundLayer] &= ~(1u << skidLayer);
+        }
+        testing_physics::PhysicsScene w(settings);
+        w.Ground();
+        GameObject* car = w.Box("car", Vector3(0, 2, 0), Vector3(1), 1.f);
+        GameObject* skid = w.scene->CreateGameObject("skid", car->transform());
+        skid->layer = skidLayer;
+        skid->transform()->SetLocalPosition(Vector3(0, -0.75f, 0));
+        skid->AddComponent<BoxCollider>()->SetSize(Vector3(0.5f));
+        w.Run(100);
+        EXPECT_EQ(skid->GetComponent<Collider>()->attachedRigidbody(), car->GetComponent<Rigidbody>());
+        EXPECT_NEAR(car->transform()->position().y, skidIgnoresGround ? 0.5f : 1.0f, 0.03f);
+        EXPECT_NEAR(skid->transform()->position().y, car->transform()->position().y - 0.75f, 1e-3f)
+            << "the child moves with its body";
+    }
+}
+
+}  // namespace
+}  // namespace td
+
+namespace td {
+namespace {
+
+TEST(PhysicsWorld, ForceModesChangeVelocityAsTheirNamesSay) {
+    struct Case {
+        ForceMode mode;
+        float linear;  // speed after one step from a push of 10 on a 2 kg body
+    };
+    const Case cases[] = {
+        {ForceMode::Force, 10.f / 2.f * 0.02f},
+        {ForceMode::Acceleration, 10.f * 0.02f},
+        {ForceMode::Impulse, 10.f / 2.f},
+        {ForceMode::VelocityChange, 10.f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.mode));
+        testing_physics::PhysicsScene w;
+        GameObject* box = w.Box("box", Vector3(0, 5, 0), Vector3(1), 2.f);
+        auto* rb = box->GetComponent<Rigidbody>();
+        rb->SetUseGravity(false);
+        rb->AddForce(Vector3(10, 0, 0), c.mode);
+        rb->AddTorque(Vector3(0, 10, 0), c.mode);
+        w.Run(1);
+        EXPECT_NEAR(rb->velocity().x, c.linear, 1e-3f * std::max(1.f, c.linear));
+        EXPECT_GT(rb->angularVelocity().y, 0.f);
+        Vector3 w1 = rb->angularVelocity();
+        w.Run(1);
+        EXPECT_NEAR(rb->velocity().x, c.linear, 1e-3f * std::max(1.f, c.linear)) << "a force lasts one step";
+        EXPECT_NEAR(rb->angularVelocity().y, w1.y, 1e-3f * std::max(1.f, w1.y));
+    }
+}
+
+}  // namespace
+}  // namespace td
+
+namespace td {
+namespace {
+
+TEST(PhysicsWorld, ComponentsOutliveAReplacedWorldSafely) {
+    testing_physics::PhysicsScene w;
+    w.Ground();
+    GameObject* a = w.Box("a", Vector3(0, 0.5f, 0), Vector3(1), 1.f);
+    GameObject* b = w.Box("b", Vector3(0, 1.5f, 0), Vector3(1), 1.f);
+    auto* hinge = b->AddComponent<HingeJoint>();
+    hinge->SetConnectedBody(a->GetComponent<Rigidbody>());
+    w.Run(5);
+    w.scene->SetPhysics(CreatePhysicsWorld(PhysicsSettings()));
+    w.Run(5);
+    EXPECT_FALSE(Physics::Raycast(Vector3(0, 5, 0), vec3::down)) << "the new world starts empty";
+    b->SetActive(false);
+    b->SetActive(true);
+    Destroy(a);
+    w.Run(1);
+    EXPECT_TRUE(Physics::Raycast(Vector3(0, 5, 0), vec3::down)) << "b joined the new world when enabled again";
+}
+
+}  // namespace
+}  // namespace td
