@@ -5,6 +5,7 @@
 #include "content/ui_layout_loader.h"
 #include "economy/catalogue_json.h"
 #include "match/game_manager.h"
+#include "match/match_events.h"
 #include "match/match_flow.h"
 #include "ui/hud.h"
 #include "ui/match_end_screens.h"
@@ -267,6 +268,15 @@ void WireDialogs(const Wiring& w, MatchScreens& director, const nlohmann::json& 
         w.OnClick("PrivacyButton", [settings] { settings->PrivacyPolicy(); });
         w.OnClick("SettingsClose", [settings] { settings->CloseUI(); });
     }
+    if (auto* rate = w.Get<RateUsScreen>("RateUs")) {
+        director.dialogPanels.emplace_back(Dialog::RateUs, rate);
+        rate->supportUrl = catalogue::Get<std::string>(links, "rateUsSupport", "");
+        rate->appStoreUrl = catalogue::Get<std::string>(links, "appStore", "");
+        w.OnClick("RateGood", [rate] { rate->RateGood(); });
+        w.OnClick("RateBad", [rate] { rate->RateBad(); });
+        w.OnClick("RateLater", [rate] { rate->CloseMe(); });
+        RewardedVideo::showRateUs = [] { RateUsScreen::TryOpen(); };
+    }
     if (auto* quit = w.Get<ExitWindow>("ExitWindow")) {
         director.exitWindow = quit;
         w.OnClick("ExitCancel", [quit] { quit->CloseUI(); });
@@ -292,6 +302,7 @@ void BuildScreens(Scene& scene, const std::string& dataDir) {
     RegisterPanel<SettingsView>("SettingsView");
     RegisterPanel<ExitWindow>("ExitWindow");
     RegisterPanel<InfoScreen>("InfoScreen");
+    RegisterPanel<RateUsScreen>("RateUsScreen");
 
     if (!EventSystem::Instance) scene.CreateGameObject("EventSystem")->AddComponent<EventSystem>();
     auto* director = scene.CreateGameObject("Screens")->AddComponent<MatchScreens>();

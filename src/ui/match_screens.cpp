@@ -42,12 +42,9 @@ void MatchScreens::Back() {
     MatchFlow* flow = MatchFlow::Instance;
     if (!flow) return;
     if (Dialog* top = flow->Top()) {
-        for (auto& [dialog, panel] : dialogPanels)
-            if (dialog == *top && panel) {
-                panel->OnBack();
-                return;
-            }
-        flow->CloseTopDialog();
+        if (*top == Dialog::CoinOverlay && coinsOverlay) coinsOverlay->Claim();  // claims once
+        else if (*top == Dialog::LeaveMatch) flow->PressBack();  // while dead it only closes
+        else flow->CloseTopDialog();
         return;
     }
     if (flow->hudOpen) {

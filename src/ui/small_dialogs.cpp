@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "foundation/data.h"
+#include "foundation/remote_config.h"
+#include "match/match_events.h"
+#include "match/match_flow.h"
 #include "foundation/utils.h"
 #include "match/game_manager.h"
 #include "platform/input.h"
@@ -65,6 +68,49 @@ void InfoScreen::OpenWithMessage(const std::string& message, float seconds) {
             if (InfoScreen* s = ref.get(); s && s->serial_ == serial) s->CloseUI();
         },
         seconds);
+}
+
+// Rate-us dialog.
+int RateUsScreen::toNextTry() { return Data::GetInt("ToNextRate", 3); }
+
+void RateUsScreen::TryOpen() {
+    if (RemoteConfig::proposeRate.exists() && !RemoteConfig::proposeRate.Value()) return;
+    const int left = toNextTry() - 1;
+    Data::Set("ToNextRate", left);
+    if (left != 0) return;
+    MatchEvents::Send("ShowRateUsWindow");
+    if (MatchFlow* flow = MatchFlow::Instance) flow->OpenDialog(Dialog::RateUs);
+}
+
+namespace {
+void CloseRateUs() {
+    if (MatchFlow* flow = MatchFlow::Instance) flow->CloseDialog(Dialog::RateUs);
+}
+std::string Remote(const RemoteConfigSlot<RemoteConfigString>& slot, const std::string& fallback) {
+    const std::string v = slot.exists() ? std::string(slot.Value()) : std::string();
+    return v.empty() ? fallback : v;
+}
+}  // namespace
+
+void RateUsScreen::RateGood() {
+    Data::Set("ToNextRate", 1000000000);
+    MatchEvents::Send("RateUsResult", {{"rate", "5"}});
+    WebLink::Open(Remote(RemoteConfig::rateUsAppStoreURL, appStoreUrl));
+    CloseRateUs();
+}
+
+void RateUsScreen::RateBad() {
+    MatchEvents::Send("RateUsResult", {{"rate", "3"}});
+    Data::Set("ToNextRate", 1000000000);
+    // The address comes from outside: WebLink opens only web addresses.
+    WebLink::Open(Remote(RemoteConfig::rateUsSupportURL, supportUrl));
+    CloseRateUs();
+}
+
+void RateUsScreen::CloseMe() {
+    MatchEvents::Send("RateUsResult", {{"rate", "0"}});
+    Data::Set("ToNextRate", 10);
+    CloseRateUs();
 }
 
 // Quit dialog.

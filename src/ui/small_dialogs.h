@@ -25,6 +25,21 @@ class InfoScreen : public AnimateUI {
     long serial_ = 0;
 };
 
+// The rate-us dialog: offered after the third eligible match end, again ten ends after "later", never
+// after a rating.
+class RateUsScreen : public AnimateUI {
+  public:
+    // The deployment's addresses, used when the remote configuration gives none.
+    std::string supportUrl, appStoreUrl;
+
+    static int toNextTry();
+    // After a match: counts down and opens the dialog when the count reaches exactly 0.
+    static void TryOpen();
+    void RateGood();
+    void RateBad();
+    void CloseMe();
+};
+
 class ExitWindow : public AnimateUI {
   public:
     // Ends the application; the program installs what that means (closing the window).

@@ -275,6 +275,7 @@ TEST(AfterMatchDialogs, LevelUpAtTheStreakAndTheStreakDialogAfterALoss) {
         ASSERT_TRUE(s.Play());
         s.world.Run(5);
         s.LeaveMatch();
+        s.world.RunSeconds(0.5);  // the leave panel closes over it
         ASSERT_TRUE(s.Shown("LevelResetDialog")) << c.button;
         ASSERT_TRUE(s.Click(c.button));
         s.world.Run(2);
@@ -341,8 +342,9 @@ TEST(PowerupShop, BuysWithCoinsAndKeepsCoinsWhenShort) {
 
     // The next match offers the stock; choosing one spends it and starts play.
     MatchScreens::Instance->Back();
-    s.world.Run(2);
+    s.world.RunSeconds(0.5);
     ASSERT_TRUE(s.Play());
+    s.world.RunSeconds(0.5);
     ASSERT_TRUE(s.Shown("PowerupOffer"));
     EXPECT_EQ(s.Text("OfferGunCount"), "3");
     ASSERT_TRUE(s.Click("OfferGun"));
@@ -396,6 +398,31 @@ TEST(Settings, TogglesAndTheTutorialOfTheNewMode) {
     EXPECT_TRUE(s.Shown("TapHand"));
     EXPECT_EQ(s.world.gm().state, GameState::Idle);
     EXPECT_EQ(Data::GetInt("TutorialMatches_Tap", 0), 1);
+}
+
+TEST(RateUs, ThirdMatchEndOffersItAndOnlyWebAddressesOpen) {
+    Screens s;
+    std::vector<std::string> launched;
+    WebLink::launcher = [&](const std::string& url) {
+        launched.push_back(url);
+        return true;
+    };
+    s.world.RunUntil([&] { return s.world.flow().CanPlay(); }, 500);
+    for (int end = 1; end <= 2; ++end) {
+        RewardedVideo::showRateUs();
+        EXPECT_FALSE(s.world.flow().IsOpen(Dialog::RateUs)) << end;
+    }
+    RewardedVideo::showRateUs();
+    s.world.RunSeconds(0.5);
+    ASSERT_TRUE(s.Shown("RateUs"));
+    // A support address that is no web address (a hostile remote value) is logged, not opened.
+    s.Get<RateUsScreen>("RateUs")->supportUrl = "file:///etc/passwd";
+    ASSERT_TRUE(s.Click("RateBad"));
+    s.world.RunSeconds(0.5);
+    EXPECT_TRUE(launched.empty());
+    EXPECT_FALSE(s.Shown("RateUs"));
+    EXPECT_EQ(RateUsScreen::toNextTry(), 1000000000);
+    WebLink::launcher = {};
 }
 
 TEST(WebLink, OnlyWebAddressesReachTheBrowser) {
