@@ -103,6 +103,8 @@ void WireMenu(const Wiring& w, MatchScreens& director) {
     menu->streakText = w.Get<Label>("StreakText");
     menu->playBtn = w.Get<Button>("PlayButton");
     w.OnClick("PlayButton", [menu] { menu->Play(); });
+    menu->boostLabel = w.Get<Label>("BoostButtonLabel");
+    w.OnClick("BoostButton", [menu] { menu->Boost(); });
     Ref<MatchScreens> d(&director);
     w.OnClick("ArenaButton", [d] {
         if (d) d->OpenOverMenu(d->arenaSelector.get());
@@ -320,6 +322,7 @@ void BuildScreens(Scene& scene, const std::string& dataDir) {
         if (auto* notice = UILayoutLoader::Find<InfoScreen>(info, "InfoScreen"))
             notice->text = UILayoutLoader::Find<Label>(info, "InfoText");
     SettingsView::ApplyStored();
+    GameManager::onNotice = [](const std::string& text, float seconds) { InfoScreen::OpenWithMessage(text, seconds); };
 }
 
 }  // namespace td

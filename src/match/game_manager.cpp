@@ -20,6 +20,7 @@ namespace td {
 namespace {
 // Placeholders for panels the window code draws: the flow only needs to know what would be shown.
 void ShowNotice(const std::string& text, float seconds) {
+    if (GameManager::onNotice) return GameManager::onNotice(text, seconds);
     Log::Info(Str("Notice (", seconds, " s): ", text));
 }
 }  // namespace

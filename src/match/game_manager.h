@@ -118,6 +118,8 @@ class GameManager : public SingletonComponent<GameManager> {
     // Called after an arena is placed, so the content can add what the match needs to it (the drop
     // spawner, the hazards below the ground).
     static inline std::function<void(LoadedMapObject& arena)> onArenaPlaced;
+    // Shows a short notice (the screens install their notice panel); without it the notice is logged.
+    static inline std::function<void(const std::string& text, float seconds)> onNotice;
 };
 
 }  // namespace td

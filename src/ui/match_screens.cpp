@@ -1,6 +1,9 @@
 #include "ui/match_screens.h"
 
+#include <chrono>
+
 #include "match/game_manager.h"
+#include "match/match_events.h"
 #include "platform/input.h"
 #include "ui/hud.h"
 #include "ui/match_end_screens.h"
@@ -23,6 +26,8 @@ void MatchScreens::Awake() {
 void MatchScreens::OnDestroy() {
     CombatFeedback::nextText = {};
     CombatFeedback::replaceText = {};
+    GameManager::onNotice = {};
+    RewardedVideo::showRateUs = {};
 }
 
 void MatchScreens::OpenOverMenu(AnimateUI* panel) {
@@ -65,6 +70,13 @@ void MatchScreens::Sync() {
     if (!flow) return;
     if (MainMenuScreen* menu = mainMenu.get()) menu->SetOpen(flow->menuOpen);
     if (GameScreen* h = hud.get()) h->SetOpen(flow->hudOpen);
+    if (MainMenuScreen* menu = mainMenu.get(); menu && menu->playPressedAt >= 0.0 && flow->hudOpen) {
+        // This is the match's first frame after the tap.
+        const double now = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+        Log::Info(Str("Match ready ", static_cast<int>((now - menu->playPressedAt) * 1000.0 + 0.5),
+                      " ms after the play button"));
+        menu->playPressedAt = -1.0;
+    }
     if (!flow->menuOpen)
         for (AnimateUI* p : std::initializer_list<AnimateUI*>{exitWindow.get(), settings.get(), arenaSelector.get(),
                                                               powerupShop.get()})

@@ -1,5 +1,7 @@
 #include "ui/menu_screens.h"
 
+#include <chrono>
+
 #include "economy/varnex_manager.h"
 #include "foundation/data.h"
 #include "foundation/remote_config.h"
@@ -33,7 +35,9 @@ void MainMenuScreen::Play() {
     const std::string key = mode == 0 ? "TutorialMatches_Joystick" : mode == 2 ? "TutorialMatches_Swipe" : "TutorialMatches_Tap";
     const bool firstMatch = Data::GetInt(key, 0) == 0;
     if (SettingsView* settings = SettingsView::Instance; settings && settings->isOpen()) settings->CloseUI();
+    const auto started = std::chrono::steady_clock::now();
     if (!flow->PressPlay()) return;
+    playPressedAt = std::chrono::duration<double>(started.time_since_epoch()).count();
     if (firstMatch) {
         Data::Set(key, 1);
         if (Tutorial* t = Tutorial::Instance) {
@@ -43,10 +47,25 @@ void MainMenuScreen::Play() {
     }
 }
 
+void MainMenuScreen::Boost() {
+    if (GameManager* gm = GM()) gm->ActivateBoost();
+}
+
 void MainMenuScreen::Update() {
     AnimateUI::Update();
     GameManager* gm = GM();
     if (!gm) return;
+    if (Label* b = boostLabel.get()) {
+        const int cost = VarnexManager::Instance ? VarnexManager::Instance->boosterCost : 1000;
+        // Compare first: the earliest date minus now does not fit the clock's count.
+        const auto next = gm->nextBoostTime();
+        const auto now = std::chrono::system_clock::now();
+        const float waitSeconds = next > now ? std::chrono::duration<float>(next - now).count() : 0.f;
+        b->text = gm->IsCashBoosted() ? "x2 " + GameManager::FormatBoostTime(gm->boostActiveTime)
+                  : waitSeconds >= 1.f ? "x2 in " + GameManager::FormatBoostTime(waitSeconds)
+                  : VarnexManager::IsOn() ? "x2 COINS <sprite=0> " + std::to_string(cost)
+                                          : "x2 COINS <sprite=1>";
+    }
     if (Label* c = coinsAmount.get()) c->text = "<sprite=0> " + std::to_string(gm->totalDisplayedPoints);
     if (Label* k = globalKills.get()) k->text = "Kills " + std::to_string(gm->GlobalKills());
     if (Label* l = levelText.get()) l->text = "LVL " + std::to_string(gm->currentPlayerLevel);

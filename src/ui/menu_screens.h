@@ -16,9 +16,14 @@ class MainMenuScreen : public AnimateUI {
     static inline MainMenuScreen* Instance = nullptr;
     Ref<Label> nickNameMenu, coinsAmount, levelText, globalKills, streakText;
     Ref<Button> playBtn;
+    Ref<Label> boostLabel;
+    // When a match started: the time from the tap to the match's first frame is logged.
+    double playPressedAt = -1.0;
 
     // The play button: starts a match (and the first match's tutorial for the control mode).
     void Play();
+    // The coin booster: double coins for a while, bought with coins (or a video in the standard edition).
+    void Boost();
     void Awake() override;
     void OnDestroy() override;
     void Update() override;
