@@ -175,6 +175,7 @@ void WireMatchEnd(const Wiring& w, MatchScreens& director, const nlohmann::json&
         overlay->killsText = w.Get<Label>("OverlayKills");
         overlay->resultText = w.Get<Label>("ResultText");
         overlay->adsButton = w.Object("MultiplyButton");
+        overlay->claimButton = w.Get<RectTransform>("ClaimButton");
         overlay->wonScreen = won;
         w.OnClick("ClaimButton", [overlay] { overlay->Claim(); });
         w.OnClick("MultiplyButton", [overlay] { overlay->MultiplyCoins(); });

@@ -30,7 +30,8 @@ constexpr const char* kNoAds = "No available ads!\nTry later!";
 void GameOverTimerScreen::OpenUI() {
     AnimateUI::OpenUI();
     if (Label* p = varnexPriceDisplay.get()) p->text = "<sprite=0> " + std::to_string(ReviveCost());
-    if (Label* k = killDisplay.get()) k->text = GM() && GM()->match() ? std::to_string(GM()->match()->PlayerKills()) : "0";
+    if (Label* k = killDisplay.get())
+        k->text = "Kills " + std::to_string(GM() && GM()->match() ? GM()->match()->PlayerKills() : 0);
     if (MatchFlow* flow = Flow()) maxTime = flow->reviveMaxTime;
 }
 
@@ -103,7 +104,7 @@ void ResultListScreen::LoadList() {
     GameManager* gm = GM();
     Match* match = gm ? gm->match() : nullptr;
     if (!match) return;
-    if (Label* k = playerKills.get()) k->text = std::to_string(match->PlayerKills());
+    if (Label* k = playerKills.get()) k->text = "Kills " + std::to_string(match->PlayerKills());
     RectTransform* container = listContainer.get();
     std::vector<MatchPlayer*> order = match->ByKills();
     int n = 0;
@@ -158,7 +159,8 @@ void CoinsOverlayScreen::OpenUI() {
         place = flow->coinOverlayPlace;
     }
     GameManager* gm = GM();
-    if (Label* k = killsText.get()) k->text = gm && gm->match() ? std::to_string(gm->match()->PlayerKills()) : "0";
+    if (Label* k = killsText.get())
+        k->text = "Kills " + std::to_string(gm && gm->match() ? gm->match()->PlayerKills() : 0);
     if (Label* r = resultText.get()) {
         r->text = isWinOverlay && wonScreen ? wonScreen->lastText : "";
         r->gameObject()->SetActive(isWinOverlay);
@@ -167,6 +169,11 @@ void CoinsOverlayScreen::OpenUI() {
     if (GameObject* ads = adsButton.get()) {
         ads->SetActive(!VarnexManager::IsOn());
         if (auto* b = ads->GetComponent<Button>()) b->interactable = true;
+    }
+    // Alone, the claim button takes the middle.
+    if (RectTransform* claim = claimButton.get()) {
+        if (claimX_ == 0.f) claimX_ = claim->anchoredPosition.x;
+        claim->anchoredPosition.x = VarnexManager::IsOn() ? 0.f : claimX_;
     }
     if (coins() > 0) {
         AudioManager::PlaySfx(nullptr, "coinsCountingStart", true);

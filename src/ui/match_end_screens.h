@@ -84,6 +84,7 @@ class CoinsOverlayScreen : public AnimateUI {
     bool isWinOverlay = false;
     Ref<Label> coinsText, killsText, resultText;
     Ref<GameObject> adsButton;
+    Ref<RectTransform> claimButton;
     Ref<GameWonScreen> wonScreen;  // for the place text of the winner's overlay
     int displayedCoins = 0;
     int place = 0;
@@ -103,6 +104,7 @@ class CoinsOverlayScreen : public AnimateUI {
     void EnsureCountingSound();
     void StopCountingSound();
     float carry_ = 0.f;  // the fraction of a coin not shown yet
+    float claimX_ = 0.f;
     bool claimed_ = false;
     bool counting_ = false;
 };
