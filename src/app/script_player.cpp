@@ -9,8 +9,8 @@ namespace td {
 
 KeyCode KeyByName(const std::string& name) {
     static const std::pair<const char*, KeyCode> kNamed[] = {
-        {"Escape", KeyCode::Escape}, {"Left", KeyCode::LeftArrow}, {"Right", KeyCode::RightArrow},
-        {"Up", KeyCode::UpArrow},    {"Down", KeyCode::DownArrow}, {"Space", KeyCode::Space},
+        {"Escape", KeyCode::Escape}, {"Left", KeyCode::LeftArrow},      {"Right", KeyCode::RightArrow},
+        {"Up", KeyCode::UpArrow},    {"Down", KeyCode::DownArrow},      {"Space", KeyCode::Space},
         {"Return", KeyCode::Return}, {"Backspace", KeyCode::Backspace}, {"Tab", KeyCode::Tab}};
     for (auto& [n, k] : kNamed)
         if (name == n) return k;
@@ -43,7 +43,8 @@ bool ParseScript(const std::string& text, std::vector<ScriptEvent>& events, std:
         try {
             size_t used = 0;
             e.time = std::stod(timeText, &used);
-            if (used != timeText.size() || !(e.time >= 0.0) || e.time > 1e6) return fail("bad time '" + timeText + "'");
+            if (used != timeText.size() || !(e.time >= 0.0) || e.time > 1e6)
+                return fail("bad time '" + timeText + "'");
         } catch (...) {
             return fail("bad time '" + timeText + "'");
         }
@@ -55,7 +56,7 @@ bool ParseScript(const std::string& text, std::vector<ScriptEvent>& events, std:
             double x = 0, y = 0;
             if (!number(x) || !number(y)) return fail(action + " needs X and Y");
             e.position = Vector2(static_cast<float>(x), static_cast<float>(y));
-            e.action = action == "press" ? ScriptEvent::Action::Press
+            e.action = action == "press"  ? ScriptEvent::Action::Press
                        : action == "move" ? ScriptEvent::Action::Move
                                           : ScriptEvent::Action::Release;
         } else if (action == "key" || action == "keydown" || action == "keyup") {
@@ -63,7 +64,7 @@ bool ParseScript(const std::string& text, std::vector<ScriptEvent>& events, std:
             if (!(line >> name)) return fail(action + " needs a key name");
             e.key = KeyByName(name);
             if (e.key == KeyCode::None) return fail("unknown key '" + name + "'");
-            e.action = action == "key" ? ScriptEvent::Action::Key
+            e.action = action == "key"       ? ScriptEvent::Action::Key
                        : action == "keydown" ? ScriptEvent::Action::KeyDown
                                              : ScriptEvent::Action::KeyUp;
             if (e.action == ScriptEvent::Action::Key) {
@@ -120,7 +121,8 @@ bool Clickable(const Scene& scene, const std::string& name) {
 }
 }  // namespace
 
-ScriptPlayer* ScriptPlayer::Install(Scene& scene, std::vector<ScriptEvent> events, std::function<void()> onQuit) {
+ScriptPlayer* ScriptPlayer::Install(Scene& scene, std::vector<ScriptEvent> events,
+                                    std::function<void()> onQuit) {
     auto* player = scene.CreateGameObject("ScriptPlayer")->AddComponent<ScriptPlayer>();
     player->events = std::move(events);
     player->onQuit = std::move(onQuit);
@@ -144,22 +146,38 @@ void ScriptPlayer::Update() {
         in.position = e.position;
         in.key = e.key;
         switch (e.action) {
-            case ScriptEvent::Action::Press: in.kind = ScriptedInput::Event::Kind::PointerDown; input_.Add(in); break;
-            case ScriptEvent::Action::Move: in.kind = ScriptedInput::Event::Kind::PointerMove; input_.Add(in); break;
-            case ScriptEvent::Action::Release: in.kind = ScriptedInput::Event::Kind::PointerUp; input_.Add(in); break;
-            case ScriptEvent::Action::Key: input_.Tap(now, e.key, e.hold); break;
-            case ScriptEvent::Action::KeyDown: input_.KeyDown(now, e.key); break;
-            case ScriptEvent::Action::KeyUp: input_.KeyUp(now, e.key); break;
+            case ScriptEvent::Action::Press:
+                in.kind = ScriptedInput::Event::Kind::PointerDown;
+                input_.Add(in);
+                break;
+            case ScriptEvent::Action::Move:
+                in.kind = ScriptedInput::Event::Kind::PointerMove;
+                input_.Add(in);
+                break;
+            case ScriptEvent::Action::Release:
+                in.kind = ScriptedInput::Event::Kind::PointerUp;
+                input_.Add(in);
+                break;
+            case ScriptEvent::Action::Key:
+                input_.Tap(now, e.key, e.hold);
+                break;
+            case ScriptEvent::Action::KeyDown:
+                input_.KeyDown(now, e.key);
+                break;
+            case ScriptEvent::Action::KeyUp:
+                input_.KeyUp(now, e.key);
+                break;
             case ScriptEvent::Action::Click: {
                 if (clickSince_ < 0.0) clickSince_ = now;
                 // While waiting, only try once the object can take the click, so the log stays readable.
                 const bool last = now - clickSince_ >= e.wait;
-                const bool clicked =
-                    EventSystem::Instance && (last || Clickable(*gameObject()->scene(), e.name)) &&
-                    EventSystem::Instance->ClickByName(e.name);
+                const bool clicked = EventSystem::Instance &&
+                                     (last || Clickable(*gameObject()->scene(), e.name)) &&
+                                     EventSystem::Instance->ClickByName(e.name);
                 if (!clicked && now - clickSince_ < e.wait) return;  // try again next frame
                 clickSince_ = -1.0;
-                Log::Info(Str("Script line ", e.line, ": ", clicked ? "clicked " : "could not click ", e.name));
+                Log::Info(
+                    Str("Script line ", e.line, ": ", clicked ? "clicked " : "could not click ", e.name));
                 break;
             }
             case ScriptEvent::Action::Quit:

@@ -19,7 +19,8 @@ std::map<std::string, std::string>& Aliases() {
 
 void SetUpSceneLook(Scene& scene, const std::string& dataDir) {
     nlohmann::json doc = nlohmann::json::object();
-    if (auto read = catalogue::ReadJsonFile(dataDir + "/scene_look.json"); read && read->is_object()) doc = *read;
+    if (auto read = catalogue::ReadJsonFile(dataDir + "/scene_look.json"); read && read->is_object())
+        doc = *read;
     // Catalogues may name a model by another name (a chain "link"); the aliases map those names.
     Aliases().clear();
     if (auto it = doc.find("modelAliases"); it != doc.end() && it->is_object())

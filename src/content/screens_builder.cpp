@@ -45,7 +45,9 @@ class Wiring {
     GameObject* root_;
 };
 
-MatchFlow* Flow() { return MatchFlow::Instance; }
+MatchFlow* Flow() {
+    return MatchFlow::Instance;
+}
 
 void WireHud(const Wiring& w, MatchScreens& director) {
     auto* hud = w.Get<GameScreen>("GameScreen");
@@ -203,15 +205,17 @@ void WireMatchEnd(const Wiring& w, MatchScreens& director, const nlohmann::json&
     }
     if (auto* offer = w.Get<AnimateUI>("PowerupOffer")) {
         director.dialogPanels.emplace_back(Dialog::PowerupOffer, offer);
-        for (auto [button, type] : {std::pair{"OfferSaw", PowerupType::CHAINSAW}, std::pair{"OfferGun", PowerupType::MACHINEGUN},
-                                    std::pair{"OfferShield", PowerupType::SHIELD}})
+        for (auto [button, type] :
+             {std::pair{"OfferSaw", PowerupType::CHAINSAW}, std::pair{"OfferGun", PowerupType::MACHINEGUN},
+              std::pair{"OfferShield", PowerupType::SHIELD}})
             w.OnClick(button, [type] {
                 if (MatchFlow* flow = Flow()) flow->ChoosePowerup(type);
             });
         w.OnClick("OfferSkip", [] {
             if (MatchFlow* flow = Flow()) flow->DeclinePowerupOffer();
         });
-        for (auto [label, type] : {std::pair{"OfferSawCount", PowerupType::CHAINSAW}, std::pair{"OfferGunCount", PowerupType::MACHINEGUN},
+        for (auto [label, type] : {std::pair{"OfferSawCount", PowerupType::CHAINSAW},
+                                   std::pair{"OfferGunCount", PowerupType::MACHINEGUN},
                                    std::pair{"OfferShieldCount", PowerupType::SHIELD}})
             if (GameObject* o = w.Object(label)) o->AddComponent<PowerupCountDisplayer>()->type = type;
     }
@@ -247,8 +251,9 @@ void WireDialogs(const Wiring& w, MatchScreens& director, const nlohmann::json& 
         shop->sawCount = w.Get<Label>("ShopSawCount");
         shop->gunCount = w.Get<Label>("ShopGunCount");
         shop->shieldCount = w.Get<Label>("ShopShieldCount");
-        for (auto [key, type] : {std::pair{"Saw", PowerupType::CHAINSAW}, std::pair{"Gun", PowerupType::MACHINEGUN},
-                                 std::pair{"Shield", PowerupType::SHIELD}}) {
+        for (auto [key, type] :
+             {std::pair{"Saw", PowerupType::CHAINSAW}, std::pair{"Gun", PowerupType::MACHINEGUN},
+              std::pair{"Shield", PowerupType::SHIELD}}) {
             const std::string k(key);
             w.OnClick(("Shop" + k + "Coins").c_str(), [shop, type] { shop->TryBuyCoin(type); });
             w.OnClick(("Shop" + k + "Ad").c_str(), [shop, type] { shop->TryBuyAd(type); });
@@ -323,7 +328,9 @@ void BuildScreens(Scene& scene, const std::string& dataDir) {
         if (auto* notice = UILayoutLoader::Find<InfoScreen>(info, "InfoScreen"))
             notice->text = UILayoutLoader::Find<Label>(info, "InfoText");
     SettingsView::ApplyStored();
-    GameManager::onNotice = [](const std::string& text, float seconds) { InfoScreen::OpenWithMessage(text, seconds); };
+    GameManager::onNotice = [](const std::string& text, float seconds) {
+        InfoScreen::OpenWithMessage(text, seconds);
+    };
 }
 
 }  // namespace td

@@ -24,8 +24,12 @@ std::string GameScreen::FormatClock(float timeLeft) {
     return out + std::to_string(s);
 }
 
-float GameScreen::matchTime() const { return GameManager::Instance ? GameManager::Instance->gameTime : 0.f; }
-float GameScreen::timeLeft() const { return GameManager::Instance ? GameManager::Instance->timeLeft : 0.f; }
+float GameScreen::matchTime() const {
+    return GameManager::Instance ? GameManager::Instance->gameTime : 0.f;
+}
+float GameScreen::timeLeft() const {
+    return GameManager::Instance ? GameManager::Instance->timeLeft : 0.f;
+}
 
 void GameScreen::Update() {
     AnimateUI::Update();
@@ -93,7 +97,9 @@ void ScreenCenterInfo::ReplaceText(const std::string& text, Color color) {
     NextText(text, color);
 }
 
-void ScreenCenterInfo::Awake() { Instance = this; }
+void ScreenCenterInfo::Awake() {
+    Instance = this;
+}
 
 void ScreenCenterInfo::OnDestroy() {
     if (Instance == this) Instance = nullptr;
@@ -121,7 +127,8 @@ void ScreenCenterInfo::Update() {
     timeLeft = std::max(0.f, timeLeft - Time::deltaTime());
     if (!strip) return;
     const float w = strip->rect().width();
-    const float x = timeLeft > screenTime && animTime > 0.f ? w * (1.f - (timeLeft - screenTime) / animTime) : w;
+    const float x =
+        timeLeft > screenTime && animTime > 0.f ? w * (1.f - (timeLeft - screenTime) / animTime) : w;
     const Vector2 shift(x, 0.f);
     strip->SetOffsetMin(strip->offsetMin() - offsetMin + shift);
     strip->SetOffsetMax(strip->offsetMax() - offsetMax + shift);
@@ -146,7 +153,8 @@ void PowerupTimer::Update() {
 }
 
 void PowerupCountDisplayer::Update() {
-    if (Label* l = gameObject()->GetComponentInChildren<Label>()) l->text = std::to_string(PowerupManager::GetCount(type));
+    if (Label* l = gameObject()->GetComponentInChildren<Label>())
+        l->text = std::to_string(PowerupManager::GetCount(type));
 }
 
 }  // namespace td

@@ -20,9 +20,15 @@
 namespace td {
 
 namespace {
-GameManager* GM() { return GameManager::Instance; }
-MatchFlow* Flow() { return MatchFlow::Instance; }
-int ReviveCost() { return VarnexManager::Instance ? VarnexManager::Instance->reviveCost : 50; }
+GameManager* GM() {
+    return GameManager::Instance;
+}
+MatchFlow* Flow() {
+    return MatchFlow::Instance;
+}
+int ReviveCost() {
+    return VarnexManager::Instance ? VarnexManager::Instance->reviveCost : 50;
+}
 constexpr const char* kNoAds = "No available ads!\nTry later!";
 }  // namespace
 
@@ -75,8 +81,8 @@ void PlayerStatView::Load(const MatchPlayer& player, int position, const std::st
     }
     if (Image* background = img.get()) background->color = isPlayer ? playerSprite : enemySprite;
     const CarBase* car = player.car.get();
-    const bool dead = !car || !car->gameObject()->activeSelf() ||
-                      (isPlayer && GM() && GM()->state == GameState::Dead);
+    const bool dead =
+        !car || !car->gameObject()->activeSelf() || (isPlayer && GM() && GM()->state == GameState::Dead);
     if (GameObject* d = wasDead.get()) d->SetActive(dead);
     if (Image* placeImage = playerAvatarPlace.get()) {
         ColorsManager defaults;
@@ -128,10 +134,14 @@ void ResultListScreen::LoadList() {
 
 std::string GameWonScreen::NumToPlace(int i) {
     switch (i) {
-        case 0: return "1st";
-        case 1: return "2nd";
-        case 2: return "3rd";
-        default: return std::to_string(i + 1) + "th";
+        case 0:
+            return "1st";
+        case 1:
+            return "2nd";
+        case 2:
+            return "3rd";
+        default:
+            return std::to_string(i + 1) + "th";
     }
 }
 
@@ -146,7 +156,9 @@ void GameWonScreen::OnRow(int position, bool isPlayer) {
 }
 
 // Coins overlay.
-int CoinsOverlayScreen::coins() const { return GM() ? GM()->currentPoints : 0; }
+int CoinsOverlayScreen::coins() const {
+    return GM() ? GM()->currentPoints : 0;
+}
 
 void CoinsOverlayScreen::OpenUI() {
     AnimateUI::OpenUI();
@@ -248,7 +260,8 @@ void LevelUpDialog::OpenUI() {
     GameManager* gm = GM();
     const int next = gm ? gm->currentPlayerLevel + 1 : 2;
     if (Label* l = level.get()) l->text = "New level " + std::to_string(next);
-    const LevelReward* reward = LevelRewardManager::Instance ? LevelRewardManager::Instance->ForLevel(next) : nullptr;
+    const LevelReward* reward =
+        LevelRewardManager::Instance ? LevelRewardManager::Instance->ForLevel(next) : nullptr;
     if (Label* a = amount.get()) a->text = reward ? reward->AmountText() : "";
 }
 

@@ -38,8 +38,8 @@ void MatchScreens::OpenOverMenu(AnimateUI* panel) {
 
 void MatchScreens::Back() {
     // Menu-side panels first, top-most first.
-    for (AnimateUI* p : std::initializer_list<AnimateUI*>{exitWindow.get(), settings.get(), arenaSelector.get(),
-                                                          powerupShop.get()})
+    for (AnimateUI* p : std::initializer_list<AnimateUI*>{exitWindow.get(), settings.get(),
+                                                          arenaSelector.get(), powerupShop.get()})
         if (p && p->isOpen()) {
             p->CloseUI();
             return;
@@ -47,9 +47,12 @@ void MatchScreens::Back() {
     MatchFlow* flow = MatchFlow::Instance;
     if (!flow) return;
     if (Dialog* top = flow->Top()) {
-        if (*top == Dialog::CoinOverlay && coinsOverlay) coinsOverlay->Claim();  // claims once
-        else if (*top == Dialog::LeaveMatch) flow->PressBack();  // while dead it only closes
-        else flow->CloseTopDialog();
+        if (*top == Dialog::CoinOverlay && coinsOverlay)
+            coinsOverlay->Claim();  // claims once
+        else if (*top == Dialog::LeaveMatch)
+            flow->PressBack();  // while dead it only closes
+        else
+            flow->CloseTopDialog();
         return;
     }
     if (flow->hudOpen) {
@@ -72,14 +75,15 @@ void MatchScreens::Sync() {
     if (GameScreen* h = hud.get()) h->SetOpen(flow->hudOpen);
     if (MainMenuScreen* menu = mainMenu.get(); menu && menu->playPressedAt >= 0.0 && flow->hudOpen) {
         // This is the match's first frame after the tap.
-        const double now = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+        const double now =
+            std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
         Log::Info(Str("Match ready ", static_cast<int>((now - menu->playPressedAt) * 1000.0 + 0.5),
                       " ms after the play button"));
         menu->playPressedAt = -1.0;
     }
     if (!flow->menuOpen)
-        for (AnimateUI* p : std::initializer_list<AnimateUI*>{exitWindow.get(), settings.get(), arenaSelector.get(),
-                                                              powerupShop.get()})
+        for (AnimateUI* p : std::initializer_list<AnimateUI*>{exitWindow.get(), settings.get(),
+                                                              arenaSelector.get(), powerupShop.get()})
             if (p && p->isOpen()) p->CloseUI();
     for (auto& [dialog, panel] : dialogPanels)
         if (AnimateUI* p = panel.get()) p->SetOpen(flow->IsOpen(dialog));

@@ -17,11 +17,15 @@
 namespace td {
 
 namespace {
-GameManager* GM() { return GameManager::Instance; }
+GameManager* GM() {
+    return GameManager::Instance;
+}
 }  // namespace
 
 // Main menu.
-void MainMenuScreen::Awake() { Instance = this; }
+void MainMenuScreen::Awake() {
+    Instance = this;
+}
 
 void MainMenuScreen::OnDestroy() {
     if (Instance == this) Instance = nullptr;
@@ -32,7 +36,9 @@ void MainMenuScreen::Play() {
     MatchFlow* flow = MatchFlow::Instance;
     if (!flow || !flow->CanPlay()) return;
     const int mode = Data::GetInt("ControlMode", 1);
-    const std::string key = mode == 0 ? "TutorialMatches_Joystick" : mode == 2 ? "TutorialMatches_Swipe" : "TutorialMatches_Tap";
+    const std::string key = mode == 0   ? "TutorialMatches_Joystick"
+                            : mode == 2 ? "TutorialMatches_Swipe"
+                                        : "TutorialMatches_Tap";
     const bool firstMatch = Data::GetInt(key, 0) == 0;
     if (SettingsView* settings = SettingsView::Instance; settings && settings->isOpen()) settings->CloseUI();
     const auto started = std::chrono::steady_clock::now();
@@ -41,8 +47,10 @@ void MainMenuScreen::Play() {
     if (firstMatch) {
         Data::Set(key, 1);
         if (Tutorial* t = Tutorial::Instance) {
-            if (mode == 0) t->OpenJoystick();
-            else t->OpenTap();
+            if (mode == 0)
+                t->OpenJoystick();
+            else
+                t->OpenTap();
         }
     }
 }
@@ -61,8 +69,8 @@ void MainMenuScreen::Update() {
         const auto next = gm->nextBoostTime();
         const auto now = std::chrono::system_clock::now();
         const float waitSeconds = next > now ? std::chrono::duration<float>(next - now).count() : 0.f;
-        b->text = gm->IsCashBoosted() ? "x2 " + GameManager::FormatBoostTime(gm->boostActiveTime)
-                  : waitSeconds >= 1.f ? "x2 in " + GameManager::FormatBoostTime(waitSeconds)
+        b->text = gm->IsCashBoosted()     ? "x2 " + GameManager::FormatBoostTime(gm->boostActiveTime)
+                  : waitSeconds >= 1.f    ? "x2 in " + GameManager::FormatBoostTime(waitSeconds)
                   : VarnexManager::IsOn() ? "x2 COINS <sprite=0> " + std::to_string(cost)
                                           : "x2 COINS <sprite=1>";
     }
@@ -71,7 +79,8 @@ void MainMenuScreen::Update() {
     if (Label* l = levelText.get()) l->text = "LVL " + std::to_string(gm->currentPlayerLevel);
     if (Label* n = nickNameMenu.get()) n->SetLiteralText(gm->currentPlayerName());
     if (Label* s = streakText.get())
-        s->text = "Win streak " + std::to_string(gm->WinStreak()) + " / " + std::to_string(gm->WinStreakForLevel());
+        s->text =
+            "Win streak " + std::to_string(gm->WinStreak()) + " / " + std::to_string(gm->WinStreakForLevel());
     if (Button* b = playBtn.get()) b->interactable = MatchFlow::Instance && MatchFlow::Instance->CanPlay();
 }
 
@@ -187,7 +196,9 @@ int PowerupShopScreen::PowerupAdQuantity() {
     return RemoteConfig::powerupAdQuantity.exists() ? RemoteConfig::powerupAdQuantity->Value() : 3;
 }
 
-int PowerupShopScreen::MultiplePrice() { return PowerupCoinsPrice() * (PowerupAdQuantity() - 1); }
+int PowerupShopScreen::MultiplePrice() {
+    return PowerupCoinsPrice() * (PowerupAdQuantity() - 1);
+}
 
 void PowerupShopScreen::OpenUI() {
     AnimateUI::OpenUI();
@@ -198,7 +209,8 @@ void PowerupShopScreen::actualizePrices() {
     std::string single, multiple;
     if (VarnexManager::IsOn()) {
         single = "BUY 1   <sprite=0> " + std::to_string(varnexSinglePrice);
-        multiple = "BUY " + std::to_string(varnexMultipleQuantity) + "    <sprite=0> " + std::to_string(MultiplePrice());
+        multiple = "BUY " + std::to_string(varnexMultipleQuantity) + "    <sprite=0> " +
+                   std::to_string(MultiplePrice());
     } else {
         single = "BUY 1   <sprite=0> " + std::to_string(PowerupCoinsPrice());
         multiple = "BUY " + std::to_string(PowerupAdQuantity()) + "       <size=130%><sprite=1>";
@@ -240,7 +252,8 @@ bool PowerupShopScreen::TryBuyAd(PowerupType type) {
 void PowerupShopScreen::Update() {
     AnimateUI::Update();
     if (Label* l = sawCount.get()) l->text = std::to_string(PowerupManager::GetCount(PowerupType::CHAINSAW));
-    if (Label* l = gunCount.get()) l->text = std::to_string(PowerupManager::GetCount(PowerupType::MACHINEGUN));
+    if (Label* l = gunCount.get())
+        l->text = std::to_string(PowerupManager::GetCount(PowerupType::MACHINEGUN));
     if (Label* l = shieldCount.get()) l->text = std::to_string(PowerupManager::GetCount(PowerupType::SHIELD));
 }
 

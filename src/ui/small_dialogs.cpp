@@ -9,10 +9,10 @@
 
 #include "foundation/data.h"
 #include "foundation/remote_config.h"
-#include "match/match_events.h"
-#include "match/match_flow.h"
 #include "foundation/utils.h"
 #include "match/game_manager.h"
+#include "match/match_events.h"
+#include "match/match_flow.h"
 #include "platform/input.h"
 #include "presentation/audio_manager.h"
 #include "presentation/background_music.h"
@@ -24,9 +24,12 @@ namespace td {
 namespace {
 const char* ModeName(int mode) {
     switch (mode) {
-        case 0: return "Joystick";
-        case 2: return "Swipe";
-        default: return "Tap";
+        case 0:
+            return "Joystick";
+        case 2:
+            return "Swipe";
+        default:
+            return "Tap";
     }
 }
 
@@ -71,7 +74,9 @@ void InfoScreen::OpenWithMessage(const std::string& message, float seconds) {
 }
 
 // Rate-us dialog.
-int RateUsScreen::toNextTry() { return Data::GetInt("ToNextRate", 3); }
+int RateUsScreen::toNextTry() {
+    return Data::GetInt("ToNextRate", 3);
+}
 
 void RateUsScreen::TryOpen() {
     if (RemoteConfig::proposeRate.exists() && !RemoteConfig::proposeRate.Value()) return;
@@ -120,8 +125,12 @@ void ExitWindow::QuitGame() {
 }
 
 // Settings.
-int SettingsView::sfxState() { return Data::GetInt("sfxEnabled", 1); }
-int SettingsView::musicState() { return Data::GetInt("muxEnabled", 1); }
+int SettingsView::sfxState() {
+    return Data::GetInt("sfxEnabled", 1);
+}
+int SettingsView::musicState() {
+    return Data::GetInt("muxEnabled", 1);
+}
 
 void SettingsView::ApplyStored() {
     if (BackgroundMusic* music = BackgroundMusic::Instance) music->SetBase(static_cast<float>(musicState()));
@@ -129,7 +138,9 @@ void SettingsView::ApplyStored() {
     ApplyControlMode(Data::GetInt("ControlMode", 1));
 }
 
-void SettingsView::Awake() { Instance = this; }
+void SettingsView::Awake() {
+    Instance = this;
+}
 
 void SettingsView::OnDestroy() {
     if (Instance == this) Instance = nullptr;
@@ -154,7 +165,9 @@ void SettingsView::ToggleControls() {
     ApplyControlMode(mode);
 }
 
-void SettingsView::PrivacyPolicy() { WebLink::Open(privacyPolicyUrl); }
+void SettingsView::PrivacyPolicy() {
+    WebLink::Open(privacyPolicyUrl);
+}
 
 void SettingsView::Update() {
     AnimateUI::Update();
@@ -173,7 +186,9 @@ void SettingsView::Update() {
 }
 
 // Tutorial hand.
-void Tutorial::Awake() { Instance = this; }
+void Tutorial::Awake() {
+    Instance = this;
+}
 
 void Tutorial::OnDestroy() {
     if (Instance == this) Instance = nullptr;
@@ -240,7 +255,8 @@ void Tutorial::Update() {
     if (!gm) return;
     if (gm->state == GameState::Playing) gm->state = GameState::Idle;
     bool pressed = Input::GetMouseButtonDown(0);
-    for (int i = 0; i < Input::touchCount(); ++i) pressed = pressed || Input::GetTouch(i).phase == TouchPhase::Began;
+    for (int i = 0; i < Input::touchCount(); ++i)
+        pressed = pressed || Input::GetTouch(i).phase == TouchPhase::Began;
     if (pressed && gm->state == GameState::Idle) {
         Hide();
         gm->state = GameState::Playing;
@@ -258,7 +274,8 @@ bool WebLink::IsOpenable(const std::string& url) {
     };
     if (!starts("http://") && !starts("https://")) return false;
     // Control characters never belong in an address handed on.
-    return std::none_of(url.begin(), url.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
+    return std::none_of(url.begin(), url.end(),
+                        [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
 }
 
 bool WebLink::Open(const std::string& url) {

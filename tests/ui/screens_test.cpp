@@ -77,8 +77,8 @@ TEST(Hud, ClockText) {
         float left;
         const char* text;
     };
-    for (const Case c : {Case{65.4f, "1:05"}, Case{59.9f, "59"}, Case{7.2f, "07"}, Case{125.f, "2:05"}, Case{0.f, "00"},
-                         Case{-3.f, "00"}, Case{600.f, "10:00"}})
+    for (const Case c : {Case{65.4f, "1:05"}, Case{59.9f, "59"}, Case{7.2f, "07"}, Case{125.f, "2:05"},
+                         Case{0.f, "00"}, Case{-3.f, "00"}, Case{600.f, "10:00"}})
         EXPECT_EQ(GameScreen::FormatClock(c.left), c.text) << c.left;
 }
 
@@ -99,7 +99,9 @@ TEST(Hud, ShowsTheClockTheLeadersAndOnlyThePlacesThatExist) {
         EXPECT_TRUE(s.Shown("Nd2Row"));
         // With one bot there is no third place: its row is hidden rather than read past the list.
         EXPECT_EQ(s.Shown("Rd3Row"), bots >= 2) << bots << " bots";
-        if (bots >= 2) EXPECT_EQ(s.Text("Rd3Name"), order[2]->name);
+        if (bots >= 2) {
+            EXPECT_EQ(s.Text("Rd3Name"), order[2]->name);
+        }
         EXPECT_EQ(s.Text("PlayerKills"), "0");
     }
 }
@@ -199,8 +201,9 @@ TEST(ReviveOffer, OpensOnlyWhenItCanBeTaken) {
         float fractionLeft;
         bool offered;
     };
-    for (const Case c : {Case{"coins enough", true, 100, 0.9f, true}, Case{"too few coins", true, 10, 0.9f, false},
-                         Case{"too late", true, 100, 0.2f, false}, Case{"standard edition", false, 0, 0.9f, true}}) {
+    for (const Case c :
+         {Case{"coins enough", true, 100, 0.9f, true}, Case{"too few coins", true, 10, 0.9f, false},
+          Case{"too late", true, 100, 0.2f, false}, Case{"standard edition", false, 0, 0.9f, true}}) {
         Screens s({.bots = 2, .varnex = c.varnex});
         s.world.gm().totalPoints = c.coins;
         ASSERT_TRUE(s.Play());
@@ -210,7 +213,9 @@ TEST(ReviveOffer, OpensOnlyWhenItCanBeTaken) {
         s.world.RunSeconds(2.2);
         EXPECT_EQ(s.Shown("ReviveScreen"), c.offered) << c.what;
         EXPECT_EQ(s.Shown("GameOverScreen"), !c.offered) << c.what;
-        if (c.offered && c.varnex) EXPECT_EQ(s.Text("RevivePrice"), "<sprite=0> 50");
+        if (c.offered && c.varnex) {
+            EXPECT_EQ(s.Text("RevivePrice"), "<sprite=0> 50");
+        }
     }
 }
 
@@ -454,10 +459,11 @@ TEST(WebLink, OnlyWebAddressesReachTheBrowser) {
         const char* url;
         bool opened;
     };
-    for (const Case c : {Case{"https://example.org/privacy", true}, Case{"http://example.org", true},
-                         Case{"HTTPS://EXAMPLE.ORG", true}, Case{"file:///etc/passwd", false},
-                         Case{"javascript:alert(1)", false}, Case{"--help", false}, Case{"", false},
-                         Case{"https://", false}, Case{"https://a.org/\nrm", false}, Case{"ftp://a.org", false}})
+    for (const Case c :
+         {Case{"https://example.org/privacy", true}, Case{"http://example.org", true},
+          Case{"HTTPS://EXAMPLE.ORG", true}, Case{"file:///etc/passwd", false},
+          Case{"javascript:alert(1)", false}, Case{"--help", false}, Case{"", false}, Case{"https://", false},
+          Case{"https://a.org/\nrm", false}, Case{"ftp://a.org", false}})
         EXPECT_EQ(WebLink::Open(c.url), c.opened) << c.url;
     EXPECT_EQ(launched.size(), 3u);
     WebLink::launcher = {};

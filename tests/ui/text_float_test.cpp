@@ -33,7 +33,9 @@ TEST(TextFloat, AlphaStaysRealUpToItsLastFrame) {
     // The last frame: the age passes the lifetime before the object goes.
     text->time = 0.99f;
     engine.Frame(0.05);
-    if (ref) EXPECT_FALSE(std::isnan(go->GetComponent<WorldLabel>()->color.a));
+    if (ref) {
+        EXPECT_FALSE(std::isnan(go->GetComponent<WorldLabel>()->color.a));
+    }
     engine.Frame(0.05);
     EXPECT_FALSE(ref) << "gone after its lifetime";
 }

@@ -19,7 +19,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool Windowed() { return std::getenv("TD_WINDOW_XVFB") != nullptr; }
+bool Windowed() {
+    return std::getenv("TD_WINDOW_XVFB") != nullptr;
+}
 
 std::string Artifact(const std::string& name) {
     fs::create_directories(TD_WINDOW_ARTIFACTS);
@@ -33,9 +35,10 @@ void Write(const fs::path& file, const std::string& text) {
 
 // Runs the game with a script; the exit status.
 int Play(const fs::path& home, const fs::path& script, const std::string& screenshot) {
-    std::string cmd = std::string("'") + TD_GAME_BINARY + "' --seed 7 --size 960x540 --data-dir '" + home.string() +
-                      "' --remote-config '" + (home / "remote.json").string() + "' --script '" + script.string() +
-                      "' --frames 100000 --screenshot '" + screenshot + "'";
+    std::string cmd = std::string("'") + TD_GAME_BINARY + "' --seed 7 --size 960x540 --data-dir '" +
+                      home.string() + "' --remote-config '" + (home / "remote.json").string() +
+                      "' --script '" + script.string() + "' --frames 100000 --screenshot '" + screenshot +
+                      "'";
     if (!Windowed()) cmd += " --offscreen";
     cmd += " > '" + (home / "out.txt").string() + "' 2>&1";
     int status = std::system(cmd.c_str());
