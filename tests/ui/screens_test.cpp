@@ -376,6 +376,22 @@ TEST(MainMenu, BackOpensTheQuitDialogAndQuitEndsTheGame) {
     ExitWindow::onQuit = {};
 }
 
+TEST(MainMenu, CoinTotalCountsUpAtAnyFrameRate) {
+    Screens s;
+    GameManager& gm = s.world.gm();
+    // 20 coins a second: one frame's share is a fraction of a coin at 60 frames a second and more.
+    for (int fps : {30, 60, 144, 1000}) {
+        gm.totalPoints = gm.totalDisplayedPoints + 20;
+        const int target = gm.totalPoints;
+        // A second's frames, and one more for the rounding of the added fractions.
+        for (int i = 0; i <= fps; ++i)
+            gm.UpdateCoinCounter(1.f / static_cast<float>(fps));
+        EXPECT_EQ(gm.totalDisplayedPoints, target) << fps << " frames a second";
+    }
+    s.world.Run(2);
+    EXPECT_EQ(s.Text("CoinsAmount"), "<sprite=0> " + std::to_string(gm.totalPoints));
+}
+
 TEST(MainMenu, BoostDoublesCoinsForAWhileThenWaits) {
     Screens s;
     s.world.gm().totalPoints = 1000;
