@@ -53,8 +53,9 @@ std::string UsageText() {
            "  prints one JSON line per match. It answers every dialog the same way: the powerup\n"
            "  offer is declined, the revive is declined, result lists are closed, the coins are\n"
            "  claimed (never multiplied), a level-up is confirmed and keeping a lost win streak is\n"
-           "  declined. --player autopilot (default) steers the player's car with the bots' logic,\n"
-           "  its death being the player's death; idle gives no input. --edition varnex (default)\n"
+           "  declined. --player autopilot (default) steers the player's car with the bots' logic\n"
+           "  (keeping clear of swinging balls and inside the safe circle), its death being the\n"
+           "  player's death; idle gives no input. --edition varnex (default)\n"
            "  or standard; --remote-config FILE serves remote values from a JSON file.\n";
 }
 

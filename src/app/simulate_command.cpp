@@ -256,13 +256,6 @@ LivelinessReport MeasureLiveliness(int matches, uint32_t seed, const std::string
     return report;
 }
 
-const char* SimulatePolicyText() {
-    return "  simulate answers every dialog the same way: the powerup offer is declined, the revive\n"
-           "  is declined, result lists are closed, the coins are claimed (never multiplied), a\n"
-           "  level-up is confirmed and keeping a lost win streak is declined.\n"
-           "  --player autopilot steers the player's car with the bots' logic (its death is the\n"
-           "  player's death); idle gives no input. The profile lives in the data folder.\n";
-}
 
 int RunSimulate(const Options& options, const std::string& dataDir) {
     return RunSimulate(options, dataDir, std::cout, std::cerr);

@@ -53,7 +53,5 @@ struct LivelinessReport {
 LivelinessReport MeasureLiveliness(int matches, uint32_t seed, const std::string& dataDir, int bots = 8,
                                    const std::string& arena = "map01");
 
-// The fixed answers the simulation gives to dialogs, as printed by --help.
-const char* SimulatePolicyText();
 
 }  // namespace td
