@@ -106,6 +106,15 @@ void WireMenu(const Wiring& w, MatchScreens& director) {
     menu->playBtn = w.Get<Button>("PlayButton");
     w.OnClick("PlayButton", [menu] { menu->Play(); });
     menu->boostLabel = w.Get<Label>("BoostButtonLabel");
+    if (GameObject* pips = w.Object("StreakPips"))
+        for (Transform* pip : pips->transform()->children()) {
+            auto* d = pip->gameObject()->AddComponent<WinstreakDisplayer>();
+            const std::string n = pip->gameObject()->name;
+            d->ticked = UILayoutLoader::FindObject(pip->gameObject(), n + "Ticked");
+            d->red = UILayoutLoader::FindObject(pip->gameObject(), n + "Red");
+            d->text = UILayoutLoader::Find<Label>(pip->gameObject(), n + "Number");
+            d->numbered = d->text ? d->text->gameObject() : nullptr;
+        }
     w.OnClick("BoostButton", [menu] { menu->Boost(); });
     Ref<MatchScreens> d(&director);
     w.OnClick("ArenaButton", [d] {

@@ -157,4 +157,28 @@ void PowerupCountDisplayer::Update() {
         l->text = std::to_string(PowerupManager::GetCount(type));
 }
 
+void WinstreakDisplayer::Update() {
+    GameManager* gm = GameManager::Instance;
+    if (!gm) return;
+    int n = 1;
+    if (Transform* parent = transform()->parent())
+        for (Transform* sibling : parent->children()) {
+            if (sibling == transform()) break;
+            ++n;
+        }
+    const int streak = gm->WinStreak();
+    const int needed = gm->WinStreakForLevel();
+    transform()->SetLocalScale(n <= needed ? Vector3(1.f) : Vector3(0.f));
+    if (Label* t = text.get()) t->text = std::to_string(n);
+    GameObject* t = ticked.get();
+    GameObject* r = red.get();
+    if (t && t == r) {
+        t->SetActive(n <= streak);
+    } else {
+        if (t) t->SetActive(n < streak);
+        if (r) r->SetActive(n == streak);
+    }
+    if (GameObject* num = numbered.get()) num->SetActive(streak < n);
+}
+
 }  // namespace td

@@ -79,4 +79,13 @@ class PowerupCountDisplayer : public Component {
     void Update() override;
 };
 
+// One pip of the win-streak row: shown up to the streak the next level needs, ticked for the wins
+// before the latest, red for the latest, numbered for the wins still to come.
+class WinstreakDisplayer : public Component {
+  public:
+    Ref<GameObject> ticked, numbered, red;
+    Ref<Label> text;
+    void Update() override;
+};
+
 }  // namespace td

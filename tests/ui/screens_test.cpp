@@ -178,6 +178,18 @@ TEST(CoinsOverlay, VictoryPaysThePlaceCountsUpAndClaimsOnce) {
     EXPECT_FALSE(s.Shown("CoinsOverlay"));
 }
 
+TEST(CoinsOverlay, TheCashBoostDoublesThePlaceCoins) {
+    Screens s({.bots = 1});
+    s.world.gm().boostActiveTime = 200.f;
+    ASSERT_TRUE(s.Play());
+    s.WinByWipeOut();
+    const int before = s.world.gm().currentPoints;
+    ASSERT_TRUE(s.Click("GameWonScreenContinue"));
+    s.world.RunSeconds(0.5);
+    EXPECT_EQ(s.world.gm().currentPoints, before + 40);
+    EXPECT_EQ(s.Text("CoinsText"), std::to_string(before + 40));
+}
+
 TEST(CoinsOverlay, CountFinishesAtAnyFrameRate) {
     for (double fps : {30.0, 400.0, 1000.0}) {
         Screens s({.bots = 1});
@@ -390,6 +402,27 @@ TEST(MainMenu, CoinTotalCountsUpAtAnyFrameRate) {
     }
     s.world.Run(2);
     EXPECT_EQ(s.Text("CoinsAmount"), "<sprite=0> " + std::to_string(gm.totalPoints));
+}
+
+TEST(MainMenu, StreakPipsShowTheWinsTowardTheNextLevel) {
+    Screens s;
+    const int needed = s.world.gm().WinStreakForLevel();
+    ASSERT_GE(needed, 2);
+    s.world.gm().SetWinStreak(1);
+    s.world.Run(2);
+    auto scale = [&](const char* pip) { return s.Find(pip)->transform()->localScale().x; };
+    EXPECT_TRUE(s.Shown("Pip0Red")) << "the latest win";
+    EXPECT_FALSE(s.Shown("Pip0Ticked"));
+    EXPECT_FALSE(s.Shown("Pip0Number"));
+    EXPECT_TRUE(s.Shown("Pip1Number")) << "a win still to come";
+    EXPECT_FALSE(s.Shown("Pip1Red"));
+    EXPECT_EQ(s.Text("Pip1Number"), "2");
+    EXPECT_EQ(scale("Pip1"), 1.f);
+    EXPECT_EQ(scale("Pip5"), needed >= 6 ? 1.f : 0.f) << "only the pips the level needs";
+    s.world.gm().SetWinStreak(2);
+    s.world.Run(1);
+    EXPECT_TRUE(s.Shown("Pip0Ticked"));
+    EXPECT_TRUE(s.Shown("Pip1Red"));
 }
 
 TEST(MainMenu, BoostDoublesCoinsForAWhileThenWaits) {
