@@ -26,7 +26,9 @@ std::optional<long long> ParseInteger(const std::string& text, long long min, lo
 }
 
 std::string UsageText() {
-    return "usage: tether-derby [--data-dir DIR] [--seed N] [--developer]\n"
+    return "usage: tether-derby [--data-dir DIR] [--seed N] [--developer] [--edition varnex|standard]\n"
+           "                    [--script FILE] [--remote-config FILE] [--offscreen] [--size WxH]\n"
+           "                    [--frames N] [--screenshot FILE] [--bench-frames N]\n"
            "       tether-derby simulate [--matches N] [--bots B] [--seed S] [--arena CODE]\n"
            "                             [--player autopilot|idle] [--remote-config FILE]\n"
            "                             [--edition varnex|standard] [--data-dir DIR]\n"
@@ -36,6 +38,16 @@ std::string UsageText() {
            "                   ~/.local/share/tether-derby; TETHER_DERBY_HOME overrides the default)\n"
            "  --seed N         seed of the shared random generator (0 to 4294967295)\n"
            "  --developer      enable the developer keyboard shortcuts\n"
+           "  --script FILE    replay timed input, one event a line: TIME ACTION ARGS, TIME in\n"
+           "                   seconds from the start (1/60 s a frame), '#' starts a comment;\n"
+           "                   events run in order, none before the one above it finished:\n"
+           "                     TIME press|move|release X Y   pointer at pixel X Y (origin bottom left)\n"
+           "                     TIME key NAME [HOLD]          tap Escape, Left, Right, Up, Down, Space,\n"
+           "                                                   Return, Backspace, Tab, A-Z or 0-9\n"
+           "                     TIME keydown NAME | keyup NAME\n"
+           "                     TIME click NAME [WAIT]        click the UI object NAME, retrying for\n"
+           "                                                   up to WAIT seconds\n"
+           "                     TIME quit                     end the program\n"
            "\n"
            "  simulate runs N matches (default 1) with B bots (default 8) on the virtual clock and\n"
            "  prints one JSON line per match. It answers every dialog the same way: the powerup\n"

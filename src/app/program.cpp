@@ -11,10 +11,18 @@
 #include "app/persistence_setup.h"
 #include "app/quit_signal.h"
 #include "app/remote_config_setup.h"
+#include "app/script_player.h"
 #include "app/simulate_command.h"
+#include "app/window_runner.h"
 #include "content/game_data.h"
+#include "content/game_scene.h"
+#include "content/scene_look.h"
+#include "content/screens_builder.h"
 #include "foundation/remote_config.h"
+#include "foundation/save_manager.h"
 #include "platform/engine.h"
+#include "services/analytics_manager.h"
+#include "ui/small_dialogs.h"
 #include "vehicles/pc_controls.h"
 
 namespace td {
@@ -72,17 +80,47 @@ int RunProgram(int argc, char** argv) {
         return simulated;
     }
 
-    int status = 0;
-    {
-        Scene scene;
-        Engine engine(scene);
-        SetUpAudio(scene, true, GameDataDir());
-        engine.RunVirtualUntil([] { return QuitSignalReceived(); }, 50, Time::kFixedDeltaTime);
-        std::cout << "tether-derby: the engine ran " << Time::frameCount() << " frames headless\n";
-        // Quitting is the moment the stores are written: the pause moment, then the quit moment.
-        scene.SendApplicationPause(true);
-        scene.SendApplicationQuit();
+    // The game in a window: the arena with the player's car under the main menu.
+    std::vector<ScriptEvent> script;
+    bool scripted = false;
+    bool varnex = true;
+    for (const auto& [flag, value] : o.extra) {
+        if (flag == "--script") {
+            std::string error;
+            if (!LoadScriptFile(value, script, error)) {
+                CloseStores();
+                return Refuse(error);
+            }
+            scripted = true;
+        } else if (flag == "--edition") {
+            if (value != "varnex" && value != "standard") {
+                CloseStores();
+                return Refuse("--edition takes varnex or standard, not '" + value + "'");
+            }
+            varnex = value == "varnex";
+        }
     }
+    bool offscreen = false;
+    for (const auto& [flag, value] : o.extra)
+        if (flag == "--offscreen") offscreen = true;
+    const std::string contentDir = GameDataDir();
+    ExitWindow::onQuit = [] { RequestWindowClose(); };
+    int status = RunWindowed(o, dataDir, [&](Scene& scene) {
+        GameObject* services = scene.CreateGameObject("Services");
+        services->AddComponent<SaveManager>();
+        services->AddComponent<AnalyticsManager>()->analyticsInitialized = true;
+        services->AddComponent<RemoteConfig>();
+        SetUpSceneLook(scene, contentDir);
+        GameSceneOptions sceneOptions;
+        sceneOptions.dataDir = contentDir;
+        sceneOptions.varnexEdition = varnex;
+        BuildGameScene(scene, sceneOptions);
+        // Scripted and offscreen runs play no sound.
+        SetUpAudio(scene, scripted || offscreen, contentDir);
+        BuildScreens(scene, contentDir);
+        if (scripted) ScriptPlayer::Install(scene, std::move(script), [] { RequestWindowClose(); });
+    });
+    ExitWindow::onQuit = {};
     CloseStores();
     Log::SetFile("");
     return status;

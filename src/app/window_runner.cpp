@@ -41,6 +41,7 @@ struct RunFlags {
     long benchFrames = 0;
     std::optional<bool> shadows;
     std::optional<float> renderScale;
+    bool fixedStep = false;  // scripted runs step the clock by 1/60 s a frame, so a script replays alike
 };
 
 bool ParseSize(const std::string& v, int& w, int& h) {
@@ -75,6 +76,8 @@ std::string ReadFlags(const Options& options, RunFlags& f) {
             auto n = ParseInteger(value, 25, 100);
             if (!n) return "--render-scale takes a percentage from 25 to 100, not '" + value + "'";
             f.renderScale = static_cast<float>(*n) / 100.f;
+        } else if (flag == "--script") {
+            f.fixedStep = true;
         } else if (flag == "--shadows") {
             if (value != "on" && value != "off") return "--shadows takes on or off, not '" + value + "'";
             f.shadows = value == "on";
@@ -136,7 +139,7 @@ int RunWindowed(const Options& options, const std::string& dataDir, std::functio
     RenderQuality& quality = RenderQuality::Current();
     if (flags.shadows) quality.shadows = *flags.shadows;
     if (flags.renderScale) quality.renderScale = *flags.renderScale;
-    bool measuring = flags.benchFrames > 0 || !flags.screenshot.empty();
+    bool measuring = flags.benchFrames > 0 || !flags.screenshot.empty() || flags.fixedStep;
 
     // The context: a window, or for offscreen runs EGL without any window, else SDL's offscreen driver.
     gl::EglContext egl;

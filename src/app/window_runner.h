@@ -8,6 +8,7 @@
 //   --bench-frames N     draw N frames as fast as possible and print JSON frame-time figures
 //   --shadows on|off     overrides the shadow quality setting
 //   --render-scale P     draws the 3D picture at P percent of the size (25 to 100)
+//   --script FILE        (read by the program) steps the clock by 1/60 s a frame, without vsync
 #include <functional>
 #include <string>
 

@@ -1,6 +1,7 @@
 #include "content/ui_layout_loader.h"
 
 #include <fstream>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -11,6 +12,10 @@
 namespace td {
 
 namespace {
+std::map<std::string, UILayoutLoader::PanelFactory>& PanelTypes() {
+    static std::map<std::string, UILayoutLoader::PanelFactory> types;
+    return types;
+}
 
 using nlohmann::json;
 
@@ -342,7 +347,15 @@ struct Builder {
     }
 
     void Panel(GameObject* go, const Reader& r, const json& pj) {
-        auto* p = go->AddComponent<AnimateUI>();
+        std::string component;
+        r.String("component", component);
+        AnimateUI* p = nullptr;
+        if (!component.empty()) {
+            auto it = PanelTypes().find(component);
+            if (it != PanelTypes().end() && it->second) p = it->second(*go);
+            else Log::Warning(Str("UI layout: ", r.where(), ": unknown panel component \"", component, "\""));
+        }
+        if (!p) p = go->AddComponent<AnimateUI>();
         r.String("soleCategory", p->soleCategory);
         r.Bool("allowBack", p->allowBack);
         r.Bool("startOpen", p->startOpen);
@@ -435,6 +448,10 @@ GameObject* UILayoutLoader::LoadFile(Scene& scene, const std::string& path, Tran
         return nullptr;
     }
     return Build(scene, doc, parent);
+}
+
+void UILayoutLoader::RegisterPanelType(const std::string& name, PanelFactory make) {
+    PanelTypes()[name] = std::move(make);
 }
 
 }  // namespace td

@@ -25,7 +25,9 @@
 //   "group":     {"alpha", "interactable", "blocksRaycasts", "ignoreParentGroups"} adds a CanvasGroup
 //   "panel":     {"soleCategory", "allowBack", "startOpen", "forceStayOpen", "animationType" (Scale,
 //                ScaleX, ScaleY, HideLeft, HideRight, HideTop, HideBottom, AlphaFade, None),
-//                "animationTimeMultipler", "alphaFadeAlpha", "childUIs" ([panel names])} adds an AnimateUI
+//                "animationTimeMultipler", "alphaFadeAlpha", "childUIs" ([panel names]), "component" (a
+//                screen class registered with RegisterPanelType)} adds an AnimateUI or that class
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -35,8 +37,15 @@
 
 namespace td {
 
+class AnimateUI;
+
 class UILayoutLoader {
   public:
+    // "panel": {"component": NAME} adds the screen class registered under NAME instead of a plain
+    // panel; the panel settings of the layout apply to it as to any panel.
+    using PanelFactory = std::function<AnimateUI*(GameObject& object)>;
+    static void RegisterPanelType(const std::string& name, PanelFactory make);
+
     // A missing or damaged file gives null and a log line. Bad fields of an element are logged and
     // left at their defaults; an element of unknown type becomes an empty rectangle.
     static GameObject* LoadFile(Scene& scene, const std::string& path, Transform* parent = nullptr);

@@ -20,6 +20,7 @@ namespace td {
 namespace {
 // Placeholders for panels the window code draws: the flow only needs to know what would be shown.
 void ShowNotice(const std::string& text, float seconds) {
+    if (GameManager::onNotice) return GameManager::onNotice(text, seconds);
     Log::Info(Str("Notice (", seconds, " s): ", text));
 }
 }  // namespace
@@ -217,11 +218,16 @@ void GameManager::HandleBoost(float unscaledDelta) {
 }
 
 void GameManager::UpdateCoinCounter(float delta) {
-    const int step = static_cast<int>(delta * static_cast<float>(coinsIncreasePerSecond));
-    if (totalDisplayedPoints < totalPoints)
-        totalDisplayedPoints = std::min(totalPoints, totalDisplayedPoints + step);
-    else if (totalDisplayedPoints > totalPoints)
-        totalDisplayedPoints = std::max(totalPoints, totalDisplayedPoints - step);
+    if (totalDisplayedPoints == totalPoints) {
+        coinCounterCarry = 0.f;
+        return;
+    }
+    // Fractions add up across frames: at 60 frames a second one frame's share of 20 coins is 0.33.
+    coinCounterCarry += std::max(0.f, delta) * static_cast<float>(coinsIncreasePerSecond);
+    const int step = static_cast<int>(coinCounterCarry);
+    coinCounterCarry -= static_cast<float>(step);
+    if (totalDisplayedPoints < totalPoints) totalDisplayedPoints = std::min(totalPoints, totalDisplayedPoints + step);
+    else if (totalDisplayedPoints > totalPoints) totalDisplayedPoints = std::max(totalPoints, totalDisplayedPoints - step);
 }
 
 void GameManager::Update() {

@@ -35,6 +35,7 @@ class GameManager : public SingletonComponent<GameManager> {
     int selectedBowler = 0;
     float boostActiveTime = 0.f;
     int coinsIncreasePerSecond = 20;
+    float coinCounterCarry = 0.f;  // the part of a coin the displayed total has not moved yet
 
     // Match settings.
     std::unique_ptr<Match> currentMatch;
@@ -117,6 +118,8 @@ class GameManager : public SingletonComponent<GameManager> {
     // Called after an arena is placed, so the content can add what the match needs to it (the drop
     // spawner, the hazards below the ground).
     static inline std::function<void(LoadedMapObject& arena)> onArenaPlaced;
+    // Shows a short notice (the screens install their notice panel); without it the notice is logged.
+    static inline std::function<void(const std::string& text, float seconds)> onNotice;
 };
 
 }  // namespace td

@@ -1,0 +1,345 @@
+#include "content/screens_builder.h"
+
+#include <nlohmann/json.hpp>
+
+#include "content/ui_layout_loader.h"
+#include "economy/catalogue_json.h"
+#include "match/game_manager.h"
+#include "match/match_events.h"
+#include "match/match_flow.h"
+#include "ui/hud.h"
+#include "ui/match_end_screens.h"
+#include "ui/match_screens.h"
+#include "ui/menu_screens.h"
+#include "ui/small_dialogs.h"
+#include "ui/widgets/progress_bars.h"
+
+namespace td {
+
+namespace {
+
+template <typename T>
+void RegisterPanel(const char* name) {
+    UILayoutLoader::RegisterPanelType(name, [](GameObject& o) -> AnimateUI* { return o.AddComponent<T>(); });
+}
+
+class Wiring {
+  public:
+    explicit Wiring(GameObject* root) : root_(root) {}
+    GameObject* Object(const char* name) const {
+        GameObject* o = root_ ? UILayoutLoader::FindObject(root_, name) : nullptr;
+        if (!o) Log::Warning(Str("Screens: the layout has no \"", name, "\""));
+        return o;
+    }
+    template <typename T>
+    T* Get(const char* name) const {
+        GameObject* o = Object(name);
+        return o ? o->GetComponent<T>() : nullptr;
+    }
+    template <typename F>
+    void OnClick(const char* name, F&& action) const {
+        if (auto* b = Get<Button>(name)) b->onClick.AddListener(std::forward<F>(action));
+    }
+
+  private:
+    GameObject* root_;
+};
+
+MatchFlow* Flow() {
+    return MatchFlow::Instance;
+}
+
+void WireHud(const Wiring& w, MatchScreens& director) {
+    auto* hud = w.Get<GameScreen>("GameScreen");
+    if (!hud) return;
+    director.hud = hud;
+    hud->topName = w.Get<Label>("TopName");
+    hud->topKills = w.Get<Label>("TopKills");
+    hud->topRow = w.Object("TopRow");
+    hud->nd2Name = w.Get<Label>("Nd2Name");
+    hud->nd2Kills = w.Get<Label>("Nd2Kills");
+    hud->nd2Row = w.Object("Nd2Row");
+    hud->rd3Name = w.Get<Label>("Rd3Name");
+    hud->rd3Kills = w.Get<Label>("Rd3Kills");
+    hud->rd3Row = w.Object("Rd3Row");
+    hud->playerKills = w.Get<Label>("PlayerKills");
+    hud->timeText = w.Get<Label>("TimeText");
+    hud->img = w.Get<Image>("PlayerBadge");
+    hud->timeOverText = w.Object("TimeOverText");
+    w.OnClick("PauseButton", [hud] { hud->OnBack(); });
+
+    if (GameObject* stripObject = w.Object("CenterStrip")) {
+        auto* strip = stripObject->AddComponent<ScreenCenterInfo>();
+        strip->rt = stripObject->GetComponent<RectTransform>();
+        strip->lastText = w.Get<Label>("LastText");
+        strip->newText = w.Get<Label>("NewText");
+    }
+    if (GameObject* timerObject = w.Object("PowerupTimer")) {
+        auto* timer = timerObject->AddComponent<PowerupTimer>();
+        timer->powerUp = w.Object("PowerUp");
+        timer->icon = w.Get<Image>("PowerUpIcon");
+        timer->nameText = w.Get<Label>("PowerUpName");
+        if (GameObject* ring = w.Object("PowerUpRing")) {
+            auto* bar = ring->AddComponent<CircularProgressBar>();
+            bar->fillImage = ring->GetComponent<Image>();
+            timer->powerUpTimer = bar;
+        }
+    }
+    if (GameObject* t = w.Object("Tutorial")) {
+        auto* tutorial = t->AddComponent<Tutorial>();
+        tutorial->tapHand = w.Object("TapHand");
+        tutorial->infiniteHand = w.Object("InfiniteHand");
+        tutorial->tapped = w.Object("HandDown");
+        tutorial->untapped = w.Object("HandUp");
+    }
+}
+
+void WireMenu(const Wiring& w, MatchScreens& director) {
+    auto* menu = w.Get<MainMenuScreen>("MainMenu");
+    if (!menu) return;
+    director.mainMenu = menu;
+    menu->nickNameMenu = w.Get<Label>("NickName");
+    menu->coinsAmount = w.Get<Label>("CoinsAmount");
+    menu->levelText = w.Get<Label>("LevelText");
+    menu->globalKills = w.Get<Label>("GlobalKills");
+    menu->streakText = w.Get<Label>("StreakText");
+    menu->playBtn = w.Get<Button>("PlayButton");
+    w.OnClick("PlayButton", [menu] { menu->Play(); });
+    menu->boostLabel = w.Get<Label>("BoostButtonLabel");
+    if (GameObject* pips = w.Object("StreakPips"))
+        for (Transform* pip : pips->transform()->children()) {
+            auto* d = pip->gameObject()->AddComponent<WinstreakDisplayer>();
+            const std::string n = pip->gameObject()->name;
+            d->ticked = UILayoutLoader::FindObject(pip->gameObject(), n + "Ticked");
+            d->red = UILayoutLoader::FindObject(pip->gameObject(), n + "Red");
+            d->text = UILayoutLoader::Find<Label>(pip->gameObject(), n + "Number");
+            d->numbered = d->text ? d->text->gameObject() : nullptr;
+        }
+    w.OnClick("BoostButton", [menu] { menu->Boost(); });
+    Ref<MatchScreens> d(&director);
+    w.OnClick("ArenaButton", [d] {
+        if (d) d->OpenOverMenu(d->arenaSelector.get());
+    });
+    w.OnClick("ShopButton", [d] {
+        if (d) d->OpenOverMenu(d->powerupShop.get());
+    });
+    w.OnClick("SettingsButton", [d] {
+        if (d) d->OpenOverMenu(d->settings.get());
+    });
+    w.OnClick("QuitButton", [d] {
+        if (d) d->OpenOverMenu(d->exitWindow.get());
+    });
+}
+
+void WireResults(const Wiring& w, ResultListScreen* list, const char* prefix, const nlohmann::json& row) {
+    if (!list) return;
+    const std::string p(prefix);
+    list->playerKills = w.Get<Label>((p + "Kills").c_str());
+    list->listContainer = w.Get<RectTransform>((p + "List").c_str());
+    list->scroll2 = w.Get<ScrollView>((p + "Scroll").c_str());
+    list->makeRow = [row](Transform* parent) -> PlayerStatView* {
+        GameObject* r = UILayoutLoader::Build(*parent->gameObject()->scene(), row, parent);
+        if (!r) return nullptr;
+        auto* view = r->AddComponent<PlayerStatView>();
+        view->img = r->GetComponent<Image>();
+        view->playerName = UILayoutLoader::Find<Label>(r, "StatName");
+        view->playerKills = UILayoutLoader::Find<Label>(r, "StatKills");
+        view->playerAvatarPlace = UILayoutLoader::Find<Image>(r, "StatPlace");
+        view->wasDead = UILayoutLoader::FindObject(r, "StatDead");
+        return view;
+    };
+    w.OnClick((p + "Continue").c_str(), [] {
+        if (MatchFlow* flow = Flow()) flow->CloseResults();
+    });
+}
+
+void WireMatchEnd(const Wiring& w, MatchScreens& director, const nlohmann::json& row) {
+    if (auto* revive = w.Get<GameOverTimerScreen>("ReviveScreen")) {
+        director.dialogPanels.emplace_back(Dialog::Revive, revive);
+        revive->killDisplay = w.Get<Label>("ReviveKills");
+        revive->varnexPriceDisplay = w.Get<Label>("RevivePrice");
+        revive->secondsText = w.Get<Label>("ReviveSeconds");
+        revive->reviveButton = w.Object("ReviveButton");
+        if (GameObject* ring = w.Object("ReviveRing")) {
+            auto* bar = ring->AddComponent<CircularProgressBar>();
+            bar->fillImage = ring->GetComponent<Image>();
+            revive->timeLeft = bar;
+        }
+        w.OnClick("ReviveButton", [revive] { revive->WatchAdvertisement(); });
+        w.OnClick("ReviveSkipButton", [] {
+            if (MatchFlow* flow = Flow()) flow->DeclineRevive();
+        });
+    }
+    auto* lost = w.Get<GameOverScreen>("GameOverScreen");
+    auto* won = w.Get<GameWonScreen>("GameWonScreen");
+    WireResults(w, lost, "GameOverScreen", row);
+    WireResults(w, won, "GameWonScreen", row);
+    if (lost) director.dialogPanels.emplace_back(Dialog::Defeat, lost);
+    if (won) {
+        won->placeText = w.Get<Label>("PlaceText");
+        director.dialogPanels.emplace_back(Dialog::Victory, won);
+    }
+    if (auto* overlay = w.Get<CoinsOverlayScreen>("CoinsOverlay")) {
+        director.coinsOverlay = overlay;
+        director.dialogPanels.emplace_back(Dialog::CoinOverlay, overlay);
+        overlay->coinsText = w.Get<Label>("CoinsText");
+        overlay->killsText = w.Get<Label>("OverlayKills");
+        overlay->resultText = w.Get<Label>("ResultText");
+        overlay->adsButton = w.Object("MultiplyButton");
+        overlay->claimButton = w.Get<RectTransform>("ClaimButton");
+        overlay->wonScreen = won;
+        w.OnClick("ClaimButton", [overlay] { overlay->Claim(); });
+        w.OnClick("MultiplyButton", [overlay] { overlay->MultiplyCoins(); });
+    }
+    if (auto* levelUp = w.Get<LevelUpDialog>("LevelUpDialog")) {
+        director.dialogPanels.emplace_back(Dialog::LevelUp, levelUp);
+        levelUp->level = w.Get<Label>("LevelUpLevel");
+        levelUp->amount = w.Get<Label>("LevelUpAmount");
+        w.OnClick("ClaimLevelButton", [levelUp] { levelUp->ClaimLevel(); });
+    }
+    if (auto* reset = w.Get<LevelResetDialog>("LevelResetDialog")) {
+        director.dialogPanels.emplace_back(Dialog::StreakReset, reset);
+        reset->priceText = w.Get<Label>("KeepStreakButtonLabel");
+        w.OnClick("KeepStreakButton", [reset] { reset->TryVideo(); });
+        w.OnClick("DeclineStreakButton", [reset] { reset->OnBack(); });
+    }
+    if (auto* leave = w.Get<AnimateUI>("LeaveMatchPanel")) {
+        director.dialogPanels.emplace_back(Dialog::LeaveMatch, leave);
+        w.OnClick("StayButton", [] {
+            if (MatchFlow* flow = Flow()) flow->BackToGame();
+        });
+        w.OnClick("LeaveButton", [] {
+            if (MatchFlow* flow = Flow()) flow->BackToMenu();
+        });
+    }
+    if (auto* offer = w.Get<AnimateUI>("PowerupOffer")) {
+        director.dialogPanels.emplace_back(Dialog::PowerupOffer, offer);
+        for (auto [button, type] :
+             {std::pair{"OfferSaw", PowerupType::CHAINSAW}, std::pair{"OfferGun", PowerupType::MACHINEGUN},
+              std::pair{"OfferShield", PowerupType::SHIELD}})
+            w.OnClick(button, [type] {
+                if (MatchFlow* flow = Flow()) flow->ChoosePowerup(type);
+            });
+        w.OnClick("OfferSkip", [] {
+            if (MatchFlow* flow = Flow()) flow->DeclinePowerupOffer();
+        });
+        for (auto [label, type] : {std::pair{"OfferSawCount", PowerupType::CHAINSAW},
+                                   std::pair{"OfferGunCount", PowerupType::MACHINEGUN},
+                                   std::pair{"OfferShieldCount", PowerupType::SHIELD}})
+            if (GameObject* o = w.Object(label)) o->AddComponent<PowerupCountDisplayer>()->type = type;
+    }
+}
+
+void WireDialogs(const Wiring& w, MatchScreens& director, const nlohmann::json& links) {
+    if (auto* arena = w.Get<ArenaSelectorScreen>("ArenaSelector")) {
+        director.arenaSelector = arena;
+        arena->nameDisplay = w.Get<Label>("ArenaName");
+        arena->arenaPreview = w.Get<Image>("ArenaPreview");
+        arena->padlock = w.Object("Padlock");
+        arena->selectedImg = w.Object("SelectedMark");
+        arena->unlockOn = w.Get<Label>("UnlockOn");
+        arena->prevButton = w.Object("ArenaPrev");
+        arena->nextButton = w.Object("ArenaNext");
+        arena->levelChooseButton = w.Object("ArenaSelect");
+        arena->buyButton = w.Object("ArenaBuy");
+        arena->price = w.Get<Label>("ArenaPrice");
+        w.OnClick("ArenaPrev", [arena] { arena->Prev(); });
+        w.OnClick("ArenaNext", [arena] { arena->Next(); });
+        w.OnClick("ArenaSelect", [arena] { arena->SelectCurrent(); });
+        w.OnClick("ArenaBuy", [arena] { arena->PurchaseCoins(); });
+        w.OnClick("ArenaClose", [arena] { arena->CloseUI(); });
+    }
+    if (auto* shop = w.Get<PowerupShopScreen>("PowerupShop")) {
+        director.powerupShop = shop;
+        shop->buySawTMP = w.Get<Label>("ShopSawCoinsLabel");
+        shop->buyAdSawTMP = w.Get<Label>("ShopSawAdLabel");
+        shop->buyGunTMP = w.Get<Label>("ShopGunCoinsLabel");
+        shop->buyAdGunTMP = w.Get<Label>("ShopGunAdLabel");
+        shop->buyShieldTMP = w.Get<Label>("ShopShieldCoinsLabel");
+        shop->buyAdShieldTMP = w.Get<Label>("ShopShieldAdLabel");
+        shop->sawCount = w.Get<Label>("ShopSawCount");
+        shop->gunCount = w.Get<Label>("ShopGunCount");
+        shop->shieldCount = w.Get<Label>("ShopShieldCount");
+        for (auto [key, type] :
+             {std::pair{"Saw", PowerupType::CHAINSAW}, std::pair{"Gun", PowerupType::MACHINEGUN},
+              std::pair{"Shield", PowerupType::SHIELD}}) {
+            const std::string k(key);
+            w.OnClick(("Shop" + k + "Coins").c_str(), [shop, type] { shop->TryBuyCoin(type); });
+            w.OnClick(("Shop" + k + "Ad").c_str(), [shop, type] { shop->TryBuyAd(type); });
+        }
+        w.OnClick("ShopClose", [shop] { shop->CloseUI(); });
+    }
+    if (auto* settings = w.Get<SettingsView>("Settings")) {
+        director.settings = settings;
+        settings->controlValue = w.Get<Label>("ControlValue");
+        settings->musicEnabled = w.Object("MusicOn");
+        settings->sfxEnabled = w.Object("SfxOn");
+        settings->joystickControl = w.Get<Image>("JoystickChoice");
+        settings->leftRightControl = w.Get<Image>("TapChoice");
+        settings->joystickLabel = w.Get<Label>("JoystickChoiceText");
+        settings->leftRightLabel = w.Get<Label>("TapChoiceText");
+        settings->privacyPolicyUrl = catalogue::Get<std::string>(links, "privacyPolicy", "");
+        w.OnClick("MusicButton", [settings] { settings->ChangeMusic(); });
+        w.OnClick("SfxButton", [settings] { settings->ChangeSfx(); });
+        w.OnClick("ControlsButton", [settings] { settings->ToggleControls(); });
+        w.OnClick("PrivacyButton", [settings] { settings->PrivacyPolicy(); });
+        w.OnClick("SettingsClose", [settings] { settings->CloseUI(); });
+    }
+    if (auto* rate = w.Get<RateUsScreen>("RateUs")) {
+        director.dialogPanels.emplace_back(Dialog::RateUs, rate);
+        rate->supportUrl = catalogue::Get<std::string>(links, "rateUsSupport", "");
+        rate->appStoreUrl = catalogue::Get<std::string>(links, "appStore", "");
+        w.OnClick("RateGood", [rate] { rate->RateGood(); });
+        w.OnClick("RateBad", [rate] { rate->RateBad(); });
+        w.OnClick("RateLater", [rate] { rate->CloseMe(); });
+        RewardedVideo::showRateUs = [] { RateUsScreen::TryOpen(); };
+    }
+    if (auto* quit = w.Get<ExitWindow>("ExitWindow")) {
+        director.exitWindow = quit;
+        w.OnClick("ExitCancel", [quit] { quit->CloseUI(); });
+        w.OnClick("ExitQuit", [quit] { quit->QuitGame(); });
+    }
+}
+
+}  // namespace
+
+void BuildScreens(Scene& scene, const std::string& dataDir) {
+    RegisterPanel<GameScreen>("GameScreen");
+    RegisterPanel<MainMenuScreen>("MainMenuScreen");
+    RegisterPanel<GameOverTimerScreen>("GameOverTimerScreen");
+    RegisterPanel<GameOverScreen>("GameOverScreen");
+    RegisterPanel<GameWonScreen>("GameWonScreen");
+    RegisterPanel<CoinsOverlayScreen>("CoinsOverlayScreen");
+    RegisterPanel<LevelUpDialog>("LevelUpDialog");
+    RegisterPanel<LevelResetDialog>("LevelResetDialog");
+    RegisterPanel<AnimateUI>("ExitGamePlay");
+    RegisterPanel<AnimateUI>("PowerupView");
+    RegisterPanel<ArenaSelectorScreen>("ArenaSelectorScreen");
+    RegisterPanel<PowerupShopScreen>("PowerupShopScreen");
+    RegisterPanel<SettingsView>("SettingsView");
+    RegisterPanel<ExitWindow>("ExitWindow");
+    RegisterPanel<InfoScreen>("InfoScreen");
+    RegisterPanel<RateUsScreen>("RateUsScreen");
+
+    if (!EventSystem::Instance) scene.CreateGameObject("EventSystem")->AddComponent<EventSystem>();
+    auto* director = scene.CreateGameObject("Screens")->AddComponent<MatchScreens>();
+    const std::string dir = dataDir + "/ui/";
+    nlohmann::json row = nlohmann::json::object();
+    if (auto doc = catalogue::ReadJsonFile(dir + "stat_row.json"); doc && doc->is_object()) row = *doc;
+    nlohmann::json links = nlohmann::json::object();
+    if (auto doc = catalogue::ReadJsonFile(dir + "links.json"); doc && doc->is_object()) links = *doc;
+
+    WireHud(Wiring(UILayoutLoader::LoadFile(scene, dir + "hud.json")), *director);
+    WireMenu(Wiring(UILayoutLoader::LoadFile(scene, dir + "menu.json")), *director);
+    WireMatchEnd(Wiring(UILayoutLoader::LoadFile(scene, dir + "match_end.json")), *director, row);
+    WireDialogs(Wiring(UILayoutLoader::LoadFile(scene, dir + "dialogs.json")), *director, links);
+    if (GameObject* info = UILayoutLoader::LoadFile(scene, dir + "info.json"))
+        if (auto* notice = UILayoutLoader::Find<InfoScreen>(info, "InfoScreen"))
+            notice->text = UILayoutLoader::Find<Label>(info, "InfoText");
+    SettingsView::ApplyStored();
+    GameManager::onNotice = [](const std::string& text, float seconds) {
+        InfoScreen::OpenWithMessage(text, seconds);
+    };
+}
+
+}  // namespace td

@@ -1,0 +1,294 @@
+#include "ui/match_end_screens.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "economy/level_reward_manager.h"
+#include "economy/varnex_manager.h"
+#include "match/game_manager.h"
+#include "match/match_events.h"
+#include "match/match_flow.h"
+#include "match/match_player.h"
+#include "presentation/audio_manager.h"
+#include "presentation/audio_source.h"
+#include "presentation/sfx_coins_fade.h"
+#include "ui/small_dialogs.h"
+#include "ui/widgets/progress_bars.h"
+#include "vehicles/car_base.h"
+#include "vehicles/colors_manager.h"
+
+namespace td {
+
+namespace {
+GameManager* GM() {
+    return GameManager::Instance;
+}
+MatchFlow* Flow() {
+    return MatchFlow::Instance;
+}
+int ReviveCost() {
+    return VarnexManager::Instance ? VarnexManager::Instance->reviveCost : 50;
+}
+constexpr const char* kNoAds = "No available ads!\nTry later!";
+}  // namespace
+
+// Revive offer.
+void GameOverTimerScreen::OpenUI() {
+    AnimateUI::OpenUI();
+    if (Label* p = varnexPriceDisplay.get()) p->text = "<sprite=0> " + std::to_string(ReviveCost());
+    if (Label* k = killDisplay.get())
+        k->text = "Kills " + std::to_string(GM() && GM()->match() ? GM()->match()->PlayerKills() : 0);
+    if (MatchFlow* flow = Flow()) maxTime = flow->reviveMaxTime;
+}
+
+void GameOverTimerScreen::Update() {
+    AnimateUI::Update();
+    MatchFlow* flow = Flow();
+    if (!flow || !isOpen_) return;
+    const float left = std::max(0.f, flow->reviveTime);
+    if (CircularProgressBar* bar = timeLeft.get()) bar->value = maxTime > 0.f ? left / maxTime : 0.f;
+    if (Label* s = secondsText.get()) s->text = std::to_string(static_cast<int>(std::ceil(left)));
+    if (GameObject* b = reviveButton.get())
+        if (auto* button = b->GetComponent<Button>())
+            button->interactable = !VarnexManager::IsOn() || (GM() && GM()->totalPoints >= ReviveCost());
+}
+
+void GameOverTimerScreen::WatchAdvertisement() {
+    MatchFlow* flow = Flow();
+    if (!flow) return;
+    if (!VarnexManager::IsOn() && !RewardedVideo::Available()) {
+        // Nothing to show: the notice appears and the countdown goes on.
+        InfoScreen::OpenWithMessage(kNoAds, 1.5f);
+        return;
+    }
+    flow->AcceptRevive();
+}
+
+void GameOverTimerScreen::OnBack() {
+    if (MatchFlow* flow = Flow()) flow->DeclineRevive();
+}
+
+// Result rows.
+void PlayerStatView::Load(const MatchPlayer& player, int position, const std::string& name, int kills,
+                          bool isPlayer) {
+    if (Label* n = playerName.get()) {
+        n->SetLiteralText(name);
+        n->color = isPlayer ? Color(0.f, 0.f, 0.f, 1.f) : Color(1.f, 1.f, 1.f, 1.f);
+    }
+    if (Label* k = playerKills.get()) {
+        k->text = std::to_string(kills);
+        k->color = isPlayer ? Color(0.f, 0.f, 0.f, 1.f) : Color(1.f, 1.f, 1.f, 1.f);
+    }
+    if (Image* background = img.get()) background->color = isPlayer ? playerSprite : enemySprite;
+    const CarBase* car = player.car.get();
+    const bool dead =
+        !car || !car->gameObject()->activeSelf() || (isPlayer && GM() && GM()->state == GameState::Dead);
+    if (GameObject* d = wasDead.get()) d->SetActive(dead);
+    if (Image* placeImage = playerAvatarPlace.get()) {
+        ColorsManager defaults;
+        const ColorsManager* colors = ColorsManager::Instance ? ColorsManager::Instance : &defaults;
+        placeImage->gameObject()->SetActive(position <= 2);
+        placeImage->color = position == 0 ? colors->st1 : position == 1 ? colors->nd2 : colors->rd3;
+    }
+}
+
+// Result lists.
+void ResultListScreen::OpenUI() {
+    AnimateUI::OpenUI();
+    LoadList();
+    if (ScrollView* s = scroll2.get()) s->SetNormalizedPosition({0.f, 1.f});
+}
+
+void ResultListScreen::OnBack() {
+    if (MatchFlow* flow = Flow()) flow->CloseResults();
+}
+
+void ResultListScreen::LoadList() {
+    for (auto& row : listObjects)
+        if (GameObject* g = row.get()) Destroy(g);
+    listObjects.clear();
+    GameManager* gm = GM();
+    Match* match = gm ? gm->match() : nullptr;
+    if (!match) return;
+    if (Label* k = playerKills.get()) k->text = "Kills " + std::to_string(match->PlayerKills());
+    RectTransform* container = listContainer.get();
+    std::vector<MatchPlayer*> order = match->ByKills();
+    int n = 0;
+    for (size_t i = 0; i < order.size(); ++i) {
+        MatchPlayer* p = order[i];
+        if (!p || !container || !makeRow) continue;
+        PlayerStatView* row = makeRow(container->transform());
+        if (!row) continue;
+        if (auto* rt = row->GetComponent<RectTransform>()) {
+            rt->anchorMin = rt->anchorMax = {0.5f, 1.f};
+            rt->anchoredPosition = {0.f, -60.f - 180.f * static_cast<float>(i)};
+        }
+        row->transform()->SetLocalScale(Vector3(1.f));
+        row->Load(*p, static_cast<int>(i), p->name, p->kills, p->isPlayer);
+        OnRow(static_cast<int>(i), p->isPlayer);
+        listObjects.emplace_back(row->gameObject());
+        ++n;
+    }
+    if (container) container->SetSizeWithCurrentAnchors(1, 120.f + 180.f * static_cast<float>(n));
+}
+
+std::string GameWonScreen::NumToPlace(int i) {
+    switch (i) {
+        case 0:
+            return "1st";
+        case 1:
+            return "2nd";
+        case 2:
+            return "3rd";
+        default:
+            return std::to_string(i + 1) + "th";
+    }
+}
+
+void GameWonScreen::LoadList() {
+    ResultListScreen::LoadList();
+    if (Label* p = placeText.get()) lastText = p->text;
+}
+
+void GameWonScreen::OnRow(int position, bool isPlayer) {
+    if (!isPlayer) return;
+    if (Label* p = placeText.get()) p->text = "You were " + NumToPlace(position);
+}
+
+// Coins overlay.
+int CoinsOverlayScreen::coins() const {
+    return GM() ? GM()->currentPoints : 0;
+}
+
+void CoinsOverlayScreen::OpenUI() {
+    AnimateUI::OpenUI();
+    displayedCoins = 0;
+    carry_ = 0.f;
+    claimed_ = false;
+    MatchFlow* flow = Flow();
+    if (flow) {
+        isWinOverlay = flow->coinOverlayWon;
+        place = flow->coinOverlayPlace;
+    }
+    GameManager* gm = GM();
+    if (Label* k = killsText.get())
+        k->text = "Kills " + std::to_string(gm && gm->match() ? gm->match()->PlayerKills() : 0);
+    if (Label* r = resultText.get()) {
+        r->text = isWinOverlay && wonScreen ? wonScreen->lastText : "";
+        r->gameObject()->SetActive(isWinOverlay);
+    }
+    // Multiplying is a rewarded video: not offered in the Varnex edition.
+    if (GameObject* ads = adsButton.get()) {
+        ads->SetActive(!VarnexManager::IsOn());
+        if (auto* b = ads->GetComponent<Button>()) b->interactable = true;
+    }
+    // Alone, the claim button takes the middle.
+    if (RectTransform* claim = claimButton.get()) {
+        if (claimX_ == 0.f) claimX_ = claim->anchoredPosition.x;
+        claim->anchoredPosition.x = VarnexManager::IsOn() ? 0.f : claimX_;
+    }
+    if (coins() > 0) {
+        AudioManager::PlaySfx(nullptr, "coinsCountingStart", true);
+        EnsureCountingSound();
+    }
+}
+
+void CoinsOverlayScreen::EnsureCountingSound() {
+    counting_ = true;
+    if (sfxCoinsFade) return;
+    AudioSource* loop = AudioManager::PlayEditableSfx("coinsCountingLoop");
+    if (!loop) return;  // no such sound: counting goes on silently
+    auto* fade = loop->gameObject()->AddComponent<SfxCoinsFade>();
+    fade->source = loop;
+    fade->playing = true;
+    sfxCoinsFade = fade;
+}
+
+void CoinsOverlayScreen::StopCountingSound() {
+    counting_ = false;
+    if (SfxCoinsFade* fade = sfxCoinsFade.get()) fade->playing = false;
+    sfxCoinsFade = nullptr;
+}
+
+void CoinsOverlayScreen::Update() {
+    AnimateUI::Update();
+    if (!isOpen_ || claimed_) {
+        if (counting_) StopCountingSound();
+        return;
+    }
+    const int target = coins();
+    if (displayedCoins != target) {
+        // Fractions add up across frames, so the count finishes at any frame rate.
+        carry_ += Time::deltaTime() * coinsSpeed;
+        const int step = static_cast<int>(std::floor(carry_));
+        carry_ -= static_cast<float>(step);
+        if (displayedCoins < target) {
+            displayedCoins = std::min(target, displayedCoins + step);
+            EnsureCountingSound();
+        } else {
+            displayedCoins = std::max(target, displayedCoins - step);
+        }
+    }
+    if (displayedCoins == target) {
+        carry_ = 0.f;
+        if (counting_) StopCountingSound();
+    }
+    if (Label* c = coinsText.get()) c->text = std::to_string(displayedCoins);
+}
+
+void CoinsOverlayScreen::Claim() {
+    MatchFlow* flow = Flow();
+    if (claimed_ || !flow || !flow->IsOpen(Dialog::CoinOverlay)) return;
+    claimed_ = true;
+    StopCountingSound();
+    flow->ClaimCoins();
+}
+
+void CoinsOverlayScreen::MultiplyCoins() {
+    MatchFlow* flow = Flow();
+    if (!flow || claimed_) return;
+    if (!RewardedVideo::Available()) {
+        InfoScreen::OpenWithMessage(kNoAds, 1.5f);
+        return;
+    }
+    flow->MultiplyCoins();
+}
+
+// Level-up dialog.
+void LevelUpDialog::OpenUI() {
+    AnimateUI::OpenUI();
+    GameManager* gm = GM();
+    const int next = gm ? gm->currentPlayerLevel + 1 : 2;
+    if (Label* l = level.get()) l->text = "New level " + std::to_string(next);
+    const LevelReward* reward =
+        LevelRewardManager::Instance ? LevelRewardManager::Instance->ForLevel(next) : nullptr;
+    if (Label* a = amount.get()) a->text = reward ? reward->AmountText() : "";
+}
+
+void LevelUpDialog::ClaimLevel() {
+    if (MatchFlow* flow = Flow()) flow->ConfirmLevelUp();
+}
+
+// Keep-streak dialog.
+void LevelResetDialog::OpenUI() {
+    AnimateUI::OpenUI();
+    const int cost = VarnexManager::Instance ? VarnexManager::Instance->keepLevelCost : 50;
+    if (Label* p = priceText.get())
+        p->text = VarnexManager::IsOn() ? "KEEP   <sprite=0> " + std::to_string(cost) : "KEEP   <sprite=1>";
+}
+
+void LevelResetDialog::TryVideo() {
+    MatchFlow* flow = Flow();
+    if (!flow) return;
+    if (!VarnexManager::IsOn() && !RewardedVideo::Available()) {
+        InfoScreen::OpenWithMessage(kNoAds, 1.5f);
+        return;
+    }
+    flow->KeepStreak();
+}
+
+void LevelResetDialog::OnBack() {
+    if (MatchFlow* flow = Flow()) flow->DeclineKeepStreak();
+}
+
+}  // namespace td

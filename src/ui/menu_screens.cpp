@@ -1,0 +1,260 @@
+#include "ui/menu_screens.h"
+
+#include <chrono>
+
+#include "economy/varnex_manager.h"
+#include "foundation/data.h"
+#include "foundation/remote_config.h"
+#include "match/game_manager.h"
+#include "match/map.h"
+#include "match/maps_manager.h"
+#include "match/match_events.h"
+#include "match/match_flow.h"
+#include "match/powerup_manager.h"
+#include "presentation/audio_manager.h"
+#include "ui/small_dialogs.h"
+
+namespace td {
+
+namespace {
+GameManager* GM() {
+    return GameManager::Instance;
+}
+}  // namespace
+
+// Main menu.
+void MainMenuScreen::Awake() {
+    Instance = this;
+}
+
+void MainMenuScreen::OnDestroy() {
+    if (Instance == this) Instance = nullptr;
+    AnimateUI::OnDestroy();
+}
+
+void MainMenuScreen::Play() {
+    MatchFlow* flow = MatchFlow::Instance;
+    if (!flow || !flow->CanPlay()) return;
+    const int mode = Data::GetInt("ControlMode", 1);
+    const std::string key = mode == 0   ? "TutorialMatches_Joystick"
+                            : mode == 2 ? "TutorialMatches_Swipe"
+                                        : "TutorialMatches_Tap";
+    const bool firstMatch = Data::GetInt(key, 0) == 0;
+    if (SettingsView* settings = SettingsView::Instance; settings && settings->isOpen()) settings->CloseUI();
+    const auto started = std::chrono::steady_clock::now();
+    if (!flow->PressPlay()) return;
+    playPressedAt = std::chrono::duration<double>(started.time_since_epoch()).count();
+    if (firstMatch) {
+        Data::Set(key, 1);
+        if (Tutorial* t = Tutorial::Instance) {
+            if (mode == 0)
+                t->OpenJoystick();
+            else
+                t->OpenTap();
+        }
+    }
+}
+
+void MainMenuScreen::Boost() {
+    if (GameManager* gm = GM()) gm->ActivateBoost();
+}
+
+void MainMenuScreen::Update() {
+    AnimateUI::Update();
+    GameManager* gm = GM();
+    if (!gm) return;
+    if (Label* b = boostLabel.get()) {
+        const int cost = VarnexManager::Instance ? VarnexManager::Instance->boosterCost : 1000;
+        // Compare first: the earliest date minus now does not fit the clock's count.
+        const auto next = gm->nextBoostTime();
+        const auto now = std::chrono::system_clock::now();
+        const float waitSeconds = next > now ? std::chrono::duration<float>(next - now).count() : 0.f;
+        b->text = gm->IsCashBoosted()     ? "x2 " + GameManager::FormatBoostTime(gm->boostActiveTime)
+                  : waitSeconds >= 1.f    ? "x2 in " + GameManager::FormatBoostTime(waitSeconds)
+                  : VarnexManager::IsOn() ? "x2 COINS <sprite=0> " + std::to_string(cost)
+                                          : "x2 COINS <sprite=1>";
+    }
+    if (Label* c = coinsAmount.get()) c->text = "<sprite=0> " + std::to_string(gm->totalDisplayedPoints);
+    if (Label* k = globalKills.get()) k->text = "Kills " + std::to_string(gm->GlobalKills());
+    if (Label* l = levelText.get()) l->text = "LVL " + std::to_string(gm->currentPlayerLevel);
+    if (Label* n = nickNameMenu.get()) n->SetLiteralText(gm->currentPlayerName());
+    if (Label* s = streakText.get())
+        s->text =
+            "Win streak " + std::to_string(gm->WinStreak()) + " / " + std::to_string(gm->WinStreakForLevel());
+    if (Button* b = playBtn.get()) b->interactable = MatchFlow::Instance && MatchFlow::Instance->CanPlay();
+}
+
+// Arena selector.
+int ArenaSelectorScreen::ArenaCount() const {
+    return MapsManager::Instance ? static_cast<int>(MapsManager::Instance->maps.size()) : 0;
+}
+
+const Map* ArenaSelectorScreen::Current() const {
+    MapsManager* maps = MapsManager::Instance;
+    if (!maps || currentArena < 0 || currentArena >= ArenaCount()) return nullptr;
+    return &maps->maps[static_cast<size_t>(currentArena)];
+}
+
+void ArenaSelectorScreen::OpenUI() {
+    AnimateUI::OpenUI();
+    if (SettingsView* settings = SettingsView::Instance; settings && settings->isOpen()) settings->CloseUI();
+    currentArena = 0;
+    if (MapsManager* maps = MapsManager::Instance; maps && GM())
+        for (size_t i = 0; i < maps->maps.size(); ++i)
+            if (maps->maps[i].mapCode == GM()->selectedArena) currentArena = static_cast<int>(i);
+    Render();
+}
+
+void ArenaSelectorScreen::Render() {
+    const Map* a = Current();
+    auto show = [](const Ref<GameObject>& o, bool on) {
+        if (GameObject* g = o.get()) g->SetActive(on);
+    };
+    if (!a) return;
+    if (Label* u = unlockOn.get()) u->text = "Unlocks on level " + std::to_string(a->minLevel);
+    if (Label* n = nameDisplay.get()) n->SetLiteralText(a->displayName);
+    const bool available = a->IsAvalible();
+    if (available) {
+        if (unlockOn) unlockOn->gameObject()->SetActive(false);
+        show(levelChooseButton, true);
+        show(padlock, false);
+        show(buyButton, false);
+    } else {
+        const bool sold = a->defaultPriceCoins >= 0;
+        show(buyButton, sold);
+        if (sold)
+            if (Label* p = price.get()) p->text = "<sprite=0> " + std::to_string(a->PriceCoins());
+        if (unlockOn) unlockOn->gameObject()->SetActive(true);
+        show(padlock, true);
+        show(levelChooseButton, false);
+    }
+    show(prevButton, currentArena > 0);
+    show(nextButton, HasNext());
+    const bool selected = GM() && a->mapCode == GM()->selectedArena;
+    show(selectedImg, selected);
+    if (selected) show(levelChooseButton, false);
+}
+
+void ArenaSelectorScreen::Next() {
+    if (!HasNext()) return;
+    ++currentArena;
+    Render();
+}
+
+void ArenaSelectorScreen::Prev() {
+    if (currentArena <= 0) return;
+    --currentArena;
+    Render();
+}
+
+void ArenaSelectorScreen::SelectCurrent() {
+    const Map* a = Current();
+    GameManager* gm = GM();
+    if (!a || !gm || !a->IsAvalible()) return;
+    AudioManager::PlaySfx(nullptr, "skinChoose", true);
+    a->SetWasPlayed(true);
+    gm->selectedArena = a->mapCode;
+    Data::Set("selectedArena", a->mapCode);
+    // The menu scene is rebuilt on the new arena, the player's car at its spawn point.
+    gm->InitializeGame();
+    if (MapsManager* maps = MapsManager::Instance) maps->lastLoadedMap = a->mapCode;
+    Render();
+    CloseUI();
+}
+
+bool ArenaSelectorScreen::PurchaseCoins() {
+    const Map* a = Current();
+    GameManager* gm = GM();
+    if (!a || !gm) return false;
+    // A negative coin price marks an arena that is not for sale.
+    if (a->IsAvalible() || a->defaultPriceCoins < 0 || gm->totalPoints < a->PriceCoins()) {
+        AudioManager::PlaySfx(nullptr, "cantPurchaseCoins", true);
+        return false;
+    }
+    AudioManager::PlaySfx(nullptr, "purchaseCoins", true);
+    gm->TakeCoins(a->PriceCoins());
+    a->SetIsAvalible(true);
+    const int index = currentArena;
+    SelectCurrent();
+    currentArena = index;
+    Render();
+    MatchEvents::Send("MapUnlock", {{"map", std::to_string(index)}, {"source", "Coins"}});
+    return true;
+}
+
+void ArenaSelectorScreen::Restore() {
+    currentArena = lastClosedId;
+    Render();
+}
+
+// Powerup shop.
+int PowerupShopScreen::PowerupCoinsPrice() {
+    return RemoteConfig::powerupCoinsPrice.exists() ? RemoteConfig::powerupCoinsPrice->Value() : 200;
+}
+
+int PowerupShopScreen::PowerupAdQuantity() {
+    return RemoteConfig::powerupAdQuantity.exists() ? RemoteConfig::powerupAdQuantity->Value() : 3;
+}
+
+int PowerupShopScreen::MultiplePrice() {
+    return PowerupCoinsPrice() * (PowerupAdQuantity() - 1);
+}
+
+void PowerupShopScreen::OpenUI() {
+    AnimateUI::OpenUI();
+    actualizePrices();
+}
+
+void PowerupShopScreen::actualizePrices() {
+    std::string single, multiple;
+    if (VarnexManager::IsOn()) {
+        single = "BUY 1   <sprite=0> " + std::to_string(varnexSinglePrice);
+        multiple = "BUY " + std::to_string(varnexMultipleQuantity) + "    <sprite=0> " +
+                   std::to_string(MultiplePrice());
+    } else {
+        single = "BUY 1   <sprite=0> " + std::to_string(PowerupCoinsPrice());
+        multiple = "BUY " + std::to_string(PowerupAdQuantity()) + "       <size=130%><sprite=1>";
+    }
+    for (Label* l : {buySawTMP.get(), buyGunTMP.get(), buyShieldTMP.get()})
+        if (l) l->text = single;
+    for (Label* l : {buyAdSawTMP.get(), buyAdGunTMP.get(), buyAdShieldTMP.get()})
+        if (l) l->text = multiple;
+}
+
+bool PowerupShopScreen::TryBuyCoin(PowerupType type) {
+    GameManager* gm = GM();
+    const int cost = PowerupCoinsPrice();
+    if (!gm || gm->totalPoints < cost) return false;
+    gm->TakeCoins(cost);
+    PowerupManager::SetCount(type, PowerupManager::GetCount(type) + 1);
+    return true;
+}
+
+bool PowerupShopScreen::TryBuyAd(PowerupType type) {
+    GameManager* gm = GM();
+    if (!gm) return false;
+    if (VarnexManager::IsOn()) {
+        const int cost = MultiplePrice();
+        if (gm->totalPoints < cost) return false;
+        gm->TakeCoins(cost);
+        PowerupManager::SetCount(type, PowerupManager::GetCount(type) + PowerupAdQuantity());
+        return true;
+    }
+    if (!RewardedVideo::Available()) {
+        InfoScreen::OpenWithMessage("No available ads!\nTry later!", 1.5f);
+        return false;
+    }
+    return RewardedVideo::Show("powerup", [type](bool earned) {
+        if (earned) PowerupManager::SetCount(type, PowerupManager::GetCount(type) + PowerupAdQuantity());
+    });
+}
+
+void PowerupShopScreen::Update() {
+    AnimateUI::Update();
+    if (Label* l = sawCount.get()) l->text = std::to_string(PowerupManager::GetCount(PowerupType::CHAINSAW));
+    if (Label* l = gunCount.get())
+        l->text = std::to_string(PowerupManager::GetCount(PowerupType::MACHINEGUN));
+    if (Label* l = shieldCount.get()) l->text = std::to_string(PowerupManager::GetCount(PowerupType::SHIELD));
+}
+
+}  // namespace td

@@ -1,0 +1,108 @@
+// The whole game loop in the real program, driven by a script: the main menu, play, driving, the
+// match end, the victory list, claiming the coins and the menu again; then the program starts again
+// and the banked coins and the win streak are still there. Screenshots stay in window-artifacts/.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "app/persistence_setup.h"
+#include "foundation/data.h"
+#include "platform/gl/image_file.h"
+
+namespace td {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool Windowed() {
+    return std::getenv("TD_WINDOW_XVFB") != nullptr;
+}
+
+std::string Artifact(const std::string& name) {
+    fs::create_directories(TD_WINDOW_ARTIFACTS);
+    return std::string(TD_WINDOW_ARTIFACTS) + "/" + name + (Windowed() ? "-window.png" : ".png");
+}
+
+void Write(const fs::path& file, const std::string& text) {
+    std::ofstream out(file);
+    out << text;
+}
+
+// Runs the game with a script; the exit status.
+int Play(const fs::path& home, const fs::path& script, const std::string& screenshot) {
+    std::string cmd = std::string("'") + TD_GAME_BINARY + "' --seed 7 --size 960x540 --data-dir '" +
+                      home.string() + "' --remote-config '" + (home / "remote.json").string() +
+                      "' --script '" + script.string() + "' --frames 100000 --screenshot '" + screenshot +
+                      "'";
+    if (!Windowed()) cmd += " --offscreen";
+    cmd += " > '" + (home / "out.txt").string() + "' 2>&1";
+    int status = std::system(cmd.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string LogOf(const fs::path& home) {
+    std::ifstream in(home / "log.txt");
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+bool Varied(const std::string& png) {
+    int w = 0, h = 0;
+    std::vector<uint8_t> px;
+    if (!gl::ReadPng(png, w, h, px) || px.empty()) return false;
+    for (size_t i = 4; i < px.size(); i += 4)
+        if (px[i] != px[0] || px[i + 1] != px[1] || px[i + 2] != px[2]) return true;
+    return false;
+}
+
+TEST(GameLoop, ScriptedMatchBanksCoinsThatOutliveARestart) {
+    const fs::path home = fs::temp_directory_path() / ("td-game-loop-" + std::to_string(::getpid()));
+    fs::remove_all(home);
+    fs::create_directories(home);
+    // A short match keeps the test quick.
+    Write(home / "remote.json", R"({"RoundTime": 2})");
+    Write(home / "loop.txt", R"(# menu, play, drive, match end, claim, menu
+1.2 click PlayButton 3
+1.5 press 480 150
+1.6 release 480 150
+1.7 keydown Right
+2.5 keyup Right
+2.6 click GameWonScreenContinue 8
+2.7 click ClaimButton 4
+5.0 quit
+)");
+    const std::string menuAfter = Artifact("game-loop-menu-after-match");
+    ASSERT_EQ(Play(home, home / "loop.txt", menuAfter), 0) << LogOf(home);
+    const std::string log = LogOf(home);
+    EXPECT_NE(log.find("clicked PlayButton"), std::string::npos) << log;
+    EXPECT_NE(log.find("clicked GameWonScreenContinue"), std::string::npos) << log;
+    EXPECT_NE(log.find("clicked ClaimButton"), std::string::npos) << log;
+    EXPECT_TRUE(Varied(menuAfter));
+
+    // The store holds what the run banked: the first place's 20 coins at least, none left unbanked,
+    // and the won match in the streak.
+    ASSERT_TRUE(OpenStores(home.string()));
+    const int banked = Data::GetInt("totalPoints", 0);
+    EXPECT_GE(banked, 20);
+    EXPECT_EQ(Data::GetInt("currentPoints", -1), 0);
+    EXPECT_EQ(Data::GetInt("WinStreak", 0), 1);
+    CloseStores();
+
+    // The program starts again on the same saves and a new match begins.
+    Write(home / "again.txt", "1.2 click PlayButton 3\n2.0 quit\n");
+    const std::string hud = Artifact("game-loop-second-start-hud");
+    ASSERT_EQ(Play(home, home / "again.txt", hud), 0) << LogOf(home);
+    EXPECT_NE(LogOf(home).find("clicked PlayButton"), std::string::npos);
+    EXPECT_TRUE(Varied(hud));
+    ASSERT_TRUE(OpenStores(home.string()));
+    EXPECT_EQ(Data::GetInt("totalPoints", 0), banked);
+    CloseStores();
+    fs::remove_all(home);
+}
+
+}  // namespace
+}  // namespace td
