@@ -6,7 +6,9 @@ namespace td {
 
 namespace {
 volatile std::sig_atomic_t gQuit = 0;
-extern "C" void OnQuitSignal(int) { gQuit = 1; }
+extern "C" void OnQuitSignal(int) {
+    gQuit = 1;
+}
 }  // namespace
 
 void InstallQuitSignalHandlers() {
@@ -17,6 +19,8 @@ void InstallQuitSignalHandlers() {
     sigaction(SIGINT, &sa, nullptr);
 }
 
-bool QuitSignalReceived() { return gQuit != 0; }
+bool QuitSignalReceived() {
+    return gQuit != 0;
+}
 
 }  // namespace td

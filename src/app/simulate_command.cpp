@@ -256,7 +256,6 @@ LivelinessReport MeasureLiveliness(int matches, uint32_t seed, const std::string
     return report;
 }
 
-
 int RunSimulate(const Options& options, const std::string& dataDir) {
     return RunSimulate(options, dataDir, std::cout, std::cerr);
 }

@@ -53,5 +53,4 @@ struct LivelinessReport {
 LivelinessReport MeasureLiveliness(int matches, uint32_t seed, const std::string& dataDir, int bots = 8,
                                    const std::string& arena = "map01");
 
-
 }  // namespace td

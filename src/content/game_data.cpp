@@ -12,6 +12,8 @@ const std::string& GameDataDir() {
     return dir;
 }
 
-std::string GameDataPath(const std::string& relative) { return GameDataDir() + "/" + relative; }
+std::string GameDataPath(const std::string& relative) {
+    return GameDataDir() + "/" + relative;
+}
 
 }  // namespace td

@@ -352,8 +352,10 @@ struct Builder {
         AnimateUI* p = nullptr;
         if (!component.empty()) {
             auto it = PanelTypes().find(component);
-            if (it != PanelTypes().end() && it->second) p = it->second(*go);
-            else Log::Warning(Str("UI layout: ", r.where(), ": unknown panel component \"", component, "\""));
+            if (it != PanelTypes().end() && it->second)
+                p = it->second(*go);
+            else
+                Log::Warning(Str("UI layout: ", r.where(), ": unknown panel component \"", component, "\""));
         }
         if (!p) p = go->AddComponent<AnimateUI>();
         r.String("soleCategory", p->soleCategory);

@@ -7,7 +7,7 @@
 namespace td {
 
 class E {
-public:
+  public:
     // Fisher-Yates drawing from E's own generator, not the engine's shared one, so shuffles here do
     // not disturb a seeded match.
     template <typename T>
@@ -22,7 +22,7 @@ public:
     // True when screen height / width lies strictly between 2.1 and 2.2.
     static bool IsShitPhoneX();
 
-private:
+  private:
     // Uniform in [0, n).
     static int Next(int n);
 };

@@ -13,7 +13,7 @@
 namespace td {
 
 class Extensions {
-public:
+  public:
     // The element at index clamped to the list. An empty list has no element to give: that is logged
     // and a default-constructed value is returned.
     template <typename T>
@@ -72,7 +72,7 @@ public:
         return nullptr;
     }
 
-private:
+  private:
     template <typename R, typename F, typename Better>
     static std::optional<std::ranges::range_value_t<R>> Best(R& items, F& f, Better better) {
         using K = std::decay_t<std::invoke_result_t<F&, std::ranges::range_reference_t<R>>>;

@@ -6,7 +6,7 @@
 namespace td {
 
 class RandomExtended {
-public:
+  public:
     static int Range(int min, int max) { return Random::Range(min, max); }
     static float Range(float min, float max) { return Random::Range(min, max); }
     // min + (max - min) * u with u uniform in [0, 1), from a new generator seeded with the hash of the

@@ -18,7 +18,7 @@ namespace td {
 // What the four value types share: the key, the current value, and whether it is kept on the device.
 template <typename T>
 class RemoteConfigValue {
-public:
+  public:
     using ValueType = T;
 
     const std::string Name;
@@ -33,7 +33,7 @@ public:
     void SetValue(const T& value);
     operator T() const { return value_; }  // NOLINT(google-explicit-constructor): read like the plain value
 
-protected:
+  protected:
     RemoteConfigValue(std::string name, T defaultValue, bool savePersistent);
     ~RemoteConfigValue() = default;
 
@@ -41,7 +41,7 @@ protected:
 };
 
 class RemoteConfigInt : public RemoteConfigValue<int32_t> {
-public:
+  public:
     RemoteConfigInt(std::string name, int32_t defaultValue, bool savePersistent);
     ~RemoteConfigInt();
     std::string ToString() const { return std::to_string(value_); }
@@ -52,26 +52,26 @@ public:
     }
     const std::optional<std::pair<int32_t, int32_t>>& allowedRange() const { return allowed_; }
 
-private:
+  private:
     std::optional<std::pair<int32_t, int32_t>> allowed_;
 };
 
 class RemoteConfigFloat : public RemoteConfigValue<float> {
-public:
+  public:
     RemoteConfigFloat(std::string name, float defaultValue, bool savePersistent);
     ~RemoteConfigFloat();
     std::string ToString() const;
 };
 
 class RemoteConfigBool : public RemoteConfigValue<bool> {
-public:
+  public:
     RemoteConfigBool(std::string name, bool defaultValue, bool savePersistent);
     ~RemoteConfigBool();
     std::string ToString() const { return value_ ? "True" : "False"; }
 };
 
 class RemoteConfigString : public RemoteConfigValue<std::string> {
-public:
+  public:
     RemoteConfigString(std::string name, std::string defaultValue, bool savePersistent);
     ~RemoteConfigString();
     const std::string& ToString() const { return value_; }
@@ -81,7 +81,7 @@ public:
 // or the empty text while absent.
 template <typename V>
 class RemoteConfigSlot {
-public:
+  public:
     using ValueType = typename V::ValueType;
 
     ValueType Value() const { return value_ ? ValueType(value_->Value()) : ValueType{}; }
@@ -98,12 +98,12 @@ public:
     }
     void Reset() { value_.reset(); }
 
-private:
+  private:
     std::unique_ptr<V> value_;
 };
 
 class RemoteConfig : public SingletonComponent<RemoteConfig> {
-public:
+  public:
     static inline RemoteConfigSlot<RemoteConfigInt> roundTime;
     static inline RemoteConfigSlot<RemoteConfigFloat> chestCooldown;
     static inline RemoteConfigSlot<RemoteConfigInt> powerupCoinsPrice;
@@ -174,7 +174,7 @@ public:
     void Start() override;
     void Update() override;
 
-private:
+  private:
     Routine FetchRoutine();
     void CreateValues();
 

@@ -5,7 +5,7 @@
 namespace td {
 
 class TextHolder {
-public:
+  public:
     virtual ~TextHolder() = default;
     virtual std::string GetText() const = 0;
     virtual void SetText(const std::string& text) = 0;

@@ -11,7 +11,7 @@ namespace td {
 class TextHolder;
 
 class TextValueExtractor : public Component {
-public:
+  public:
     int32_t parseFrequency = 20;  // frames between refreshes
     std::string unparsed;         // the label's text with its placeholders
     int32_t parseLeft = 0;
@@ -28,7 +28,7 @@ public:
     void Update() override;
     void LateUpdate() override;
 
-private:
+  private:
     void Parse();
 
     Ref<Component> label_;

@@ -14,7 +14,7 @@
 namespace td {
 
 class TextValueRegistry {
-public:
+  public:
     template <typename F>
     static void RegisterStatic(const std::string& type, const std::string& member, F getter) {
         statics()[Key(type, member)] = [getter = std::move(getter)] { return ToText(getter()); };
@@ -48,7 +48,7 @@ public:
             return Str(value);
     }
 
-private:
+  private:
     static std::string Key(const std::string& type, const std::string& member) { return type + "%" + member; }
     static std::map<std::string, std::function<std::string()>>& statics();
     static std::map<std::string, std::function<std::optional<std::string>(GameObject&)>>& members();

@@ -12,7 +12,7 @@
 namespace td {
 
 class Utils : public Component {
-public:
+  public:
     // Identifies a scheduled callback and orders the table: compares by T alone.
     struct TimeoutCallback {
         float T = -1.f;
@@ -157,7 +157,7 @@ public:
     void OnEnable() override;
     void OnDisable() override;
 
-private:
+  private:
     template <typename T>
     static std::vector<T*> ObjectsOfType() {
         Scene* scene = Scene::Active();

@@ -226,8 +226,10 @@ void GameManager::UpdateCoinCounter(float delta) {
     coinCounterCarry += std::max(0.f, delta) * static_cast<float>(coinsIncreasePerSecond);
     const int step = static_cast<int>(coinCounterCarry);
     coinCounterCarry -= static_cast<float>(step);
-    if (totalDisplayedPoints < totalPoints) totalDisplayedPoints = std::min(totalPoints, totalDisplayedPoints + step);
-    else if (totalDisplayedPoints > totalPoints) totalDisplayedPoints = std::max(totalPoints, totalDisplayedPoints - step);
+    if (totalDisplayedPoints < totalPoints)
+        totalDisplayedPoints = std::min(totalPoints, totalDisplayedPoints + step);
+    else if (totalDisplayedPoints > totalPoints)
+        totalDisplayedPoints = std::max(totalPoints, totalDisplayedPoints - step);
 }
 
 void GameManager::Update() {

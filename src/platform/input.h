@@ -27,8 +27,42 @@ enum class KeyCode {
     LeftAlt,
     RightAlt,
     F11,
-    A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
-    Alpha0, Alpha1, Alpha2, Alpha3, Alpha4, Alpha5, Alpha6, Alpha7, Alpha8, Alpha9,
+    A,
+    B,
+    C,
+    D,
+    E,
+    F,
+    G,
+    H,
+    I,
+    J,
+    K,
+    L,
+    M,
+    N,
+    O,
+    P,
+    Q,
+    R,
+    S,
+    T,
+    U,
+    V,
+    W,
+    X,
+    Y,
+    Z,
+    Alpha0,
+    Alpha1,
+    Alpha2,
+    Alpha3,
+    Alpha4,
+    Alpha5,
+    Alpha6,
+    Alpha7,
+    Alpha8,
+    Alpha9,
     Count
 };
 
@@ -65,7 +99,7 @@ struct InputState {
 };
 
 class Input {
-public:
+  public:
     static bool GetKey(KeyCode key);
     static bool GetKeyDown(KeyCode key);
     static bool GetKeyUp(KeyCode key);
@@ -91,7 +125,7 @@ public:
 
 // A timeline of input events replayed on the game's frames: headless runs and tests steer with it.
 class ScriptedInput {
-public:
+  public:
     struct Event {
         enum class Kind { KeyDown, KeyUp, PointerDown, PointerMove, PointerUp, Stick, Text };
         double time = 0;  // seconds of real time since start
@@ -109,7 +143,7 @@ public:
     void Apply(double now, InputState& state);
     bool finished() const { return next_ >= events_.size(); }
 
-private:
+  private:
     std::vector<Event> events_;
     size_t next_ = 0;
 };

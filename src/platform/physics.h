@@ -38,7 +38,7 @@ struct PhysicMaterial {
 };
 
 class Rigidbody : public Component {
-public:
+  public:
     Rigidbody();
     ~Rigidbody() override;
 
@@ -75,7 +75,8 @@ public:
     void AddRelativeForce(const Vector3& localForce, ForceMode mode = ForceMode::Force);
     void AddTorque(const Vector3& torque, ForceMode mode = ForceMode::Force);
     void AddRelativeTorque(const Vector3& localTorque, ForceMode mode = ForceMode::Force);
-    void AddForceAtPosition(const Vector3& force, const Vector3& worldPoint, ForceMode mode = ForceMode::Force);
+    void AddForceAtPosition(const Vector3& force, const Vector3& worldPoint,
+                            ForceMode mode = ForceMode::Force);
     void AddExplosionForce(float force, const Vector3& center, float radius, float upwardsModifier = 0.f,
                            ForceMode mode = ForceMode::Force);
 
@@ -95,7 +96,7 @@ public:
     struct Impl;
     Impl* impl() const { return impl_.get(); }
 
-private:
+  private:
     float mass_ = 1.f;
     float drag_ = 0.f;
     float angularDrag_ = 0.05f;
@@ -106,7 +107,7 @@ private:
 };
 
 class Collider : public Component {
-public:
+  public:
     Collider();
     ~Collider() override;
 
@@ -133,11 +134,11 @@ public:
     struct Impl;
     Impl* impl() const { return impl_.get(); }
 
-protected:
+  protected:
     // Rebuilds the shape after a size change.
     void ShapeChanged();
 
-private:
+  private:
     bool isTrigger_ = false;
     Vector3 center_{0.f};
     PhysicMaterial material_;
@@ -145,33 +146,33 @@ private:
 };
 
 class BoxCollider : public Collider {
-public:
+  public:
     Vector3 size() const { return size_; }
     void SetSize(const Vector3& s);
 
-private:
+  private:
     Vector3 size_{1.f};
 };
 
 class SphereCollider : public Collider {
-public:
+  public:
     float radius() const { return radius_; }
     void SetRadius(float r);
 
-private:
+  private:
     float radius_ = 0.5f;
 };
 
 class CapsuleCollider : public Collider {
-public:
+  public:
     float radius() const { return radius_; }
-    float height() const { return height_; }  // total, caps included
+    float height() const { return height_; }      // total, caps included
     int direction() const { return direction_; }  // 0 x, 1 y, 2 z
     void SetRadius(float r);
     void SetHeight(float h);
     void SetDirection(int axis);
 
-private:
+  private:
     float radius_ = 0.5f;
     float height_ = 2.f;
     int direction_ = 1;
@@ -185,11 +186,11 @@ struct TriangleMesh {
 
 // A static triangle mesh (arena ground). It is never attached to a moving body.
 class MeshCollider : public Collider {
-public:
+  public:
     std::shared_ptr<const TriangleMesh> mesh() const { return mesh_; }
     void SetMesh(std::shared_ptr<const TriangleMesh> mesh);
 
-private:
+  private:
     std::shared_ptr<const TriangleMesh> mesh_;
 };
 
@@ -200,7 +201,7 @@ struct JointLimits {
 
 // A hinge between this object's body and a connected body (or the world when none).
 class HingeJoint : public Component {
-public:
+  public:
     HingeJoint();
     ~HingeJoint() override;
 
@@ -231,7 +232,7 @@ public:
     struct Impl;
     Impl* impl() const { return impl_.get(); }
 
-private:
+  private:
     Ref<Rigidbody> connectedBody_;
     Vector3 anchor_{0.f};
     Vector3 axis_{1.f, 0.f, 0.f};
@@ -302,7 +303,7 @@ struct PhysicsSettings {
 };
 
 class Physics {
-public:
+  public:
     static Vector3 gravity();
     static void SetGravity(const Vector3& g);
 
@@ -315,7 +316,8 @@ public:
     // Every hit along the ray, nearest first.
     static std::vector<RaycastHit> RaycastAll(const Ray& ray,
                                               float maxDistance = std::numeric_limits<float>::infinity(),
-                                              int layerMask = kDefaultRaycastLayers, bool hitTriggers = false);
+                                              int layerMask = kDefaultRaycastLayers,
+                                              bool hitTriggers = false);
     static std::vector<Collider*> OverlapSphere(const Vector3& center, float radius,
                                                 int layerMask = kAllLayers, bool hitTriggers = false);
 
@@ -329,7 +331,7 @@ public:
 };
 
 class LayerMask {
-public:
+  public:
     // -1 for an unknown name.
     static int NameToLayer(const std::string& name);
     static std::string LayerToName(int layer);

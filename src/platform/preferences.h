@@ -8,7 +8,7 @@
 namespace td {
 
 class PreferencesStore {
-public:
+  public:
     virtual ~PreferencesStore() = default;
     virtual void SetInt(const std::string& key, int32_t value) = 0;
     virtual void SetFloat(const std::string& key, float value) = 0;

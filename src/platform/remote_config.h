@@ -19,7 +19,7 @@ enum class LastFetchStatus { None, Pending, Success, Failure };
 // A value as the service holds it: its text, converted on request. A conversion that does not fit the
 // whole text gives nothing.
 class RemoteValue {
-public:
+  public:
     RemoteValue() = default;
     explicit RemoteValue(std::string text) : text_(std::move(text)) {}
 
@@ -46,12 +46,12 @@ public:
         return std::nullopt;
     }
 
-private:
+  private:
     std::string text_;
 };
 
 class RemoteConfigService {
-public:
+  public:
     using Completion = std::function<void()>;
     virtual ~RemoteConfigService() = default;
     // Asks for the server's values; values cached for less than cacheExpiration are reused. The
@@ -66,7 +66,7 @@ public:
 
 // No server to reach: every fetch fails at once.
 class UnreachableRemoteConfig : public RemoteConfigService {
-public:
+  public:
     void FetchAsync(std::chrono::seconds, Completion completion) override {
         status_ = LastFetchStatus::Failure;
         if (completion) completion();
@@ -75,7 +75,7 @@ public:
     bool Activate() override { return false; }
     std::optional<RemoteValue> GetValue(const std::string&) const override { return std::nullopt; }
 
-private:
+  private:
     LastFetchStatus status_ = LastFetchStatus::None;
 };
 

@@ -9,7 +9,7 @@
 namespace td {
 
 class AnalyticsManager : public SingletonComponent<AnalyticsManager> {
-public:
+  public:
     std::atomic<bool> analyticsInitialized{false};
     std::atomic<bool> analyticsInitError{false};
 

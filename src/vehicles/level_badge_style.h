@@ -8,7 +8,7 @@
 namespace td {
 
 class LevelBadgeStyle : public Component {
-public:
+  public:
     std::array<std::string, 2> sprites{"badgeLocked", "badgeOpen"};
     std::array<Color, 2> colors{Color::FromHex(0x9a9a9a), Color::FromHex(0xffffff)};
     // What the badge's background image and level label show.

@@ -54,7 +54,7 @@ struct ScriptedService : RemoteConfigService {
 };
 
 class RemoteConfigTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         Time::Loop::Reset();
         prefs = std::make_shared<MemoryPreferences>();

@@ -28,7 +28,7 @@ struct FakeLabel : Component, TextHolder {
 int gLevel = 3;
 
 class TextValueExtractorTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         Time::Loop::Reset();
         TextValueRegistry::Clear();

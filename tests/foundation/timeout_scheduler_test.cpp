@@ -11,7 +11,7 @@ namespace td {
 namespace {
 
 class TimeoutSchedulerTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         Time::Loop::Reset();
         Time::SetTimeScale(1.f);

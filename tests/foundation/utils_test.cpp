@@ -194,7 +194,7 @@ struct Marker : Component {
 };
 
 class SceneUtilsTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         Time::Loop::Reset();
         Utils::ClearTimeouts();

@@ -10,7 +10,7 @@
 namespace td {
 
 class Screen {
-public:
+  public:
     static int width();
     static int height();
     static float dpi();
@@ -20,7 +20,7 @@ public:
 };
 
 class Camera : public Component {
-public:
+  public:
     float fieldOfView = 60.f;  // vertical, degrees
     float farClipPlane = 1000.f;
     Color backgroundColor = Color::FromHex(0x6fa8dc);
@@ -43,7 +43,7 @@ public:
     // The enabled camera with the lowest depth in the active scene (the main camera).
     static Camera* main();
 
-private:
+  private:
     float nearClipPlane_ = 0.1f;
     float aspectOverride_ = 0.f;
 };

@@ -7,14 +7,18 @@ namespace td {
 
 Component::~Component() = default;
 
-Transform* Component::transform() const { return gameObject_ ? gameObject_->transform() : nullptr; }
+Transform* Component::transform() const {
+    return gameObject_ ? gameObject_->transform() : nullptr;
+}
 
 const std::string& Component::name() const {
     static const std::string empty;
     return gameObject_ ? gameObject_->name : empty;
 }
 
-Scene* Component::scene() const { return gameObject_ ? gameObject_->scene() : nullptr; }
+Scene* Component::scene() const {
+    return gameObject_ ? gameObject_->scene() : nullptr;
+}
 
 bool Component::isActiveAndEnabled() const {
     return enabled_ && awake_ && gameObject_ && gameObject_->activeInHierarchy();
@@ -35,8 +39,14 @@ void Component::SetEnabled(bool enabled) {
     }
 }
 
-RoutineId Component::StartCoroutine(Routine routine) { return scene()->StartRoutine(this, std::move(routine)); }
-void Component::StopCoroutine(RoutineId id) { scene()->StopRoutine(id); }
-void Component::StopAllCoroutines() { scene()->StopRoutinesOf(this); }
+RoutineId Component::StartCoroutine(Routine routine) {
+    return scene()->StartRoutine(this, std::move(routine));
+}
+void Component::StopCoroutine(RoutineId id) {
+    scene()->StopRoutine(id);
+}
+void Component::StopAllCoroutines() {
+    scene()->StopRoutinesOf(this);
+}
 
 }  // namespace td

@@ -15,7 +15,7 @@ struct Collision;  // defined by the physics header
 class Collider;    // defined by the physics header
 
 class Component : public Object {
-public:
+  public:
     Component() = default;
     ~Component() override;
 
@@ -57,7 +57,7 @@ public:
     virtual void OnTriggerStay(Collider* other) {}
     virtual void OnTriggerExit(Collider* other) {}
 
-private:
+  private:
     friend class GameObject;
     friend class Scene;
     GameObject* gameObject_ = nullptr;

@@ -39,7 +39,8 @@ void Engine::Frame(double realDelta) {
 }
 
 void Engine::RunVirtual(long frames, double dt) {
-    for (long i = 0; i < frames && !quit_; ++i) Frame(dt);
+    for (long i = 0; i < frames && !quit_; ++i)
+        Frame(dt);
 }
 
 long Engine::RunVirtualUntil(const std::function<bool()>& done, long maxFrames, double dt) {
@@ -60,7 +61,8 @@ void Engine::RunRealtime(const std::function<bool()>& keepRunning, double frameC
         last = now;
         Frame(dt);
         if (frameCap > 0) {
-            auto target = now + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / frameCap));
+            auto target = now + std::chrono::duration_cast<Clock::duration>(
+                                    std::chrono::duration<double>(1.0 / frameCap));
             std::this_thread::sleep_until(target);
         }
     }

@@ -22,7 +22,7 @@ namespace td {
 class Scene;
 
 class Engine {
-public:
+  public:
     explicit Engine(Scene& scene) : scene_(scene) {}
 
     void Frame(double realDelta);
@@ -39,7 +39,7 @@ public:
     long physicsSteps() const { return physicsSteps_; }
     Scene& scene() { return scene_; }
 
-private:
+  private:
     Scene& scene_;
     double accumulator_ = 0;
     long physicsSteps_ = 0;

@@ -23,10 +23,14 @@ LogState& State() {
 
 const char* LevelName(LogLevel level) {
     switch (level) {
-        case LogLevel::Debug: return "debug";
-        case LogLevel::Info: return "info";
-        case LogLevel::Warning: return "warning";
-        case LogLevel::Error: return "error";
+        case LogLevel::Debug:
+            return "debug";
+        case LogLevel::Info:
+            return "info";
+        case LogLevel::Warning:
+            return "warning";
+        case LogLevel::Error:
+            return "error";
     }
     return "?";
 }
@@ -37,20 +41,23 @@ void Log::Write(LogLevel level, std::string_view message) {
     std::map<int, Sink> sinks;
     {
         std::lock_guard lock(s.mutex);
-        if (level >= s.stderrLevel) std::fprintf(stderr, "[%s] %.*s\n", LevelName(level), int(message.size()), message.data());
+        if (level >= s.stderrLevel)
+            std::fprintf(stderr, "[%s] %.*s\n", LevelName(level), int(message.size()), message.data());
         if (s.file && level >= LogLevel::Info) {
             std::time_t now = std::time(nullptr);
             std::tm tm{};
             gmtime_r(&now, &tm);
             char stamp[32];
             std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%SZ", &tm);
-            std::fprintf(s.file, "%s [%s] %.*s\n", stamp, LevelName(level), int(message.size()), message.data());
+            std::fprintf(s.file, "%s [%s] %.*s\n", stamp, LevelName(level), int(message.size()),
+                         message.data());
             std::fflush(s.file);
         }
         sinks = s.sinks;
     }
     std::string text(message);
-    for (auto& [token, sink] : sinks) sink(level, text);
+    for (auto& [token, sink] : sinks)
+        sink(level, text);
 }
 
 bool Log::SetFile(const std::string& path) {

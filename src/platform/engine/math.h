@@ -24,11 +24,15 @@ inline constexpr Vector3 right{1.f, 0.f, 0.f};
 inline constexpr Vector3 left{-1.f, 0.f, 0.f};
 }  // namespace vec3
 
-inline Quaternion IdentityRotation() { return Quaternion(1.f, 0.f, 0.f, 0.f); }
+inline Quaternion IdentityRotation() {
+    return Quaternion(1.f, 0.f, 0.f, 0.f);
+}
 
 // Rotation from Euler angles in degrees (Z first, then X, then Y).
 Quaternion Euler(const Vector3& degrees);
-inline Quaternion Euler(float x, float y, float z) { return Euler(Vector3(x, y, z)); }
+inline Quaternion Euler(float x, float y, float z) {
+    return Euler(Vector3(x, y, z));
+}
 // Euler angles in degrees of a rotation, each in [0, 360).
 Vector3 EulerAngles(const Quaternion& q);
 Quaternion AngleAxis(float degrees, const Vector3& axis);

@@ -7,7 +7,7 @@
 namespace td {
 
 class Object {
-public:
+  public:
     Object();
     virtual ~Object();
     Object(const Object&) = delete;
@@ -21,7 +21,7 @@ public:
     // The registry lookup behind Ref: the live object in that slot with that generation, or null.
     static Object* Resolve(uint32_t slot, uint32_t generation);
 
-private:
+  private:
     friend class Scene;
     uint32_t slot_;
     uint32_t generation_;
@@ -30,7 +30,7 @@ private:
 
 template <typename T>
 class Ref {
-public:
+  public:
     Ref() = default;
     Ref(std::nullptr_t) {}
     Ref(T* object) {  // NOLINT(google-explicit-constructor): refs are made from pointers everywhere
@@ -54,7 +54,7 @@ public:
     bool operator==(const T* p) const { return get() == p; }
     void reset() { *this = Ref(); }
 
-private:
+  private:
     uint32_t slot_ = 0;
     uint32_t generation_ = 0;
     T* cached_ = nullptr;

@@ -8,7 +8,7 @@ namespace td {
 
 // A small, fully specified generator (xoshiro128**), so a seed gives the same match on any machine.
 class RandomSource {
-public:
+  public:
     explicit RandomSource(uint32_t seed = 1) { Seed(seed); }
     void Seed(uint32_t seed);
     uint32_t NextU32();
@@ -22,12 +22,12 @@ public:
     float Range(float min, float max);
     uint64_t StateHash() const;
 
-private:
+  private:
     uint32_t s_[4];
 };
 
 class Random {
-public:
+  public:
     static void InitState(uint32_t seed);
     static int Range(int min, int max);
     static float Range(float min, float max);

@@ -35,7 +35,9 @@ Routine::Awaiter Routine::promise_type::NextFrameAwait() {
     return {};
 }
 
-Routine::Awaiter Routine::promise_type::await_transform(NextFrame) { return NextFrameAwait(); }
+Routine::Awaiter Routine::promise_type::await_transform(NextFrame) {
+    return NextFrameAwait();
+}
 
 Routine::Awaiter Routine::promise_type::await_transform(WaitUntil w) {
     wait = WaitKind::Predicate;
@@ -68,11 +70,21 @@ bool Routine::Tick() {
     promise_type& p = handle_.promise();
     bool ready = false;
     switch (p.wait) {
-        case WaitKind::None: ready = true; break;
-        case WaitKind::GameTime: ready = Time::timeAsDouble() >= p.until; break;
-        case WaitKind::RealTime: ready = Time::realtimeSinceStartup() >= p.until; break;
-        case WaitKind::Frame: ready = Time::frameCount() > p.frame; break;
-        case WaitKind::Predicate: ready = !p.predicate || p.predicate(); break;
+        case WaitKind::None:
+            ready = true;
+            break;
+        case WaitKind::GameTime:
+            ready = Time::timeAsDouble() >= p.until;
+            break;
+        case WaitKind::RealTime:
+            ready = Time::realtimeSinceStartup() >= p.until;
+            break;
+        case WaitKind::Frame:
+            ready = Time::frameCount() > p.frame;
+            break;
+        case WaitKind::Predicate:
+            ready = !p.predicate || p.predicate();
+            break;
         case WaitKind::Child: {
             Routine inner(p.child);
             p.child = {};

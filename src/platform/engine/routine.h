@@ -28,7 +28,7 @@ struct WaitWhile {
 };
 
 class Routine {
-public:
+  public:
     struct promise_type;
     using Handle = std::coroutine_handle<promise_type>;
 
@@ -67,7 +67,7 @@ public:
         // A null routine (e.g. from a disabled feature) is awaited as nothing.
         Awaiter await_transform(std::nullptr_t) { return NextFrameAwait(); }
 
-    private:
+      private:
         Awaiter NextFrameAwait();
     };
 
@@ -89,7 +89,7 @@ public:
     bool Tick();
     Handle Release() { return std::exchange(handle_, {}); }
 
-private:
+  private:
     void Reset() {
         if (handle_) handle_.destroy();
         handle_ = {};

@@ -16,7 +16,9 @@ std::map<std::string, Scene::Builder>& Builders() {
 }
 }  // namespace
 
-Scene::Scene(std::string name) : name_(std::move(name)), previousActive_(gActive) { gActive = this; }
+Scene::Scene(std::string name) : name_(std::move(name)), previousActive_(gActive) {
+    gActive = this;
+}
 
 Scene::~Scene() {
     tearingDown_ = true;
@@ -26,7 +28,9 @@ Scene::~Scene() {
     if (gActive == this) gActive = previousActive_;
 }
 
-Scene* Scene::Active() { return gActive; }
+Scene* Scene::Active() {
+    return gActive;
+}
 
 GameObject* Scene::CreateGameObject(std::string objectName, Transform* parent) {
     auto owned = std::make_unique<GameObject>(this, std::move(objectName));
@@ -69,13 +73,17 @@ void Scene::EndConstruction() {
             if (c->gameObject()->activeInHierarchy()) WakeUp(c);
 }
 
-void Scene::RootAdded(GameObject* object) { roots_.push_back(object); }
+void Scene::RootAdded(GameObject* object) {
+    roots_.push_back(object);
+}
 
 void Scene::RootRemoved(GameObject* object) {
     roots_.erase(std::remove(roots_.begin(), roots_.end(), object), roots_.end());
 }
 
-std::vector<GameObject*> Scene::roots() const { return roots_; }
+std::vector<GameObject*> Scene::roots() const {
+    return roots_;
+}
 
 GameObject* Scene::Find(std::string_view objectName) const {
     GameObject* found = nullptr;
@@ -91,8 +99,10 @@ GameObject* Scene::Find(std::string_view objectName) const {
 
 void Scene::MarkDestroy(GameObject* object) {
     object->destroyRequested_ = true;
-    for (auto& c : object->components_) c->destroyRequested_ = true;
-    for (Transform* child : object->transform()->children()) MarkDestroy(child->gameObject());
+    for (auto& c : object->components_)
+        c->destroyRequested_ = true;
+    for (Transform* child : object->transform()->children())
+        MarkDestroy(child->gameObject());
 }
 
 void Scene::Destroy(GameObject* object, float delaySeconds) {
@@ -178,11 +188,15 @@ void Scene::DestroyNow(GameObject* object) {
             pendingAwake_.erase(std::remove(pendingAwake_.begin(), pendingAwake_.end(), c.get()),
                                 pendingAwake_.end());
         }
-        if (Transform* p = o->transform()->parent()) p->DetachChild(o->transform());
-        else RootRemoved(o);
-        for (Transform* child : o->transform()->children()) child->parent_ = nullptr;
+        if (Transform* p = o->transform()->parent())
+            p->DetachChild(o->transform());
+        else
+            RootRemoved(o);
+        for (Transform* child : o->transform()->children())
+            child->parent_ = nullptr;
         // Components go before the object, last added first.
-        while (!o->components_.empty()) o->components_.pop_back();
+        while (!o->components_.empty())
+            o->components_.pop_back();
         objects_.erase(o);
     }
 }
@@ -222,7 +236,9 @@ void Scene::RegisterBuilder(const std::string& builderName, Builder builder) {
     Builders()[builderName] = std::move(builder);
 }
 
-void Scene::LoadScene(const std::string& sceneName) { pendingLoad_ = sceneName; }
+void Scene::LoadScene(const std::string& sceneName) {
+    pendingLoad_ = sceneName;
+}
 
 void Scene::LoadSceneNow(const std::string& sceneName) {
     auto it = Builders().find(sceneName);
@@ -235,7 +251,9 @@ void Scene::LoadSceneNow(const std::string& sceneName) {
     it->second(*this);
 }
 
-void Scene::SetPhysics(std::unique_ptr<PhysicsSystem> physics) { physics_ = std::move(physics); }
+void Scene::SetPhysics(std::unique_ptr<PhysicsSystem> physics) {
+    physics_ = std::move(physics);
+}
 
 int Scene::AddPhaseHook(FramePhase phase, std::function<void()> hook) {
     int token = nextHookToken_++;
@@ -243,7 +261,9 @@ int Scene::AddPhaseHook(FramePhase phase, std::function<void()> hook) {
     return token;
 }
 
-void Scene::RemovePhaseHook(int token) { hooks_.erase(token); }
+void Scene::RemovePhaseHook(int token) {
+    hooks_.erase(token);
+}
 
 void Scene::RunPhase(FramePhase phase) {
     std::vector<int> tokens;
@@ -260,8 +280,8 @@ void Scene::RunPhase(FramePhase phase) {
 
 RoutineId Scene::StartRoutine(Component* owner, Routine routine) {
     if (!owner || !owner->isActiveAndEnabled() || owner->destroyRequested()) {
-        Log::Warning(Str("A routine could not be started because \"", owner ? owner->name() : "",
-                         "\" is inactive"));
+        Log::Warning(
+            Str("A routine could not be started because \"", owner ? owner->name() : "", "\" is inactive"));
         return {};
     }
     if (!routine.valid()) return {};
@@ -286,9 +306,8 @@ void Scene::StopRoutinesOf(const Component* owner) {
 }
 
 size_t Scene::runningRoutines() const {
-    return static_cast<size_t>(std::count_if(routines_.begin(), routines_.end(), [](auto& e) {
-        return !e->stopped && !e->routine.done();
-    }));
+    return static_cast<size_t>(std::count_if(routines_.begin(), routines_.end(),
+                                             [](auto& e) { return !e->stopped && !e->routine.done(); }));
 }
 
 void Scene::RunRoutines() {

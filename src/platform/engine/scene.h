@@ -15,7 +15,7 @@ namespace td {
 
 // The physics backend as the frame sees it; platform/physics.h has the game's view.
 class PhysicsSystem {
-public:
+  public:
     virtual ~PhysicsSystem() = default;
     // One fixed step of simulation.
     virtual void Step(float dt) = 0;
@@ -27,7 +27,7 @@ public:
 enum class FramePhase { Input, Timeouts, Draw };
 
 class Scene {
-public:
+  public:
     explicit Scene(std::string name = "Game");
     ~Scene();
     Scene(const Scene&) = delete;
@@ -103,7 +103,7 @@ public:
     void SendApplicationPause(bool paused);
     void SendApplicationQuit();
 
-private:
+  private:
     friend class GameObject;
     friend class Component;
     struct RoutineEntry {

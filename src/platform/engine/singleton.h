@@ -9,10 +9,10 @@ namespace td {
 
 template <typename T>
 class SingletonComponent : public Component {
-public:
+  public:
     static inline T* Instance = nullptr;
 
-protected:
+  protected:
     // Call from Awake. A second copy of a persistent singleton destroys its own object and returns
     // false; a persistent first copy is kept through scene loads.
     bool RegisterInstance(bool persistent = false) {
@@ -31,7 +31,7 @@ protected:
         if (registered_) Instance = nullptr;
     }
 
-private:
+  private:
     bool registered_ = false;
 };
 

@@ -14,12 +14,18 @@ std::map<std::string, Templates::Factory>& Factories() {
 }
 }  // namespace
 
-void Templates::Register(const std::string& name, Factory factory) { Factories()[name] = std::move(factory); }
-bool Templates::Has(const std::string& name) { return Factories().count(name) > 0; }
-void Templates::Clear() { Factories().clear(); }
+void Templates::Register(const std::string& name, Factory factory) {
+    Factories()[name] = std::move(factory);
+}
+bool Templates::Has(const std::string& name) {
+    return Factories().count(name) > 0;
+}
+void Templates::Clear() {
+    Factories().clear();
+}
 
-GameObject* Templates::Instantiate(const std::string& name, const Vector3& position, const Quaternion& rotation,
-                                   Transform* parent, Scene* scene) {
+GameObject* Templates::Instantiate(const std::string& name, const Vector3& position,
+                                   const Quaternion& rotation, Transform* parent, Scene* scene) {
     auto it = Factories().find(name);
     if (!scene) scene = Scene::Active();
     if (it == Factories().end() || !scene) {

@@ -12,7 +12,7 @@ class Scene;
 class Transform;
 
 class Templates {
-public:
+  public:
     // The factory fills the root object it is given (components, children). Components it adds wake
     // up only after Instantiate has placed the root, so Awake sees the final pose.
     using Factory = std::function<void(GameObject& root)>;
@@ -22,8 +22,8 @@ public:
     static void Clear();
     // Null (and a log line) for an unknown name.
     static GameObject* Instantiate(const std::string& name, const Vector3& position = vec3::zero,
-                                   const Quaternion& rotation = IdentityRotation(), Transform* parent = nullptr,
-                                   Scene* scene = nullptr);
+                                   const Quaternion& rotation = IdentityRotation(),
+                                   Transform* parent = nullptr, Scene* scene = nullptr);
 };
 
 }  // namespace td

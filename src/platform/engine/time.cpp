@@ -7,8 +7,8 @@ namespace td {
 
 namespace {
 struct TimeState {
-    double time = 0;         // scaled game time at the frame
-    double fixedTime = 0;    // game time of the fixed-step clock
+    double time = 0;       // scaled game time at the frame
+    double fixedTime = 0;  // game time of the fixed-step clock
     double unscaledTime = 0;
     double realtime = 0;
     float deltaTime = 0;
@@ -26,20 +26,46 @@ TimeState& S() {
 }
 }  // namespace
 
-float Time::deltaTime() { return S().inFixed ? kFixedDeltaTime : S().deltaTime; }
-float Time::unscaledDeltaTime() { return S().unscaledDeltaTime; }
-float Time::time() { return static_cast<float>(S().inFixed ? S().fixedTime : S().time); }
-double Time::timeAsDouble() { return S().inFixed ? S().fixedTime : S().time; }
-float Time::unscaledTime() { return static_cast<float>(S().unscaledTime); }
-float Time::realtimeSinceStartup() { return static_cast<float>(S().realtime); }
-float Time::timeScale() { return S().timeScale; }
-void Time::SetTimeScale(float scale) { S().timeScale = std::isfinite(scale) ? std::max(0.f, scale) : 1.f; }
-long Time::frameCount() { return S().frameCount; }
-unsigned long Time::frameSerial() { return gFrameSerial; }
-bool Time::inFixedTimeStep() { return S().inFixed; }
-bool Time::ready() { return S().ready; }
+float Time::deltaTime() {
+    return S().inFixed ? kFixedDeltaTime : S().deltaTime;
+}
+float Time::unscaledDeltaTime() {
+    return S().unscaledDeltaTime;
+}
+float Time::time() {
+    return static_cast<float>(S().inFixed ? S().fixedTime : S().time);
+}
+double Time::timeAsDouble() {
+    return S().inFixed ? S().fixedTime : S().time;
+}
+float Time::unscaledTime() {
+    return static_cast<float>(S().unscaledTime);
+}
+float Time::realtimeSinceStartup() {
+    return static_cast<float>(S().realtime);
+}
+float Time::timeScale() {
+    return S().timeScale;
+}
+void Time::SetTimeScale(float scale) {
+    S().timeScale = std::isfinite(scale) ? std::max(0.f, scale) : 1.f;
+}
+long Time::frameCount() {
+    return S().frameCount;
+}
+unsigned long Time::frameSerial() {
+    return gFrameSerial;
+}
+bool Time::inFixedTimeStep() {
+    return S().inFixed;
+}
+bool Time::ready() {
+    return S().ready;
+}
 
-void Time::Loop::Reset() { S() = TimeState{}; }
+void Time::Loop::Reset() {
+    S() = TimeState{};
+}
 
 void Time::Loop::BeginFrame(double realDelta) {
     TimeState& s = S();
@@ -61,8 +87,14 @@ void Time::Loop::BeginFixedStep() {
     S().fixedTime += kFixedDeltaTime;
 }
 
-void Time::Loop::EndFixedStep() { S().inFixed = false; }
-double Time::Loop::fixedTime() { return S().fixedTime; }
-double Time::Loop::deltaTimeExact() { return S().deltaTimeExact; }
+void Time::Loop::EndFixedStep() {
+    S().inFixed = false;
+}
+double Time::Loop::fixedTime() {
+    return S().fixedTime;
+}
+double Time::Loop::deltaTimeExact() {
+    return S().deltaTimeExact;
+}
 
 }  // namespace td

@@ -3,7 +3,7 @@
 namespace td {
 
 class Time {
-public:
+  public:
     // Scaled frame time; inside a fixed step it is the fixed step.
     static float deltaTime();
     static float unscaledDeltaTime();

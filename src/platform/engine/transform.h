@@ -12,7 +12,7 @@ namespace td {
 class GameObject;
 
 class Transform {
-public:
+  public:
     explicit Transform(GameObject* owner) : gameObject_(owner) {}
     Transform(const Transform&) = delete;
     Transform& operator=(const Transform&) = delete;
@@ -51,7 +51,9 @@ public:
     Vector3 TransformVector(const Vector3& v) const;
 
     void Translate(const Vector3& worldDelta) { SetPosition(position() + worldDelta); }
-    void Rotate(const Vector3& localEulerDegrees) { SetLocalRotation(localRotation_ * Euler(localEulerDegrees)); }
+    void Rotate(const Vector3& localEulerDegrees) {
+        SetLocalRotation(localRotation_ * Euler(localEulerDegrees));
+    }
     void RotateAround(const Vector3& point, const Vector3& axis, float degrees);
     void LookAt(const Vector3& target, const Vector3& worldUp = vec3::up);
 
@@ -76,7 +78,7 @@ public:
     // Lets a backend write a pose back without counting it as a game-code move.
     void SetPoseFromBackend(const Vector3& worldPosition, const Quaternion& worldRotation);
 
-private:
+  private:
     friend class GameObject;
     friend class Scene;
     void DetachChild(Transform* child);

@@ -6,7 +6,7 @@
 namespace td {
 
 class WorldBoundsSource {
-public:
+  public:
     virtual ~WorldBoundsSource() = default;
     virtual Bounds worldBounds() const = 0;
 };

@@ -9,7 +9,9 @@ InputState& S() {
     static InputState state;
     return state;
 }
-int Key(KeyCode k) { return static_cast<int>(k); }
+int Key(KeyCode k) {
+    return static_cast<int>(k);
+}
 }  // namespace
 
 void InputState::BeginFrame() {
@@ -32,30 +34,62 @@ void InputState::BeginFrame() {
     }
 }
 
-InputState& Input::State() { return S(); }
-void Input::Reset() { S() = InputState{}; }
+InputState& Input::State() {
+    return S();
+}
+void Input::Reset() {
+    S() = InputState{};
+}
 
-bool Input::GetKey(KeyCode key) { return S().keys[Key(key)]; }
-bool Input::GetKeyDown(KeyCode key) { return S().keysDown[Key(key)]; }
-bool Input::GetKeyUp(KeyCode key) { return S().keysUp[Key(key)]; }
-bool Input::GetMouseButton(int b) { return b >= 0 && b < 3 && S().mouse[b]; }
-bool Input::GetMouseButtonDown(int b) { return b >= 0 && b < 3 && S().mouseDown[b]; }
-bool Input::GetMouseButtonUp(int b) { return b >= 0 && b < 3 && S().mouseUp[b]; }
-Vector3 Input::mousePosition() { return {S().mousePosition.x, S().mousePosition.y, 0.f}; }
-Vector2 Input::mouseScrollDelta() { return S().mouseScrollDelta; }
-int Input::touchCount() { return static_cast<int>(S().touches.size()); }
+bool Input::GetKey(KeyCode key) {
+    return S().keys[Key(key)];
+}
+bool Input::GetKeyDown(KeyCode key) {
+    return S().keysDown[Key(key)];
+}
+bool Input::GetKeyUp(KeyCode key) {
+    return S().keysUp[Key(key)];
+}
+bool Input::GetMouseButton(int b) {
+    return b >= 0 && b < 3 && S().mouse[b];
+}
+bool Input::GetMouseButtonDown(int b) {
+    return b >= 0 && b < 3 && S().mouseDown[b];
+}
+bool Input::GetMouseButtonUp(int b) {
+    return b >= 0 && b < 3 && S().mouseUp[b];
+}
+Vector3 Input::mousePosition() {
+    return {S().mousePosition.x, S().mousePosition.y, 0.f};
+}
+Vector2 Input::mouseScrollDelta() {
+    return S().mouseScrollDelta;
+}
+int Input::touchCount() {
+    return static_cast<int>(S().touches.size());
+}
 Touch Input::GetTouch(int i) {
     if (i < 0 || i >= touchCount()) return {};
     return S().touches[static_cast<size_t>(i)];
 }
-bool Input::gamepadConnected() { return S().gamepadConnected; }
-Vector2 Input::leftStick() { return S().leftStick; }
-bool Input::GetGamepadButton(GamepadButton b) { return S().gamepad[static_cast<int>(b)]; }
-bool Input::GetGamepadButtonDown(GamepadButton b) { return S().gamepadDown[static_cast<int>(b)]; }
+bool Input::gamepadConnected() {
+    return S().gamepadConnected;
+}
+Vector2 Input::leftStick() {
+    return S().leftStick;
+}
+bool Input::GetGamepadButton(GamepadButton b) {
+    return S().gamepad[static_cast<int>(b)];
+}
+bool Input::GetGamepadButtonDown(GamepadButton b) {
+    return S().gamepadDown[static_cast<int>(b)];
+}
 bool Input::backKeyDown() {
     return GetKeyDown(KeyCode::Escape) || GetGamepadButtonDown(GamepadButton::East) ||
            GetGamepadButtonDown(GamepadButton::Back);
 }
-const std::string& Input::textInput() { return S().textInput; }
+const std::string& Input::textInput() {
+    return S().textInput;
+}
 
 }  // namespace td

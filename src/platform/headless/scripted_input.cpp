@@ -34,7 +34,9 @@ void ScriptedInput::Apply(double now, InputState& s) {
                 if (!s.mouse[0]) s.mouseDown[0] = true;
                 s.mouse[0] = true;
                 break;
-            case Event::Kind::PointerMove: s.mousePosition = e.position; break;
+            case Event::Kind::PointerMove:
+                s.mousePosition = e.position;
+                break;
             case Event::Kind::PointerUp:
                 s.mousePosition = e.position;
                 if (s.mouse[0]) s.mouseUp[0] = true;
@@ -44,7 +46,9 @@ void ScriptedInput::Apply(double now, InputState& s) {
                 s.gamepadConnected = true;
                 s.leftStick = e.position;
                 break;
-            case Event::Kind::Text: s.textInput += e.text; break;
+            case Event::Kind::Text:
+                s.textInput += e.text;
+                break;
         }
     }
 }

@@ -10,7 +10,7 @@
 namespace td {
 
 class FileRemoteConfig : public RemoteConfigService {
-public:
+  public:
     explicit FileRemoteConfig(std::string path) : path_(std::move(path)) {}
 
     void FetchAsync(std::chrono::seconds cacheExpiration, Completion completion) override;
@@ -24,7 +24,7 @@ public:
     // A config file is a few hundred bytes; anything far larger is not one.
     static constexpr size_t kMaxFileBytes = 1 << 20;
 
-private:
+  private:
     std::string path_;
     mutable std::mutex mutex_;
     LastFetchStatus status_ = LastFetchStatus::None;

@@ -322,7 +322,8 @@ TEST(PhysicsWorld, ComponentsOutliveAReplacedWorldSafely) {
     b->SetActive(true);
     Destroy(a);
     w.Run(1);
-    EXPECT_TRUE(Physics::Raycast(Vector3(0, 5, 0), vec3::down)) << "b joined the new world when enabled again";
+    EXPECT_TRUE(Physics::Raycast(Vector3(0, 5, 0), vec3::down))
+        << "b joined the new world when enabled again";
 }
 
 }  // namespace

@@ -30,7 +30,7 @@ struct StepRecorder : PhysicsSystem {
 };
 
 class SceneTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         Time::Loop::Reset();
         gCalls.clear();

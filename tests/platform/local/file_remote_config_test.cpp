@@ -14,7 +14,7 @@ namespace td {
 namespace {
 
 class FileRemoteConfigTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir =
             std::filesystem::temp_directory_path() / ("td_file_remote_config_" + std::to_string(::getpid()));
