@@ -2,7 +2,9 @@
 
 #include <cmath>
 
+#include "foundation/extensions.h"
 #include "match/maps_manager.h"
+#include "match/powerup_type.h"
 #include "platform/physics.h"
 #include "vehicles/bowler.h"
 #include "vehicles/car_controller.h"
@@ -11,28 +13,6 @@
 #include "vehicles/game_link.h"
 
 namespace td {
-
-namespace {
-const char* PowerupName(PowerupType t) {
-    switch (t) {
-        case PowerupType::SHIELD:
-            return "SHIELD";
-        case PowerupType::MACHINEGUN:
-            return "MACHINEGUN";
-        case PowerupType::CHAINSAW:
-            return "CHAINSAW";
-    }
-    return "";
-}
-
-Transform* FindRecursive(Transform* node, const std::string& name) {
-    if (!node) return nullptr;
-    if (node->gameObject()->name == name) return node;
-    for (Transform* c : node->children())
-        if (Transform* f = FindRecursive(c, name)) return f;
-    return nullptr;
-}
-}  // namespace
 
 CarBase::CarBase() = default;
 CarBase::~CarBase() = default;
@@ -155,7 +135,7 @@ void CarBase::ApplyPowerup(const Powerup& pData) {
     }
     CombatFeedback::PlaySfx(pData.sfxName, gameObject());
     if (pData.powerup == PowerupType::CHAINSAW) {
-        Transform* mount = FindRecursive(transform(), "CHAINSAW");
+        Transform* mount = Extensions::FindRecursive(transform(), "CHAINSAW");
         const Vector3 anchor = mount ? mount->position() : transform()->position();
         if (GameObject* saw =
                 Templates::Instantiate(pData.additionalTemplate, anchor, transform()->rotation(), transform(),
@@ -180,7 +160,7 @@ void CarBase::ApplyRandomPowerup() {
     const Powerup* pick = basic[static_cast<size_t>(Random::Range(0, static_cast<int>(basic.size())))];
     ApplyPowerup(*pick);
     if (isPlayer)
-        CombatFeedback::ReplaceText(std::string(PowerupName(pick->powerup)) + "!", Color{1, 1, 1, 1});
+        CombatFeedback::ReplaceText(std::string(PowerupTypeName(pick->powerup)) + "!", Color{1, 1, 1, 1});
 }
 
 void CarBase::SetShieldActive(bool on) {
