@@ -15,6 +15,7 @@
 #include "app/simulate_command.h"
 #include "app/window_runner.h"
 #include "content/game_data.h"
+#include "content/game_feedback.h"
 #include "content/game_scene.h"
 #include "content/scene_look.h"
 #include "content/screens_builder.h"
@@ -117,10 +118,12 @@ int RunProgram(int argc, char** argv) {
         BuildGameScene(scene, sceneOptions);
         // Scripted and offscreen runs play no sound.
         SetUpAudio(scene, scripted || offscreen, contentDir);
+        ConnectGameFeedback(scene, contentDir);
         BuildScreens(scene, contentDir);
         if (scripted) ScriptPlayer::Install(scene, std::move(script), [] { RequestWindowClose(); });
     });
     ExitWindow::onQuit = {};
+    DisconnectGameFeedback();
     CloseStores();
     Log::SetFile("");
     return status;
