@@ -41,15 +41,8 @@ void CarBase::RenderCar(int carModel) {
         lastModel = model;
     }
 
-    for (auto& o : bowlerObjects)
-        if (GameObject* g = o.get()) DestroyImmediate(g);
-    bowlerObjects.clear();
-    if (ChainBuilder* c = chain.get()) {
-        for (auto& o : c->chainObjects)
-            if (GameObject* g = o.get()) DestroyImmediate(g);
-        c->chainObjects.clear();
-        c->Build();
-    }
+    DropChainObjects(true);
+    if (ChainBuilder* c = chain.get()) c->Build();
     if (auto* scaler = gameObject()->GetComponent<CarScaler>()) scaler->forceUpdateScale = true;
 
     const auto& flags = game_link::Flags();

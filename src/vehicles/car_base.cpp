@@ -246,14 +246,7 @@ void CarBase::Respawn(const Vector3& position, const Quaternion& rotation) {
     else
         transform()->SetPositionAndRotation(place, rotation);
     if (isPlayer) {
-        for (auto& o : bowlerObjects)
-            if (GameObject* g = o.get()) DestroyImmediate(g);
-        bowlerObjects.clear();
-        if (ChainBuilder* c = chain.get()) {
-            for (auto& o : c->chainObjects)
-                if (GameObject* g = o.get()) DestroyImmediate(g);
-            c->chainObjects.clear();
-        }
+        DropChainObjects(true);
         gameObject()->SetActive(true);
         if (ChainBuilder* c = chain.get()) c->Build();
     }
@@ -281,13 +274,19 @@ void CarBase::RemoveAllVelocities() {
         still(o.get());
 }
 
+void CarBase::DropChainObjects(bool immediate) {
+    auto drop = [immediate](std::vector<Ref<GameObject>>& objects) {
+        for (auto& o : objects)
+            if (GameObject* g = o.get()) immediate ? DestroyImmediate(g) : Destroy(g);
+        objects.clear();
+    };
+    drop(bowlerObjects);
+    if (ChainBuilder* c = chain.get()) drop(c->chainObjects);
+}
+
 void CarBase::Erase() {
     isDestroyed = true;
-    for (auto& o : bowlerObjects)
-        if (GameObject* g = o.get()) Destroy(g);
-    if (ChainBuilder* c = chain.get())
-        for (auto& o : c->chainObjects)
-            if (GameObject* g = o.get()) Destroy(g);
+    DropChainObjects(false);
     Destroy(gameObject());
 }
 

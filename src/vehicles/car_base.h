@@ -112,6 +112,8 @@ class CarBase : public Component, public IDestructible {
     static inline void (*shootingStep)(CarBase& car) = nullptr;
 
   private:
+    // Destroys the ball and chain objects (at once, or at the end of the frame) and forgets them.
+    void DropChainObjects(bool immediate);
     void ContactWith(GameObject* other, bool isTrigger);
     Ref<GameObject> _bowler;
 };
