@@ -60,7 +60,8 @@ void BM_Liveliness(benchmark::State& state) {
     for (auto _ : state) {
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
-        report = td::MeasureLiveliness(static_cast<int>(state.range(0)), 7, dir);
+        report = td::MeasureLiveliness(static_cast<int>(state.range(0)),
+                                       static_cast<uint32_t>(state.range(1)), dir);
     }
     std::filesystem::remove_all(dir);
     state.counters["meanKills"] = report.MeanKills();
@@ -77,4 +78,11 @@ void BM_Liveliness(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_Liveliness)->Arg(20)->Unit(benchmark::kSecond)->Iterations(1);
+// The second argument is the first match's seed; further seeds show how much the figures vary.
+BENCHMARK(BM_Liveliness)
+    ->Args({20, 7})
+    ->Args({20, 12})
+    ->Args({20, 15})
+    ->Args({20, 2000})
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1);

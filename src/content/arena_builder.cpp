@@ -89,6 +89,8 @@ void BuildArena(GameObject& root, const Json& doc, int groundLayer, int obstacle
               Vector3(Float(water, "scale", 1.f)));
     }
 
+    // Slippery obstacles let a car pushing into one slide along it instead of sticking to it.
+    const float obstacleFriction = Float(doc, "obstacleFriction", PhysicMaterial{}.friction);
     GameObject* avoidance = Child(root, "avoidance");
     loaded->avoidance = avoidance;
     if (auto it = doc.find("obstacles"); it != doc.end() && it->is_array())
@@ -102,6 +104,7 @@ void BuildArena(GameObject& root, const Json& doc, int groundLayer, int obstacle
             auto* c = ob->AddComponent<BoxCollider>();
             c->SetSize(size);
             c->SetCenter(Vector3(0.f, size.y / 2.f, 0.f));
+            c->SetMaterial({Float(o, "friction", obstacleFriction), 0.f});
             Model(*ob, String(o, "model", "rock"), Colour(o, "color", Color::FromHex(0x8a8580)),
                   Vec3(o, "modelScale", size));
         }
@@ -166,6 +169,7 @@ void BuildArena(GameObject& root, const Json& doc, int groundLayer, int obstacle
 
 // Decoration that only stands in the way: trees, rocks, fences, posts on the obstacle layer.
 void RegisterDecorations(const Json& doc, int obstacleLayer) {
+    const float obstacleFriction = Float(doc, "obstacleFriction", PhysicMaterial{}.friction);
     if (auto it = doc.find("decorations"); it != doc.end() && it->is_object())
         for (const auto& [name, d] : it->items()) {
             if (Templates::Has(name)) continue;
@@ -180,6 +184,7 @@ void RegisterDecorations(const Json& doc, int obstacleLayer) {
                     auto* c = root.AddComponent<BoxCollider>();
                     c->SetSize(size);
                     c->SetCenter(Vector3(0.f, size.y / 2.f, 0.f));
+                    c->SetMaterial({Float(d, "friction", obstacleFriction), 0.f});
                 }
                 Model(root, model, color, modelScale);
             });

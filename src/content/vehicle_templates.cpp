@@ -21,7 +21,9 @@ struct LinkSpec {
     float mass = 0.35f, drag = 0.5f, angularDrag = 1.f, radius = 0.035f, height = 0.16f, friction = 0.1f;
     float modelScale = 0.4f;
     int direction = 0, layer = 9;
-    Vector3 anchor{-0.07f, 0.f, 0.f}, axis{0.f, 1.f, 0.f};
+    // "capsule" along the link, or "sphere" of the link's radius at `center`.
+    bool sphere = false;
+    Vector3 center{0.f}, anchor{-0.07f, 0.f, 0.f}, axis{0.f, 1.f, 0.f};
     std::string model = "link";
     Color color = Color::FromHex(0x8a8a8a);
 };
@@ -37,6 +39,9 @@ struct BallSpec {
 struct CarSpec {
     float mass = 2.f, drag = 0.1f, angularDrag = 2.f, friction = 0.02f;
     Vector3 size{0.5f, 0.3f, 0.9f}, center{0.f, 0.17f, 0.f}, centerOfMass{0.f, 0.05f, 0.f};
+    // A rounded nose in front of the box (radius 0 for none).
+    float noseRadius = 0.f;
+    Vector3 noseCenter{0.f};
     int layer = 8, sensorLayer = 11;
     Vector3 sensorSize{0.4f, 0.12f, 0.7f}, sensorCenter{0.f};
     float carPower = 20.f, carTurningPower = 200.f, carMaxSpeed = 1.5f, shootingOffset = 0.275f,
@@ -78,6 +83,9 @@ VehicleTemplateNames RegisterVehicleTemplates(const std::string& dataDir, const 
         car.center = Vec3(body, "center", car.center);
         car.centerOfMass = Vec3(body, "centerOfMass", car.centerOfMass);
         car.friction = Float(body, "friction", car.friction);
+        const Json& nose = Child(body, "nose");
+        car.noseRadius = std::max(0.f, Float(nose, "radius", car.noseRadius));
+        car.noseCenter = Vec3(nose, "center", car.noseCenter);
         car.layer = LayerIn(physics, String(body, "layer", "Car"), car.layer);
         const Json& sensor = Child(*doc, "groundDetector");
         car.sensorSize = Vec3(sensor, "size", car.sensorSize);
@@ -123,6 +131,8 @@ VehicleTemplateNames RegisterVehicleTemplates(const std::string& dataDir, const 
         link.angularDrag = Float(l, "angularDrag", link.angularDrag);
         link.radius = Float(l, "radius", link.radius);
         link.height = Float(l, "height", link.height);
+        link.sphere = String(l, "shape", "capsule") == "sphere";
+        link.center = Vec3(l, "center", link.center);
         link.direction = std::max(0, std::min(2, Int(l, "direction", link.direction)));
         link.anchor = Vec3(l, "anchor", link.anchor);
         link.axis = Vec3(l, "axis", link.axis);
@@ -172,11 +182,19 @@ VehicleTemplateNames RegisterVehicleTemplates(const std::string& dataDir, const 
         rb->SetMass(link.mass);
         rb->SetDrag(link.drag);
         rb->SetAngularDrag(link.angularDrag);
-        auto* shape = root.AddComponent<CapsuleCollider>();
-        shape->SetRadius(link.radius);
-        shape->SetHeight(link.height);
-        shape->SetDirection(link.direction);
-        shape->SetMaterial({link.friction, 0.f});
+        if (link.sphere) {
+            auto* shape = root.AddComponent<SphereCollider>();
+            shape->SetRadius(link.radius);
+            shape->SetCenter(link.center);
+            shape->SetMaterial({link.friction, 0.f});
+        } else {
+            auto* shape = root.AddComponent<CapsuleCollider>();
+            shape->SetRadius(link.radius);
+            shape->SetHeight(link.height);
+            shape->SetDirection(link.direction);
+            shape->SetCenter(link.center);
+            shape->SetMaterial({link.friction, 0.f});
+        }
         auto* hinge = root.AddComponent<HingeJoint>();
         hinge->SetAnchor(link.anchor);
         hinge->SetAxis(link.axis);
@@ -221,6 +239,12 @@ VehicleTemplateNames RegisterVehicleTemplates(const std::string& dataDir, const 
         body->SetSize(car.size);
         body->SetCenter(car.center);
         body->SetMaterial({car.friction, 0.f});
+        if (car.noseRadius > 0.f) {
+            auto* nose = root.AddComponent<SphereCollider>();
+            nose->SetRadius(car.noseRadius);
+            nose->SetCenter(car.noseCenter);
+            nose->SetMaterial({car.friction, 0.f});
+        }
 
         auto* base = root.AddComponent<CarBase>();
         base->carPower = car.carPower;

@@ -25,12 +25,16 @@ TEST(MatchLifecycle, ClockRunsOutAndTheCoinsAreBanked) {
     EXPECT_TRUE(world.match().players.front()->isPlayer);
     // Every car stays parked apart, the player's shielded in the middle, so the clock decides the match.
     world.playerCar()->carPower = 0.f;
-    world.playerCar()->_rigidBody->Teleport(Vector3(0.f, 1.f, 0.f), IdentityRotation());
+    // It keeps its heading: turned around, it would land on its own ball.
+    world.playerCar()->_rigidBody->Teleport(Vector3(0.f, 1.f, 0.f),
+                                            world.playerCar()->transform()->rotation());
+    world.playerCar()->_rigidBody->SetVelocity(Vector3(0.f));
     float side = -4.f;
     for (auto& p : world.match().players) {
         if (p->isPlayer || !p->car) continue;
         p->car->carPower = 0.f;
         p->car->_rigidBody->Teleport(Vector3(side, 1.f, 4.f), IdentityRotation());
+        p->car->_rigidBody->SetVelocity(Vector3(0.f));
         side += 8.f;
     }
     Powerup shield;

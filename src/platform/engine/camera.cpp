@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -14,7 +15,22 @@ namespace td {
 namespace {
 int gWidth = 1280, gHeight = 720;
 float gDpi = 96.f;
+
+// Every camera alive, in creation order: the main camera is asked for by every name tag every frame,
+// and a scan of the whole scene for it cost more than the tags themselves.
+std::vector<Camera*>& Cameras() {
+    static std::vector<Camera*> cameras;
+    return cameras;
+}
 }  // namespace
+
+Camera::Camera() {
+    Cameras().push_back(this);
+}
+
+Camera::~Camera() {
+    std::erase(Cameras(), this);
+}
 
 int Screen::width() {
     return gWidth;
@@ -83,7 +99,8 @@ Camera* Camera::main() {
     Scene* scene = Scene::Active();
     if (!scene) return nullptr;
     Camera* best = nullptr;
-    for (Camera* c : scene->FindObjectsOfType<Camera>()) {
+    for (Camera* c : Cameras()) {
+        if (c->scene() != scene || c->destroyRequested() || !c->isActiveAndEnabled()) continue;
         // A camera that draws into a texture (item previews) is never the main one.
         if (CameraTarget* t = c->GetComponent<CameraTarget>(); t && t->isActiveAndEnabled()) continue;
         if (!best || c->depth < best->depth) best = c;

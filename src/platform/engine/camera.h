@@ -21,6 +21,11 @@ class Screen {
 
 class Camera : public Component {
   public:
+    Camera();
+    ~Camera() override;
+    Camera(const Camera&) = delete;
+    Camera& operator=(const Camera&) = delete;
+
     float fieldOfView = 60.f;  // vertical, degrees
     float farClipPlane = 1000.f;
     Color backgroundColor = Color::FromHex(0x6fa8dc);
