@@ -182,19 +182,20 @@ VehicleTemplateNames RegisterVehicleTemplates(const std::string& dataDir, const 
         rb->SetMass(link.mass);
         rb->SetDrag(link.drag);
         rb->SetAngularDrag(link.angularDrag);
+        Collider* shape = nullptr;
         if (link.sphere) {
-            auto* shape = root.AddComponent<SphereCollider>();
-            shape->SetRadius(link.radius);
-            shape->SetCenter(link.center);
-            shape->SetMaterial({link.friction, 0.f});
+            auto* sphere = root.AddComponent<SphereCollider>();
+            sphere->SetRadius(link.radius);
+            shape = sphere;
         } else {
-            auto* shape = root.AddComponent<CapsuleCollider>();
-            shape->SetRadius(link.radius);
-            shape->SetHeight(link.height);
-            shape->SetDirection(link.direction);
-            shape->SetCenter(link.center);
-            shape->SetMaterial({link.friction, 0.f});
+            auto* capsule = root.AddComponent<CapsuleCollider>();
+            capsule->SetRadius(link.radius);
+            capsule->SetHeight(link.height);
+            capsule->SetDirection(link.direction);
+            shape = capsule;
         }
+        shape->SetCenter(link.center);
+        shape->SetMaterial({link.friction, 0.f});
         auto* hinge = root.AddComponent<HingeJoint>();
         hinge->SetAnchor(link.anchor);
         hinge->SetAxis(link.axis);
