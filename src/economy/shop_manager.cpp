@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 #include "economy/catalogue_json.h"
 #include "economy/varnex_manager.h"
@@ -32,8 +33,29 @@ bool Owned(const char* prefix, int id, bool defaultPurchased) {
     return Data::GetInt(Key(prefix, id), 0) == 1;
 }
 
-int FloorPrice(float multiplier, int base) {
-    return static_cast<int>(std::floor(multiplier * static_cast<float>(base)));
+// floor(multiplier x base) in single precision. A remote multiplier that would make a price negative
+// (a purchase that pays the player) or too large for a price is refused with one log line per value, and
+// the base price stands.
+int FloorPrice(const char* remoteKey, float multiplier, int base) {
+    const float price = std::floor(multiplier * static_cast<float>(base));
+    if (price >= 0.f && price < 2147483648.f) return static_cast<int>(price);
+    static std::set<std::string> warned;
+    if (warned.insert(remoteKey).second)
+        Log::Warning(Str("Remote price factor \"", remoteKey, "\" = ", multiplier,
+                         " gives no usable price; using the catalogue price"));
+    return base;
+}
+// A field of a catalogue entry, or `fallback` when it is absent. An entry that is no JSON object at all
+// is kept with its defaults (and a log line), so the ids of the entries after it do not move.
+const nlohmann::json& FieldOr(const nlohmann::json& entry, const char* key, const nlohmann::json& fallback) {
+    if (!entry.is_object()) return fallback;
+    auto it = entry.find(key);
+    return it == entry.end() ? fallback : *it;
+}
+
+void CheckEntry(const nlohmann::json& entry, const char* file, size_t index) {
+    if (!entry.is_object())
+        Log::Warning(Str("Catalogue ", file, ": entry ", index, " is not an object; using its defaults"));
 }
 }  // namespace
 
@@ -61,21 +83,17 @@ void ShopCarModel::SetGreedyAds(int count) const {
     Data::Set(Key("car_ads@", carId()), static_cast<int32_t>(count));
 }
 int ShopCarModel::CarPriceCoins() const {
-    const int price = FloorPrice(RemoteValues::CarCoinPriceMultipler(), defaultCarPriceCoins);
+    const int price =
+        FloorPrice("CarCoinPriceMultipler", RemoteValues::CarCoinPriceMultipler(), defaultCarPriceCoins);
     if (price == 0 && VarnexManager::IsOn()) return defaultCarPriceAds * 100;
     return price;
 }
 int ShopCarModel::CarPriceAds() const {
     if (VarnexManager::IsOn()) return 0;
-    return FloorPrice(RemoteValues::CarAdPriceMultipler(), defaultCarPriceAds);
-}
-int ShopCarModel::GreedyAdAmount() {
-    return RemoteValues::CarAds();
+    return FloorPrice("CarAdPriceMultipler", RemoteValues::CarAdPriceMultipler(), defaultCarPriceAds);
 }
 int ShopCarModel::AdThreshold() const {
-    const int ads = CarPriceAds();
-    if (ads == 0) return 0;
-    return RemoteValues::ConstAdAmounts() == 1 ? GreedyAdAmount() : ads;
+    return RemoteValues::ConstAdAmounts() == 1 ? GreedyAdAmount.Value() : CarPriceAds();
 }
 
 // Balls.
@@ -101,21 +119,18 @@ void ShopBowlerModel::SetGreedyAds(int count) const {
     Data::Set(Key("bowler_ads@", bowlerId()), static_cast<int32_t>(count));
 }
 int ShopBowlerModel::BowlerPriceCoins() const {
-    const int price = FloorPrice(RemoteValues::BowlerCoinPriceMultipler(), defaultBowlerPriceCoins);
+    const int price = FloorPrice("BowlerCoinPriceMultipler", RemoteValues::BowlerCoinPriceMultipler(),
+                                 defaultBowlerPriceCoins);
     if (price == 0 && VarnexManager::IsOn()) return defaultBowlerPriceAds * 100;
     return price;
 }
 int ShopBowlerModel::BowlerPriceAds() const {
     if (VarnexManager::IsOn()) return 0;
-    return FloorPrice(RemoteValues::BowlerAdPriceMultipler(), defaultBowlerPriceAds);
-}
-int ShopBowlerModel::GreedyAdAmount() {
-    return RemoteValues::BowlerAds();
+    return FloorPrice("BowlerAdPriceMultipler", RemoteValues::BowlerAdPriceMultipler(),
+                      defaultBowlerPriceAds);
 }
 int ShopBowlerModel::AdThreshold() const {
-    const int ads = BowlerPriceAds();
-    if (ads == 0) return 0;
-    return RemoteValues::ConstAdAmounts() == 1 ? GreedyAdAmount() : ads;
+    return RemoteValues::ConstAdAmounts() == 1 ? GreedyAdAmount.Value() : BowlerPriceAds();
 }
 
 // Flags and avatars.
@@ -170,36 +185,35 @@ std::vector<const ShopFlagModel*> ShopManager::PurchasableFlags() const {
 }
 
 void ShopManager::UnlockByTotalAds(int totalAds) const {
-    for (const auto& c : shopCars) {
-        const int t = c.AdThreshold();
-        if (t > 0 && !c.IsAvalible() && t <= totalAds) c.SetIsAvalible(true);
-    }
-    for (const auto& b : shopBowlers) {
-        const int t = b.AdThreshold();
-        if (t > 0 && !b.IsAvalible() && t <= totalAds) b.SetIsAvalible(true);
-    }
+    for (const auto& c : shopCars)
+        if (c.CarPriceAds() != 0 && !c.IsAvalible() && c.AdThreshold() <= totalAds) c.SetIsAvalible(true);
+    for (const auto& b : shopBowlers)
+        if (b.BowlerPriceAds() != 0 && !b.IsAvalible() && b.AdThreshold() <= totalAds) b.SetIsAvalible(true);
 }
 
 void ShopManager::Awake() {
     RegisterInstance();
-    // The fixed video counts are kept on the device like the other remote prices.
-    if (!Data::KeyExists("CarAds")) Data::Set("CarAds", 5);
-    if (!Data::KeyExists("BowlerAds")) Data::Set("BowlerAds", 5);
+    // Kept on the device once the remote service sends them, like the other remote prices.
+    ShopCarModel::GreedyAdAmount.Create("CarAds", 5, true);
+    ShopBowlerModel::GreedyAdAmount.Create("BowlerAds", 5, true);
 }
 
 bool ShopManager::LoadCatalogue(const std::string& dataDir) {
     using catalogue::Get;
     using nlohmann::json;
     bool ok = true;
+    static const json kNone;
     const std::string dir = dataDir + "/shop/";
-    if (auto doc = catalogue::ReadJsonFile(dir + "cars.json"); doc && (*doc)["cars"].is_array()) {
+    if (auto doc = catalogue::ReadJsonFile(dir + "cars.json");
+        doc && FieldOr(*doc, "cars", kNone).is_array()) {
         shopCars.clear();
         for (const json& e : (*doc)["cars"]) {
+            CheckEntry(e, "cars.json", shopCars.size());
             ShopCarModel c;
             c.carName = Get<std::string>(e, "carName", "Car");
             c.carModel = Get<std::string>(e, "model", "buggy");
             c.shopModel = c.carModel;
-            c.color = catalogue::ParseColor(e.value("color", json()), Color::FromHex(0xcccccc));
+            c.color = catalogue::ParseColor(FieldOr(e, "color", json()), Color::FromHex(0xcccccc));
             c.defaultPurchased = Get<bool>(e, "defaultPurchased", false);
             c.isPerkCar = Get<bool>(e, "isPerkCar", false);
             c.levelUnlock = Get<int>(e, "levelUnlock", -1);
@@ -208,22 +222,25 @@ bool ShopManager::LoadCatalogue(const std::string& dataDir) {
             c.gatchaPoolAmount = Get<int>(e, "gatchaPoolAmount", 1);
             c.defaultCarPriceCoins = Get<int>(e, "priceCoins", 0);
             c.defaultCarPriceAds = Get<int>(e, "priceAds", 0);
-            c.effectDelta = catalogue::ParseVector3(e.value("effectDelta", json()), Vector3(0.f));
-            c.effectScale = catalogue::ParseVector3(e.value("effectScale", json()), Vector3(1.f));
+            c.effectDelta = catalogue::ParseVector3(FieldOr(e, "effectDelta", json()), Vector3(0.f));
+            c.effectScale = catalogue::ParseVector3(FieldOr(e, "effectScale", json()), Vector3(1.f));
             shopCars.push_back(c);
         }
     } else {
+        if (doc) Log::Warning(Str("Catalogue file ", dir, "cars.json has no \"cars\" list"));
         ok = false;
     }
-    if (auto doc = catalogue::ReadJsonFile(dir + "bowlers.json"); doc && (*doc)["bowlers"].is_array()) {
+    if (auto doc = catalogue::ReadJsonFile(dir + "bowlers.json");
+        doc && FieldOr(*doc, "bowlers", kNone).is_array()) {
         shopBowlers.clear();
         for (const json& e : (*doc)["bowlers"]) {
+            CheckEntry(e, "bowlers.json", shopBowlers.size());
             ShopBowlerModel b;
             b.bowlerName = Get<std::string>(e, "bowlerName", "Ball");
             b.model = Get<std::string>(e, "model", "smooth");
             b.bowlerModel = "ball_" + b.model;
             b.shopModel = b.bowlerModel;
-            b.color = catalogue::ParseColor(e.value("color", json("#404040")), Color::FromHex(0x404040));
+            b.color = catalogue::ParseColor(FieldOr(e, "color", json("#404040")), Color::FromHex(0x404040));
             b.sortingOrder = Get<int>(e, "sortingOrder", 0);
             b.defaultPurchased = Get<bool>(e, "defaultPurchased", false);
             b.levelUnlock = Get<int>(e, "levelUnlock", -1);
@@ -233,36 +250,44 @@ bool ShopManager::LoadCatalogue(const std::string& dataDir) {
             shopBowlers.push_back(b);
         }
     } else {
+        if (doc) Log::Warning(Str("Catalogue file ", dir, "bowlers.json has no \"bowlers\" list"));
         ok = false;
     }
-    if (auto doc = catalogue::ReadJsonFile(dir + "flags.json"); doc && (*doc)["flags"].is_array()) {
+    if (auto doc = catalogue::ReadJsonFile(dir + "flags.json");
+        doc && FieldOr(*doc, "flags", kNone).is_array()) {
         shopFlags.clear();
         for (const json& e : (*doc)["flags"]) {
+            CheckEntry(e, "flags.json", shopFlags.size());
             ShopFlagModel f;
             f.flagName = Get<std::string>(e, "flagName", "Flag");
             f.flagModel = "flag_" + std::to_string(shopFlags.size());
             f.pattern = Get<std::string>(e, "pattern", "horizontal");
-            if (e.contains("colors") && e["colors"].is_array())
-                for (const json& c : e["colors"])
+            static const json kNoColors;
+            if (const json& colors = FieldOr(e, "colors", kNoColors); colors.is_array())
+                for (const json& c : colors)
                     f.colors.push_back(catalogue::ParseColor(c));
             f.defaultPurchased = Get<bool>(e, "defaultPurchased", false);
             f.gatchaPoolAmount = Get<int>(e, "gatchaPoolAmount", 5);
             shopFlags.push_back(f);
         }
     } else {
+        if (doc) Log::Warning(Str("Catalogue file ", dir, "flags.json has no \"flags\" list"));
         ok = false;
     }
-    if (auto doc = catalogue::ReadJsonFile(dir + "avatars.json"); doc && (*doc)["avatars"].is_array()) {
+    if (auto doc = catalogue::ReadJsonFile(dir + "avatars.json");
+        doc && FieldOr(*doc, "avatars", kNone).is_array()) {
         shopAvatars.clear();
         for (const json& e : (*doc)["avatars"]) {
+            CheckEntry(e, "avatars.json", shopAvatars.size());
             ShopAvatarModel a;
             a.sprite = Get<std::string>(e, "sprite", "avatar");
-            a.color = catalogue::ParseColor(e.value("color", json("#808080")), Color::FromHex(0x808080));
+            a.color = catalogue::ParseColor(FieldOr(e, "color", json("#808080")), Color::FromHex(0x808080));
             a.defaultPurchased = Get<bool>(e, "defaultPurchased", false);
             a.gatchaPoolAmount = Get<int>(e, "gatchaPoolAmount", 10);
             shopAvatars.push_back(a);
         }
     } else {
+        if (doc) Log::Warning(Str("Catalogue file ", dir, "avatars.json has no \"avatars\" list"));
         ok = false;
     }
     return ok;

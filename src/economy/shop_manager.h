@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/remote_config.h"
 #include "platform/engine.h"
 
 namespace td {
@@ -36,9 +37,11 @@ struct ShopCarModel {
     void SetGreedyAds(int count) const;
     int CarPriceCoins() const;
     int CarPriceAds() const;
-    // Videos needed to unlock; 0 when not unlockable by videos.
+    // Videos needed to unlock when CarPriceAds is not 0.
     int AdThreshold() const;
-    static int GreedyAdAmount();
+    // The fixed video count of every ad-priced car while "ConstAdAmounts" is 1: the remote value
+    // "CarAds", made by ShopManager when it wakes.
+    static inline RemoteConfigSlot<RemoteConfigInt> GreedyAdAmount;
 };
 
 struct ShopBowlerModel {
@@ -66,7 +69,8 @@ struct ShopBowlerModel {
     int BowlerPriceCoins() const;
     int BowlerPriceAds() const;
     int AdThreshold() const;
-    static int GreedyAdAmount();
+    // "BowlerAds", the balls' counterpart of ShopCarModel::GreedyAdAmount.
+    static inline RemoteConfigSlot<RemoteConfigInt> GreedyAdAmount;
 };
 
 struct ShopFlagModel {
@@ -109,14 +113,15 @@ class ShopManager : public SingletonComponent<ShopManager> {
     std::vector<const ShopBowlerModel*> PurchasableBowlers() const;
     std::vector<const ShopFlagModel*> PurchasableFlags() const;
 
-    // Global video counting: every not-owned car and ball whose threshold is not above totalAds
-    // becomes owned.
+    // Global video counting: every not-owned car and ball with a video price whose threshold is not
+    // above totalAds becomes owned.
     void UnlockByTotalAds(int totalAds) const;
 
     // Loads the four lists from data/shop/{cars,bowlers,flags,avatars}.json; false (and a log line)
     // when a file is missing or damaged, leaving that list as it was.
     bool LoadCatalogue(const std::string& dataDir);
 
+    // Registers the instance and makes the remote "CarAds" and "BowlerAds", before anything reads a price.
     void Awake() override;
 };
 

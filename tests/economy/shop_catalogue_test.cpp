@@ -2,24 +2,49 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <set>
 
+#include <unistd.h>
+
+#include "app/remote_config_setup.h"
 #include "content/game_scene.h"
 #include "economy/shop_manager.h"
 #include "economy/varnex_manager.h"
 #include "foundation/data.h"
 #include "foundation/remote_config.h"
 #include "platform/headless/memory_preferences.h"
+#include "services/analytics_manager.h"
 
 namespace td {
 namespace {
+
+// A folder of its own under the system's temporary folder, removed with the object.
+struct Folder {
+    std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                 ("td-shop-" + std::to_string(::getpid()) + "-" +
+                                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    Folder() { std::filesystem::create_directories(path / "shop"); }
+    ~Folder() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+    std::string Write(const std::string& name, const std::string& text) const {
+        std::ofstream(path / name) << text;
+        return (path / name).string();
+    }
+};
 
 struct ShopFixture : ::testing::Test {
     std::unique_ptr<Scene> scene;
     ShopManager* shop = nullptr;
     VarnexManager* varnex = nullptr;
+    std::vector<std::string> log;
+    int sink = 0;
     void SetUp() override {
+        sink = Log::AddSink([this](LogLevel, const std::string& line) { log.push_back(line); });
         Data::Bind(std::make_shared<MemoryPreferences>());
         RemoteConfig::ResetStatics();
         scene = std::make_unique<Scene>("Shop");
@@ -30,8 +55,24 @@ struct ShopFixture : ::testing::Test {
     }
     void TearDown() override {
         scene.reset();
+        RemoteConfig::BindService(nullptr);
         RemoteConfig::ResetStatics();
         Data::Bind(nullptr);
+        Log::RemoveSink(sink);
+    }
+    bool Logged(const std::string& part) const {
+        return std::any_of(log.begin(), log.end(),
+                           [&](auto& l) { return l.find(part) != std::string::npos; });
+    }
+    // One launch's remote read: the values made so far (the shop's among them) take the server's.
+    static void FetchRemote(const std::string& serverFile) {
+        RemoteConfig::BindService(MakeRemoteConfigService(serverFile));
+        Time::Loop::Reset();
+        Scene launch("Launch");
+        launch.CreateGameObject("analytics")->AddComponent<AnalyticsManager>();
+        launch.CreateGameObject("remote")->AddComponent<RemoteConfig>();
+        Engine engine(launch);
+        engine.RunVirtual(40, 0.05);
     }
 };
 
@@ -88,8 +129,14 @@ TEST_F(ShopFixture, PriceFormulas) {
         int priceCoins, priceAds;
     };
     const Case cases[] = {
-        {1.5f, 333, 3, false, 499, 4}, {0.5f, 1, 3, false, 0, 1}, {0.5f, 1, 3, true, 300, 0},
-        {1.f, 200, 2, true, 200, 0},   {1.f, 0, 0, false, 0, 0},
+        {1.5f, 333, 3, false, 499, 4},
+        {0.5f, 1, 3, false, 0, 1},
+        {0.5f, 1, 3, true, 300, 0},
+        {1.f, 200, 2, true, 200, 0},
+        {1.f, 0, 0, false, 0, 0},
+        // A factor that would pay the player for a purchase, or overflow a price, leaves the base price.
+        {-1.f, 333, 3, false, 333, 3},
+        {1e30f, 333, 3, false, 333, 3},
     };
     RemoteConfig::carCoinPriceMultipler.Create("CarCoinPriceMultipler", 1.f, false);
     RemoteConfig::carAdPriceMultipler.Create("CarAdPriceMultipler", 1.f, false);
@@ -103,6 +150,37 @@ TEST_F(ShopFixture, PriceFormulas) {
         EXPECT_EQ(car.CarPriceCoins(), c.priceCoins) << c.multiplier << " x " << c.coins;
         EXPECT_EQ(car.CarPriceAds(), c.priceAds) << c.multiplier << " x " << c.ads;
     }
+    EXPECT_TRUE(Logged("\"CarCoinPriceMultipler\" = -1"));
+}
+
+TEST_F(ShopFixture, RemoteFixedVideoCountsReachTheGarageAndAreKept) {
+    varnex->isOn = false;
+    Folder folder;
+    FetchRemote(folder.Write("first.json", R"({"CarAds": 3, "BowlerAds": 4, "ConstAdAmounts": 1})"));
+    EXPECT_EQ(ShopCarModel::GreedyAdAmount.Value(), 3);
+    EXPECT_EQ(Data::GetInt("CarAds"), 3) << "kept on the device";
+
+    ShopCarModel& pricey = shop->shopCars[2];
+    ShopCarModel& noVideos = shop->shopCars[1];
+    pricey.defaultCarPriceAds = 7;
+    noVideos.defaultCarPriceAds = 0;
+    ShopBowlerModel& ball = shop->shopBowlers[1];
+    ball.defaultBowlerPriceAds = 1;
+    EXPECT_EQ(pricey.AdThreshold(), 3) << "every ad-priced car needs CarAds videos";
+    EXPECT_EQ(ball.AdThreshold(), 4);
+    shop->UnlockByTotalAds(2);
+    EXPECT_FALSE(pricey.IsAvalible());
+    shop->UnlockByTotalAds(3);
+    EXPECT_TRUE(pricey.IsAvalible());
+    EXPECT_FALSE(noVideos.IsAvalible()) << "a car with no video price is never unlocked by videos";
+    EXPECT_FALSE(ball.IsAvalible());
+
+    // The next launch: a new shop keeps the value it was first sent.
+    scene = std::make_unique<Scene>("Shop again");
+    scene->CreateGameObject("shop")->AddComponent<ShopManager>();
+    FetchRemote(folder.Write("second.json", R"({"CarAds": 9})"));
+    EXPECT_EQ(ShopCarModel::GreedyAdAmount.Value(), 3);
+    EXPECT_EQ(ShopBowlerModel::GreedyAdAmount.Value(), 4);
 }
 
 TEST_F(ShopFixture, SortedViewsKeepCatalogueOrderOnTies) {
@@ -123,6 +201,26 @@ TEST_F(ShopFixture, DamagedCatalogueKeepsTheOldListAndSaysSo) {
     const size_t cars = shop->shopCars.size();
     EXPECT_FALSE(shop->LoadCatalogue("/nonexistent-folder"));
     EXPECT_EQ(shop->shopCars.size(), cars);
+
+    // A stray value among the entries keeps its place (ids are positions) with defaults; a file that is
+    // not an object of lists leaves its list as it was.
+    Folder folder;
+    folder.Write("shop/cars.json",
+                 R"({"cars": [{"carName": "A", "defaultPurchased": true}, 5, {"carName": "C"}]})");
+    folder.Write("shop/bowlers.json", "[1, 2]");
+    folder.Write("shop/flags.json", R"({"flags": ["x", {"flagName": "F", "colors": ["#FFFFFF", 3]}]})");
+    folder.Write("shop/avatars.json", R"({"avatars": [null]})");
+    const size_t balls = shop->shopBowlers.size();
+    EXPECT_FALSE(shop->LoadCatalogue(folder.path.string()));
+    ASSERT_EQ(shop->shopCars.size(), 3u);
+    EXPECT_EQ(shop->shopCars[1].carName, "Car");
+    EXPECT_EQ(shop->shopCars[2].carName, "C");
+    EXPECT_EQ(shop->shopBowlers.size(), balls);
+    ASSERT_EQ(shop->shopFlags.size(), 2u);
+    EXPECT_EQ(shop->shopFlags[1].colors.size(), 2u);
+    EXPECT_EQ(shop->shopAvatars.size(), 1u);
+    EXPECT_TRUE(Logged("entry 1 is not an object"));
+    EXPECT_TRUE(Logged("has no \"bowlers\" list"));
 }
 
 }  // namespace
