@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
+#include <set>
 
 #include "economy/bot_names_generator.h"
 #include "economy/leaderboard_manager.h"
 #include "economy/shop_manager.h"
+#include "foundation/save_manager.h"
+#include "platform/store/store_test_support.h"
 
 namespace td {
 namespace {
@@ -70,6 +74,86 @@ TEST(Leaderboard, DayByDay) {
     b.board->GetRanking();
     EXPECT_EQ(b.board->GetPlayerKills(), 0);
     EXPECT_EQ(b.board->rankingDate, LeaderboardManager::FormatDate(clockNow));
+}
+
+DateTime LocalNoon(int day) {
+    std::tm tm{};
+    tm.tm_year = 2026 - 1900;
+    tm.tm_mon = 11;
+    tm.tm_mday = day;
+    tm.tm_hour = 12;
+    tm.tm_isdst = -1;
+    return std::chrono::system_clock::from_time_t(std::mktime(&tm));
+}
+
+// One launch of the game: the document store over the data folder, the catalogue and the board.
+struct Launch {
+    Scene scene{"Launch"};
+    SaveManager* save = nullptr;
+    LeaderboardManager* board = nullptr;
+    Launch() {
+        LeaderboardManager::now = &FakeNow;
+        GameObject* o = scene.CreateGameObject("managers");
+        save = o->AddComponent<SaveManager>();
+        o->AddComponent<ShopManager>()->shopAvatars.resize(12);
+        board = o->AddComponent<LeaderboardManager>();
+        board->Start();
+    }
+    ~Launch() {
+        save->ForceSyncMemoryFile();  // the game quits
+        LeaderboardManager::now = nullptr;
+    }
+};
+
+std::multiset<std::string> Nicknames(const std::vector<LeaderboardScore>& r) {
+    std::multiset<std::string> out;
+    for (const auto& row : r)
+        out.insert(row.nickname);
+    return out;
+}
+
+TEST(Leaderboard, RestartsKeepTheDaysRankingAndStepItOnceAndANewDayStartsAgain) {
+    test::TempDir dir;
+    SaveManager::SetDataFolder(dir.path());
+    clockNow = LocalNoon(20);
+    std::vector<LeaderboardScore> first;
+    {
+        Launch game;
+        EXPECT_EQ(game.board->GetPlayerKills(), 0);
+        game.board->AddPlayerKills(4);
+        first = game.board->GetRanking();
+    }
+    clockNow += std::chrono::minutes(10);
+    std::vector<LeaderboardScore> second;
+    {
+        Launch game;
+        EXPECT_EQ(game.board->GetPlayerKills(), 4);
+        EXPECT_EQ(game.board->rankingDate, "20/12/2026");
+        second = game.board->ranking;
+        ASSERT_EQ(second.size(), 150u);
+        EXPECT_EQ(Nicknames(second), Nicknames(first)) << "the same rows, read back from the file";
+        EXPECT_TRUE(Sorted(second));
+        // The step at start runs whatever the time since the last one; no row loses score.
+        std::map<std::string, int> before;
+        for (const auto& row : first)
+            before[row.nickname] = std::max(before[row.nickname], row.score);
+        int grown = 0;
+        for (const auto& row : second) {
+            EXPECT_GE(row.score, 13) << "noon scores start at h + 1";
+            grown += row.score > before[row.nickname] ? 1 : 0;
+        }
+        EXPECT_GT(grown, 0);
+        EXPECT_EQ(game.board->GetRanking().front().score, second.front().score)
+            << "within the hour a read changes nothing";
+    }
+    clockNow = LocalNoon(21);
+    {
+        Launch game;
+        EXPECT_EQ(game.board->GetPlayerKills(), 0) << "a new day";
+        EXPECT_EQ(game.board->rankingDate, "21/12/2026");
+        EXPECT_NE(Nicknames(game.board->ranking), Nicknames(second));
+    }
+    SaveManager::SetDataFolder("");
 }
 
 TEST(Leaderboard, DateFormat) {
