@@ -93,14 +93,16 @@ LeaderboardScore LeaderboardScore::New() {
 }
 
 void LeaderboardManager::Awake() {
+    // A second copy removes only itself: the object it sits on holds the other managers too.
     if (Instance && Instance != this) {
-        Destroy(gameObject());
+        Destroy(static_cast<Component*>(this));
         return;
     }
     RegisterInstance();
 }
 
 void LeaderboardManager::Start() {
+    if (Instance != this) return;  // a second copy must not step or save the ranking
     SaveManager* save = SaveManager::Instance;
     playerKills = save ? save->LoadValue("playerKills", 0) : playerKills;
     if (save && save->isKeyExist("leaderboardScores"))

@@ -156,6 +156,24 @@ TEST(Leaderboard, RestartsKeepTheDaysRankingAndStepItOnceAndANewDayStartsAgain) 
     SaveManager::SetDataFolder("");
 }
 
+TEST(Leaderboard, ASecondCopyRemovesOnlyItself) {
+    clockNow = LocalNoon(20);
+    LeaderboardManager::now = &FakeNow;
+    Scene scene("Two boards");
+    GameObject* o = scene.CreateGameObject("managers");
+    o->AddComponent<ShopManager>()->shopAvatars.resize(12);
+    LeaderboardManager* first = o->AddComponent<LeaderboardManager>();
+    o->AddComponent<LeaderboardManager>();
+    Engine engine(scene);
+    engine.Frame(0.02);
+    engine.Frame(0.02);
+    EXPECT_EQ(LeaderboardManager::Instance, first);
+    EXPECT_NE(o->GetComponent<ShopManager>(), nullptr) << "the managers' object stays";
+    EXPECT_EQ(o->GetComponents<LeaderboardManager>().size(), 1u);
+    EXPECT_EQ(first->ranking.size(), 150u);
+    LeaderboardManager::now = nullptr;
+}
+
 TEST(Leaderboard, DateFormat) {
     std::tm tm{};
     tm.tm_year = 2026 - 1900;
