@@ -2,6 +2,9 @@
 // the player first on equal kills and last while dead.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
+
 #include "scenarios/game_world.h"
 
 namespace td {
@@ -65,6 +68,25 @@ TEST(Ranking, EightBotsMakeNineRecordsWithUniqueNames) {
     const int place = m.PlayerPlace();
     EXPECT_GE(place, 0);
     EXPECT_LE(place, 8);
+    // Twelve catalogue avatars: eight bots never share one.
+    std::set<int> avatars;
+    for (auto& p : m.players)
+        if (p->isBot) {
+            avatars.insert(p->avatarId);
+            EXPECT_LE(p->name.size(), 10u) << p->name;
+        }
+    EXPECT_EQ(avatars.size(), 8u);
+
+    // Ending the match erases every car but keeps the records.
+    std::vector<std::string> log;
+    const int sink = Log::AddSink([&](LogLevel, const std::string& line) { log.push_back(line); });
+    m.Terminate();
+    Log::RemoveSink(sink);
+    EXPECT_NE(std::find(log.begin(), log.end(), "Terminating match..."), log.end());
+    world.Run(1);
+    ASSERT_EQ(m.players.size(), 9u);
+    for (auto& p : m.players)
+        EXPECT_FALSE(p->car) << p->name;
 }
 
 }  // namespace
