@@ -182,9 +182,10 @@ void ShopManager::UnlockByTotalAds(int totalAds) const {
 
 void ShopManager::Awake() {
     RegisterInstance();
-    // The fixed video counts are kept on the device like the other remote prices.
-    if (!Data::KeyExists("CarAds")) Data::Set("CarAds", 5);
-    if (!Data::KeyExists("BowlerAds")) Data::Set("BowlerAds", 5);
+    // Created before anything reads a price; the default is not stored, so the first remote value
+    // the service sends can still take its place.
+    carAds = std::make_unique<RemoteConfigInt>("CarAds", 5, true);
+    bowlerAds = std::make_unique<RemoteConfigInt>("BowlerAds", 5, true);
 }
 
 bool ShopManager::LoadCatalogue(const std::string& dataDir) {

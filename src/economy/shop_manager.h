@@ -1,9 +1,11 @@
 #pragma once
 // The shop catalogue: cars, balls, flags and avatars. An entry's id is its position in its list; lists
 // only ever grow, since ids are stored. Ownership is always asked through IsAvalible.
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "foundation/remote_config.h"
 #include "platform/engine.h"
 
 namespace td {
@@ -116,6 +118,11 @@ class ShopManager : public SingletonComponent<ShopManager> {
     // Loads the four lists from data/shop/{cars,bowlers,flags,avatars}.json; false (and a log line)
     // when a file is missing or damaged, leaving that list as it was.
     bool LoadCatalogue(const std::string& dataDir);
+
+    // The fixed video counts "CarAds" and "BowlerAds": remote values kept on the device once the
+    // service sent one, read through ShopCarModel/ShopBowlerModel::GreedyAdAmount.
+    std::unique_ptr<RemoteConfigInt> carAds;
+    std::unique_ptr<RemoteConfigInt> bowlerAds;
 
     void Awake() override;
 };

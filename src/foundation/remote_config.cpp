@@ -267,8 +267,7 @@ void RemoteConfig::ReadQueuedValues() {
                              value->Value()));
             continue;
         }
-        value->SetValue(cut);
-        logApplied(value->Name, value->ToString());
+        value->SetValue(cut);  // integers are not written to the debug log
     }
     ints.clear();
 
