@@ -225,6 +225,28 @@ TEST_F(RemoteConfigTest, AnAbsurdRoundTimeIsRefused) {
     EXPECT_EQ(RemoteConfig::roundTime.Value(), 3600);
 }
 
+TEST_F(RemoteConfigTest, AHostileCoinValueIsRefusedAndNotStored) {
+    struct Case {
+        const char* key;
+        const char* bad;
+        const RemoteConfigSlot<RemoteConfigInt>* slot;
+        int32_t kept;
+    };
+    const Case cases[] = {{"PlayerKillGold", "-50", &RemoteConfig::playerKillGold, 10},
+                          {"PropKillGold", "2000000000", &RemoteConfig::propKillGold, 3},
+                          {"PowerupCoinsPrice", "-1", &RemoteConfig::powerupCoinsPrice, 200},
+                          {"PowerupAdQuantity", "-3", &RemoteConfig::powerupAdQuantity, 3}};
+    for (const Case& c : cases) {
+        log.clear();
+        Launch(ServerFile(std::string("{\"") + c.key + "\": " + c.bad + "}"));
+        EXPECT_EQ(c.slot->Value(), c.kept) << c.key;
+        EXPECT_FALSE(Data::KeyExists(c.key)) << c.key << ": a later good value can still take its place";
+        EXPECT_TRUE(Logged(std::string("\"") + c.key + "\"")) << c.key;
+    }
+    Launch(ServerFile(R"({"PlayerKillGold": 0})"));
+    EXPECT_EQ(RemoteConfig::playerKillGold.Value(), 0) << "no reward at all is a fair setting";
+}
+
 TEST_F(RemoteConfigTest, AValueThatDoesNotConvertIsLoggedAndKeepsItsValue) {
     Launch(ServerFile(R"({"PlayerKillGold": "lots", "ChestCooldown": "soon", "CarAdPriceMultipler": "nan",
                           "IsRateUsEnabled": "maybe", "GreedyUnlockAds": [1], "PropKillGold": 7,
