@@ -144,10 +144,19 @@ TEST_F(HitRule, OneHitPerBallPerDamageDelayButEveryBallCounts) {
 }
 
 TEST_F(HitRule, AShieldedHitStillStampsTheCoolDown) {
+    std::vector<std::string> sounds;
+    int vibrations = 0;
+    CombatFeedback::playSfx = [&](const std::string& n, GameObject* on) {
+        if (on == attacker->bowler()) sounds.push_back(n);
+    };
+    CombatFeedback::vibrateHeavy = [&] { ++vibrations; };
     victim->SetShieldActive(true);
     Bowler* ball = Ball(attacker);
     ball->Hit(Body(victim));
     EXPECT_FALSE(victim->ShieldActive());
+    EXPECT_EQ(std::count(shown.effects.begin(), shown.effects.end(), "carDamaged"), 1);
+    EXPECT_EQ(sounds, std::vector<std::string>{"carDamaged"}) << "the hit sounds on the ball";
+    EXPECT_EQ(vibrations, 1) << "the player's ball shakes the phone";
     ball->Hit(Body(victim));  // within the delay: the unshielded car is not hit yet
     EXPECT_FALSE(victim->isDestroyed);
     Wait(0.55f);
