@@ -84,5 +84,93 @@ TEST(DropMarker, SitsOnTheScreenBorderAndPointsAtThePackage) {
     }
 }
 
+TEST(DropCycle, OnePackageFallsAtATimeAndTheNextCountdownStartsAtLanding) {
+    GameWorld world{{.bots = 1}};
+    ASSERT_TRUE(world.Play());
+    DropSpawner* spawner = DropSpawner::Current();
+    ASSERT_NE(spawner, nullptr);
+    auto packages = [] { return Scene::Active()->FindObjectsOfType<Drop>(); };
+    ASSERT_GT(world.RunUntil([&] { return !packages().empty(); }, 60 * 10), 0) << "the first package falls";
+    Drop* first = packages().front();
+    EXPECT_FALSE(spawner->canSpawn);
+    EXPECT_FLOAT_EQ(spawner->timeLeft, spawner->nextDelay);
+    // Well past the next delay, but the package is still in the air: no second one.
+    while (first->parachute.get()) {
+        EXPECT_EQ(packages().size(), 1u) << "a second package never falls while the first is in the air";
+        world.Run(1);
+        ASSERT_LT(Time::time(), 60.f);
+    }
+    EXPECT_TRUE(spawner->canSpawn) << "landing starts the next countdown";
+    EXPECT_FLOAT_EQ(first->gravityForce, 0.f) << "it came down on the arena's ground";
+    EXPECT_FALSE(first->flare.get()) << "the ground marker goes at landing";
+    world.RunSeconds(spawner->nextDelay + 0.1);
+    EXPECT_EQ(packages().size(), 2u) << "a landed package stays; the next one falls";
+}
+
+TEST(DropCycle, SpawnPositionsLieOnTheArenaInsideTheCircleOrFallBackToTheLastDraw) {
+    GameWorld world{{.bots = 1}};
+    ASSERT_TRUE(world.Play());
+    DropSpawner* spawner = DropSpawner::Current();
+    ASSERT_NE(spawner, nullptr);
+    KillZone* zone = KillZone::Instance;
+    world.gm().timeLeft = world.gm().gameTime * 0.1f;  // late in the match: a small circle
+    world.Run(1);
+    const float r = zone->CurrentRadius();
+    ASSERT_LT(r, spawner->xzDistance);
+    for (int i = 0; i < 20; ++i) {
+        const Vector3 p = spawner->FindSpawnPosition();
+        EXPECT_LT(p.x * p.x + p.z * p.z, r * r);
+        EXPECT_FLOAT_EQ(p.y, spawner->spawnHeight);
+        RaycastHit hit;
+        ASSERT_TRUE(Physics::Raycast(p, vec3::down, &hit, spawner->spawnHeight - 0.85f));
+        EXPECT_NE(hit.gameObject()->name.find("map"), std::string::npos) << hit.gameObject()->name;
+    }
+    // No safe place left: the last drawn point is used, wherever it is.
+    zone->endSize = 0.f;
+    world.gm().timeLeft = 0.f;
+    world.Run(1);
+    ASSERT_FLOAT_EQ(zone->CurrentRadius(), 0.f);
+    const Vector3 p = spawner->FindSpawnPosition();
+    EXPECT_FLOAT_EQ(p.y, spawner->spawnHeight);
+    EXPECT_LE(std::fabs(p.x), spawner->xzDistance);
+    EXPECT_LE(std::fabs(p.z), spawner->xzDistance);
+}
+
+TEST(MachineGun, AnExtraGunFiresFromAlternateSidesABasicOneFromTheCentre) {
+    GameWorld world{{.bots = 1}};
+    ASSERT_TRUE(world.Play());
+    world.Run(2);
+    CarBase* car = world.playerCar();
+    car->_rigidBody->SetKinematic(true);
+    const float scale = car->transform()->localScale().x;
+    auto shots = [] { return Scene::Active()->FindObjectsOfType<Bullet>(); };
+    // The sideways offset of the next shot, measured along the car's turned forward axis.
+    auto nextShotSide = [&]() -> float {
+        car->lastDelta = car->deltaShooting;  // the next frame crosses the interval
+        world.Run(1);
+        for (Bullet* b : shots())
+            if (b->owner.get() == car && b->initPos == b->transform()->position()) {  // not yet flown
+                const Transform* t = car->transform();
+                const Vector3 centre =
+                    t->position() + t->up() * car->shootingY + t->forward() * car->shootingOffset;
+                const Vector3 minus90 = AngleAxis(-90.f, vec3::up) * t->forward();
+                return glm::dot(b->initPos - centre, minus90);
+            }
+        ADD_FAILURE() << "no new shot";
+        return 0.f;
+    };
+    Powerup gun = *PowerupManager::Instance->GetPowerup(PowerupType::MACHINEGUN);
+    car->ApplyPowerup(gun);
+    EXPECT_NEAR(nextShotSide(), 0.f, 1e-3f) << "a basic gun fires from the centre";
+    for (auto& p : car->powerups)
+        p.Deactivate();
+    car->powerups.clear();
+    gun.isBasic = false;
+    car->ApplyPowerup(gun);
+    car->leftRocket = false;
+    EXPECT_NEAR(nextShotSide(), scale / 10.f, 1e-3f) << "the first shot leaves on the -90 degree side";
+    EXPECT_NEAR(nextShotSide(), -scale / 10.f, 1e-3f) << "the next one on the other side";
+}
+
 }  // namespace
 }  // namespace td
