@@ -7,6 +7,7 @@
 #include "foundation/utils.h"
 #include "match/game_manager.h"
 #include "match/kill_zone.h"
+#include "match/loaded_map_object.h"
 #include "match/maps_manager.h"
 #include "match/played_map_object.h"
 #include "match/remote_values.h"
@@ -77,20 +78,28 @@ Drop::Marker Drop::MarkerFor(const Vector3& viewportPoint, int width, int height
 }
 
 void Drop::LateUpdate() {
+    DrawMarker();
+}
+
+bool Drop::DrawMarker() {
+    // The scheduler's camera is taken when it wakes, which may be before the scene's camera exists.
     Camera* camera = Utils::mainCamera.get();
-    if (!camera) return;
+    if (!camera) camera = Camera::main();
+    if (!camera) return false;
     LoadedMapObject* arena = MapsManager::Instance ? MapsManager::Instance->loadedMap.get() : nullptr;
     const float ground = arena ? arena->groundHeight : 0.f;
     const Vector3 p = transform()->position();
-    const Vector3 at(p.x, ground, p.z);
-    if (Utils::IsSeen(at, 1.05f)) return;
-    const Marker m = MarkerFor(camera->WorldToViewportPoint(at), Screen::width(), Screen::height());
+    const Vector3 viewport = camera->WorldToViewportPoint(Vector3(p.x, ground, p.z));
+    const Vector3 scaled = viewport / 1.05f;
+    if (scaled.x >= 0.f && scaled.x <= 1.f && scaled.y >= 0.f && scaled.y <= 1.f) return false;
+    const Marker m = MarkerFor(viewport, Screen::width(), Screen::height());
     // The arrow is 2.26 s wide from p - s, so it reaches 0.26 s past the icon on the side it points to.
     const float rad = m.degrees * Deg2Rad;
     const Vector2 arrowCentre = m.centre + Vector2(std::cos(rad), std::sin(rad)) * (0.13f * m.halfSize);
     Draw2D::SpriteAt(Draw2D::Sprite::Arrow, arrowCentre, m.halfSize, -m.degrees, markerArrowTint, 100);
     // A plain disc fills its square where a picture has margins: drawn smaller so the arrow shows.
     Draw2D::SpriteAt(Draw2D::Sprite::Circle, m.centre, m.halfSize * 0.7f, 0.f, markerIconTint, 101);
+    return true;
 }
 
 void Drop::OnCollisionEnter(const Collision& collision) {

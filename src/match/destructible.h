@@ -65,7 +65,8 @@ class Drop : public Component, public IDestructible {
     void Awake() override;
     void FixedUpdate() override;
     void Update() override;
-    // Draws the edge-of-screen marker while the package is out of view.
+    // Draws the edge-of-screen marker while the package is out of view; true when it drew.
+    bool DrawMarker();
     void LateUpdate() override;
     void OnCollisionEnter(const Collision& collision) override;
     void OnDestroy() override;

@@ -84,6 +84,28 @@ TEST(DropMarker, SitsOnTheScreenBorderAndPointsAtThePackage) {
     }
 }
 
+TEST(DropMarker, DrawnOnlyWhileThePackageIsOutOfView) {
+    GameWorld world{{.bots = 1}};
+    ASSERT_TRUE(world.Play());
+    DropSpawner* spawner = DropSpawner::Current();
+    ASSERT_NE(spawner, nullptr);
+    GameObject* package = spawner->SpawnDrop();
+    ASSERT_NE(package, nullptr);
+    Drop* drop = package->GetComponent<Drop>();
+    CarBase* car = world.playerCar();
+    package->transform()->SetPosition(car->transform()->position() + Vector3(0.f, 3.f, 0.f));
+    EXPECT_FALSE(drop->DrawMarker()) << "in view: no marker";
+    package->transform()->SetPosition(car->transform()->position() + Vector3(60.f, 3.f, 0.f));
+    Draw2D::Clear();
+    EXPECT_TRUE(drop->DrawMarker());
+    int arrows = 0;
+    for (const auto& c : Draw2D::Commands())
+        if (c.kind == Draw2D::Command::Kind::Sprite && c.sprite == static_cast<int>(Draw2D::Sprite::Arrow))
+            ++arrows;
+    EXPECT_EQ(arrows, 1);
+    Draw2D::Clear();
+}
+
 TEST(DropCycle, OnePackageFallsAtATimeAndTheNextCountdownStartsAtLanding) {
     GameWorld world{{.bots = 1}};
     ASSERT_TRUE(world.Play());
