@@ -1,9 +1,10 @@
 // The safe circle's guide line, supply packages falling one at a time and their edge-of-screen marker,
-// and where machine-gun shots leave the car, in a running match.
+// where machine-gun shots leave the car, and the powerup a perk car starts a match with.
 #include <gtest/gtest.h>
 
 #include <cmath>
 
+#include "economy/shop_manager.h"
 #include "match/destructible.h"
 #include "match/kill_zone.h"
 #include "match/loaded_map_object.h"
@@ -192,6 +193,32 @@ TEST(MachineGun, AnExtraGunFiresFromAlternateSidesABasicOneFromTheCentre) {
     car->leftRocket = false;
     EXPECT_NEAR(nextShotSide(), scale / 10.f, 1e-3f) << "the first shot leaves on the -90 degree side";
     EXPECT_NEAR(nextShotSide(), -scale / 10.f, 1e-3f) << "the next one on the other side";
+}
+
+TEST(PerkCar, StartsEveryMatchWithItsCataloguePowerupOnlyInTheStandardEdition) {
+    // The catalogue's perk cars name their powerup by its place in the powerup catalogue.
+    for (const bool varnex : {false, true}) {
+        GameWorld world{{.bots = 1, .varnex = varnex}};
+        const auto& cars = ShopManager::Instance->shopCars;
+        int perk = -1;
+        for (size_t i = 0; i < cars.size(); ++i)
+            if (cars[i].isPerkCar && cars[i].initialPowerupIndex > 0) perk = static_cast<int>(i);
+        ASSERT_GE(perk, 0);
+        if (varnex) cars[static_cast<size_t>(perk)].SetIsAvalible(true);  // an ordinary car there: bought
+        world.gm().selectedCarModel = perk;
+        ASSERT_TRUE(world.Play());
+        ASSERT_EQ(world.gm().selectedCarModel, perk);
+        const auto& powerups = world.playerCar()->powerups;
+        if (varnex) {
+            EXPECT_TRUE(powerups.empty());
+            continue;
+        }
+        const Powerup& entry =
+            PowerupManager::Instance
+                ->powerups[static_cast<size_t>(cars[static_cast<size_t>(perk)].initialPowerupIndex)];
+        ASSERT_EQ(powerups.size(), 1u);
+        EXPECT_EQ(powerups[0].Powerup(), entry.powerup);
+    }
 }
 
 }  // namespace
