@@ -251,6 +251,9 @@ void BuildGameScene(Scene& scene, const GameSceneOptions& options) {
     AddModelChild(*zoneObject, "killZoneRing",
                   catalogue::ParseColor(z.value("color", Json("#ff5fa2")), Color::FromHex(0xff5fa2)),
                   Vector3(1.f, Float(z, "wallHeight", 0.4f) / KillZone::wallScaleY, 1.f));
+    ZoneTint& tint = ZoneTint::Current();
+    tint.color = catalogue::ParseColor(z.value("outsideTint", Json("#ff5999")), tint.color);
+    tint.color.a = Float(z, "outsideTintStrength", 0.25f);
     // The guide line sits on an object of its own: the zone's object is scaled with the circle.
     const Json& guide = Child(match, "zoneGuide");
     GameObject* guideObject = scene.CreateGameObject("ZoneDirector");
