@@ -82,9 +82,7 @@ void Drop::LateUpdate() {
 }
 
 bool Drop::DrawMarker() {
-    // The scheduler's camera is taken when it wakes, which may be before the scene's camera exists.
-    Camera* camera = Utils::mainCamera.get();
-    if (!camera) camera = Camera::main();
+    Camera* camera = Utils::MainCamera();
     if (!camera) return false;
     LoadedMapObject* arena = MapsManager::Instance ? MapsManager::Instance->loadedMap.get() : nullptr;
     const float ground = arena ? arena->groundHeight : 0.f;
