@@ -68,6 +68,7 @@ void BM_Liveliness(benchmark::State& state) {
     state.counters["minKills"] = report.MinKills();
     state.counters["zoneDeaths"] = report.zoneDeaths;
     state.counters["stuckCars"] = report.stuckCars;
+    state.counters["crawlingCars"] = report.crawlingCars;
     state.counters["realtimeFactor"] =
         report.wallSeconds > 0 ? report.simulatedSeconds / report.wallSeconds : 0;
     std::string kills;

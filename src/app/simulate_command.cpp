@@ -190,6 +190,9 @@ LivelinessReport MeasureLiveliness(int matches, uint32_t seed, const std::string
         Vector3 anchor{0.f};
         float since = 0.f;
         bool counted = false;
+        Vector3 last{0.f};
+        float path = 0.f, pathSince = 0.f;
+        bool crawlCounted = false;
     };
     std::map<std::string, Watch> watches;  // by car name: names are unique within a match
     float playing = 0.f;
@@ -220,13 +223,25 @@ LivelinessReport MeasureLiveliness(int matches, uint32_t seed, const std::string
             CarBase* car = p->car.get();
             Watch& w = watches[p->name];
             if (!car || car->isDestroyed || !car->gameObject()->activeSelf()) {
-                w.since = playing;
-                w.anchor = car ? car->transform()->position() : Vector3(0.f);
+                w.since = w.pathSince = playing;
+                w.anchor = w.last = car ? car->transform()->position() : Vector3(0.f);
+                w.path = 0.f;
                 continue;
             }
             if (w.since == 0.f && playing <= Time::deltaTime() * 1.5f)
                 w.anchor = car->transform()->position();
             const Vector3 at = car->transform()->position();
+            w.path += w.pathSince > 0.f ? Distance(at, w.last) : 0.f;
+            w.last = at;
+            if (w.pathSince == 0.f) w.pathSince = playing;
+            if (playing - w.pathSince >= 10.f) {
+                if (w.path < 2.f && !w.crawlCounted) {
+                    w.crawlCounted = true;
+                    ++report.crawlingCars;
+                }
+                w.path = 0.f;
+                w.pathSince = playing;
+            }
             if (Distance(at, w.anchor) > 0.1f) {
                 w.anchor = at;
                 w.since = playing;

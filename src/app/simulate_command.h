@@ -45,6 +45,8 @@ struct LivelinessReport {
     std::vector<int> kills;
     int zoneDeaths = 0;
     int stuckCars = 0;
+    // Alive in play but travelling under 2 units in 10 s: pressed against something and sliding.
+    int crawlingCars = 0;
     double simulatedSeconds = 0;
     double wallSeconds = 0;
     double MeanKills() const;

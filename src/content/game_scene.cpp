@@ -5,6 +5,7 @@
 
 #include "content/arena_builder.h"
 #include "content/json_values.h"
+#include "content/models/model_library.h"
 #include "content/physics_settings.h"
 #include "content/vehicle_templates.h"
 #include "economy/bot_names_generator.h"
@@ -244,7 +245,25 @@ void BuildGameScene(Scene& scene, const GameSceneOptions& options) {
     zone->startSize = Float(z, "startSize", 25.f);
     zone->endSize = Float(z, "endSize", 0.f);
     zone->killTime = Float(z, "killTime", 5.f);
-    zoneObject->AddComponent<ZoneDirector>();
+    // The ring wall is a unit cylinder: the zone's scale makes it the circle, and it stands wallHeight
+    // high whatever the zone's vertical scale (a tall see-through wall would veil the whole arena).
+    // Outside the circle the arena is tinted.
+    AddModelChild(*zoneObject, "killZoneRing",
+                  catalogue::ParseColor(z.value("color", Json("#ff5fa2")), Color::FromHex(0xff5fa2)),
+                  Vector3(1.f, Float(z, "wallHeight", 0.4f) / KillZone::wallScaleY, 1.f));
+    ZoneTint& tint = ZoneTint::Current();
+    tint.color = catalogue::ParseColor(z.value("outsideTint", Json("#ff5999")), tint.color);
+    tint.color.a = Float(z, "outsideTintStrength", 0.25f);
+    // The guide line sits on an object of its own: the zone's object is scaled with the circle.
+    const Json& guide = Child(match, "zoneGuide");
+    GameObject* guideObject = scene.CreateGameObject("ZoneDirector");
+    auto* line = guideObject->AddComponent<LineRenderer>();
+    line->width = Float(guide, "width", 0.25f);
+    line->textureLength = Float(guide, "textureLength", 0.5f);
+    line->color = catalogue::ParseColor(guide.value("color", Json("#ffffff")), Color::FromHex(0xffffff));
+    line->material = Material::Make(Color{}, "Unlit");
+    line->material->mainTexture = GuideLineTexture();
+    guideObject->AddComponent<ZoneDirector>()->offsetSpeed = Float(guide, "offsetSpeed", 1.f);
 
     auto* flow = managers->AddComponent<MatchFlow>();
     const Json& f = Child(match, "matchFlow");

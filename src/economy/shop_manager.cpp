@@ -92,8 +92,11 @@ int ShopCarModel::CarPriceAds() const {
     if (VarnexManager::IsOn()) return 0;
     return FloorPrice("CarAdPriceMultipler", RemoteValues::CarAdPriceMultipler(), defaultCarPriceAds);
 }
+int ShopCarModel::GreedyAdAmount() {
+    return RemoteValues::CarAds();
+}
 int ShopCarModel::AdThreshold() const {
-    return RemoteValues::ConstAdAmounts() == 1 ? GreedyAdAmount.Value() : CarPriceAds();
+    return RemoteValues::ConstAdAmounts() == 1 ? GreedyAdAmount() : CarPriceAds();
 }
 
 // Balls.
@@ -129,8 +132,11 @@ int ShopBowlerModel::BowlerPriceAds() const {
     return FloorPrice("BowlerAdPriceMultipler", RemoteValues::BowlerAdPriceMultipler(),
                       defaultBowlerPriceAds);
 }
+int ShopBowlerModel::GreedyAdAmount() {
+    return RemoteValues::BowlerAds();
+}
 int ShopBowlerModel::AdThreshold() const {
-    return RemoteValues::ConstAdAmounts() == 1 ? GreedyAdAmount.Value() : BowlerPriceAds();
+    return RemoteValues::ConstAdAmounts() == 1 ? GreedyAdAmount() : BowlerPriceAds();
 }
 
 // Flags and avatars.
@@ -193,9 +199,10 @@ void ShopManager::UnlockByTotalAds(int totalAds) const {
 
 void ShopManager::Awake() {
     RegisterInstance();
-    // Kept on the device once the remote service sends them, like the other remote prices.
-    ShopCarModel::GreedyAdAmount.Create("CarAds", 5, true);
-    ShopBowlerModel::GreedyAdAmount.Create("BowlerAds", 5, true);
+    // Created before anything reads a price; the default is not stored, so the first remote value
+    // the service sends can still take its place.
+    carAds = std::make_unique<RemoteConfigInt>("CarAds", 5, true);
+    bowlerAds = std::make_unique<RemoteConfigInt>("BowlerAds", 5, true);
 }
 
 bool ShopManager::LoadCatalogue(const std::string& dataDir) {

@@ -1,6 +1,7 @@
 #pragma once
 // The shop catalogue: cars, balls, flags and avatars. An entry's id is its position in its list; lists
 // only ever grow, since ids are stored. Ownership is always asked through IsAvalible.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -39,9 +40,8 @@ struct ShopCarModel {
     int CarPriceAds() const;
     // Videos needed to unlock when CarPriceAds is not 0.
     int AdThreshold() const;
-    // The fixed video count of every ad-priced car while "ConstAdAmounts" is 1: the remote value
-    // "CarAds", made by ShopManager when it wakes.
-    static inline RemoteConfigSlot<RemoteConfigInt> GreedyAdAmount;
+    // The fixed video count of every ad-priced car while "ConstAdAmounts" is 1 ("CarAds").
+    static int GreedyAdAmount();
 };
 
 struct ShopBowlerModel {
@@ -70,7 +70,7 @@ struct ShopBowlerModel {
     int BowlerPriceAds() const;
     int AdThreshold() const;
     // "BowlerAds", the balls' counterpart of ShopCarModel::GreedyAdAmount.
-    static inline RemoteConfigSlot<RemoteConfigInt> GreedyAdAmount;
+    static int GreedyAdAmount();
 };
 
 struct ShopFlagModel {
@@ -121,7 +121,11 @@ class ShopManager : public SingletonComponent<ShopManager> {
     // when a file is missing or damaged, leaving that list as it was.
     bool LoadCatalogue(const std::string& dataDir);
 
-    // Registers the instance and makes the remote "CarAds" and "BowlerAds", before anything reads a price.
+    // The fixed video counts "CarAds" and "BowlerAds": remote values kept on the device once the
+    // service sent one, read through ShopCarModel/ShopBowlerModel::GreedyAdAmount.
+    std::unique_ptr<RemoteConfigInt> carAds;
+    std::unique_ptr<RemoteConfigInt> bowlerAds;
+
     void Awake() override;
 };
 

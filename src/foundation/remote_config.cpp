@@ -168,10 +168,10 @@ void RemoteConfig::ResetStatics() {
 void RemoteConfig::CreateValues() {
     roundTime.Create("RoundTime", 60, false).SetAllowedRange(kMinRoundTime, kMaxRoundTime);
     chestCooldown.Create("ChestCooldown", 4.f, false);
-    powerupCoinsPrice.Create("PowerupCoinsPrice", 200, true);
-    powerupAdQuantity.Create("PowerupAdQuantity", 3, true);
-    playerKillGold.Create("PlayerKillGold", 10, true);
-    propKillGold.Create("PropKillGold", 3, true);
+    powerupCoinsPrice.Create("PowerupCoinsPrice", 200, true).SetAllowedRange(0, kMaxCoinValue);
+    powerupAdQuantity.Create("PowerupAdQuantity", 3, true).SetAllowedRange(0, kMaxPowerupAdQuantity);
+    playerKillGold.Create("PlayerKillGold", 10, true).SetAllowedRange(0, kMaxCoinValue);
+    propKillGold.Create("PropKillGold", 3, true).SetAllowedRange(0, kMaxCoinValue);
     carCoinPriceMultipler.Create("CarCoinPriceMultipler", 1.f, true);
     carAdPriceMultipler.Create("CarAdPriceMultipler", 1.f, true);
     bowlerCoinPriceMultipler.Create("BowlerCoinPriceMultipler", 1.f, true);
@@ -267,8 +267,7 @@ void RemoteConfig::ReadQueuedValues() {
                              value->Value()));
             continue;
         }
-        value->SetValue(cut);
-        logApplied(value->Name, value->ToString());
+        value->SetValue(cut);  // integers are not written to the debug log
     }
     ints.clear();
 

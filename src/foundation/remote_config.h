@@ -143,6 +143,10 @@ class RemoteConfig : public SingletonComponent<RemoteConfig> {
     // The shortest and longest match a remote "RoundTime" may ask for, in seconds.
     static constexpr int32_t kMinRoundTime = 1;
     static constexpr int32_t kMaxRoundTime = 3600;
+    // Coin rewards, coin prices and powerup counts a remote value may set: a negative reward would take
+    // banked coins away and a huge one overflows the totals.
+    static constexpr int32_t kMaxCoinValue = 1000000;
+    static constexpr int32_t kMaxPowerupAdQuantity = 1000;
 
     bool fetchedCompleted = false;
     bool debug = false;  // log every applied value

@@ -72,8 +72,13 @@ bool Utils::IsSeen(const GameObject* object, float vScale) {
     return object && IsSeen(object->transform()->position(), vScale);
 }
 
+Camera* Utils::MainCamera() {
+    if (!mainCamera) mainCamera = Camera::main();
+    return mainCamera.get();
+}
+
 bool Utils::IsSeen(const Vector3& position, float vScale) {
-    Camera* camera = mainCamera.get();
+    Camera* camera = MainCamera();
     if (!camera) return false;
     Vector3 v = camera->WorldToViewportPoint(position) / vScale;
     return v.x >= 0.f && v.x <= 1.f && v.y >= 0.f && v.y <= 1.f;

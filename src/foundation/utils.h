@@ -48,6 +48,9 @@ class Utils : public Component {
 
     static inline std::map<TimeoutCallback, Callback> toExecute;
     static inline Ref<Camera> mainCamera;
+    // `mainCamera`, taken again from the scene when it is missing: the scheduler may wake before the
+    // scene's camera exists, and a camera may be replaced.
+    static Camera* MainCamera();
 
     // --- Vectors and the screen ---
     static Vector3 Flatten(const Vector3& v, float newY) { return {v.x, newY, v.z}; }

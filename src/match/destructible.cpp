@@ -1,13 +1,18 @@
 #include "match/destructible.h"
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 
+#include "foundation/utils.h"
 #include "match/game_manager.h"
 #include "match/kill_zone.h"
+#include "match/loaded_map_object.h"
 #include "match/maps_manager.h"
 #include "match/played_map_object.h"
 #include "match/remote_values.h"
 #include "platform/physics.h"
+#include "platform/render.h"
 #include "vehicles/car_base.h"
 #include "vehicles/combat_feedback.h"
 
@@ -57,6 +62,42 @@ void Drop::FixedUpdate() {
 
 void Drop::Update() {
     if (GameManager::Instance && GameManager::Instance->state == GameState::Menu) Destroy(gameObject());
+}
+
+Drop::Marker Drop::MarkerFor(const Vector3& viewportPoint, int width, int height) {
+    const float w = static_cast<float>(width), h = static_cast<float>(height);
+    Vector2 d = (Vector2(viewportPoint.x, viewportPoint.y) - Vector2(0.5f)) * 2.f;
+    const float border = std::max(std::fabs(d.x), std::fabs(d.y));
+    // A point at the very centre is on screen and never asks; keep it from dividing by zero.
+    d = border > 0.f ? d / border : Vector2(1.f, 0.f);
+    Marker m;
+    m.centre = Vector2(w / 2.f + d.x * w * 0.9f * 0.5f, h / 2.f - d.y * h * 0.95f * 0.5f);
+    m.halfSize = (w + h) / 70.f;
+    m.degrees = std::atan2(-d.y * h, d.x * w) * Rad2Deg;
+    return m;
+}
+
+void Drop::LateUpdate() {
+    DrawMarker();
+}
+
+bool Drop::DrawMarker() {
+    Camera* camera = Utils::MainCamera();
+    if (!camera) return false;
+    LoadedMapObject* arena = MapsManager::Instance ? MapsManager::Instance->loadedMap.get() : nullptr;
+    const float ground = arena ? arena->groundHeight : 0.f;
+    const Vector3 p = transform()->position();
+    const Vector3 viewport = camera->WorldToViewportPoint(Vector3(p.x, ground, p.z));
+    const Vector3 scaled = viewport / 1.05f;
+    if (scaled.x >= 0.f && scaled.x <= 1.f && scaled.y >= 0.f && scaled.y <= 1.f) return false;
+    const Marker m = MarkerFor(viewport, Screen::width(), Screen::height());
+    // The arrow is 2.26 s wide from p - s, so it reaches 0.26 s past the icon on the side it points to.
+    const float rad = m.degrees * Deg2Rad;
+    const Vector2 arrowCentre = m.centre + Vector2(std::cos(rad), std::sin(rad)) * (0.13f * m.halfSize);
+    Draw2D::SpriteAt(Draw2D::Sprite::Arrow, arrowCentre, m.halfSize, -m.degrees, markerArrowTint, 100);
+    // A plain disc fills its square where a picture has margins: drawn smaller so the arrow shows.
+    Draw2D::SpriteAt(Draw2D::Sprite::Circle, m.centre, m.halfSize * 0.7f, 0.f, markerIconTint, 101);
+    return true;
 }
 
 void Drop::OnCollisionEnter(const Collision& collision) {

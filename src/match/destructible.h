@@ -42,6 +42,18 @@ class Drop : public Component, public IDestructible {
     Ref<DropSpawner> spawner;
     Ref<GameObject> flare;
     bool destroyed = false;
+    // Tints of the edge-of-screen marker's arrow and icon (built-in sprites stand in for the pictures).
+    Color markerArrowTint{1.f, 1.f, 1.f, 1.f};
+    Color markerIconTint{0.23f, 0.53f, 1.f, 1.f};
+
+    // Where the marker of a package off screen goes, in pixels with rows running down: the centre p of
+    // the icon, the half-size s, and the arrow's turn (degrees, measured with rows running down).
+    struct Marker {
+        Vector2 centre{0.f};
+        float halfSize = 0.f;
+        float degrees = 0.f;
+    };
+    static Marker MarkerFor(const Vector3& viewportPoint, int width, int height);
 
     // Breaks the package once; false on a second call.
     bool Destruct(bool force) override;
@@ -53,6 +65,9 @@ class Drop : public Component, public IDestructible {
     void Awake() override;
     void FixedUpdate() override;
     void Update() override;
+    // Draws the edge-of-screen marker while the package is out of view; true when it drew.
+    bool DrawMarker();
+    void LateUpdate() override;
     void OnCollisionEnter(const Collision& collision) override;
     void OnDestroy() override;
 };

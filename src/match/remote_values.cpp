@@ -1,5 +1,6 @@
 #include "match/remote_values.h"
 
+#include "foundation/data.h"
 #include "platform/engine.h"
 
 #if __has_include("foundation/remote_config.h")
@@ -52,6 +53,12 @@ float RemoteValues::BowlerAdPriceMultipler() {
 }
 int RemoteValues::ConstAdAmounts() {
     return TD_REMOTE(constAdAmounts, 0);
+}
+int RemoteValues::CarAds() {
+    return Data::GetInt("CarAds", 5);
+}
+int RemoteValues::BowlerAds() {
+    return Data::GetInt("BowlerAds", 5);
 }
 bool RemoteValues::ProposeRate() {
     return TD_REMOTE(proposeRate, true);

@@ -13,6 +13,8 @@ struct RemoteValues {
     static float BowlerCoinPriceMultipler();
     static float BowlerAdPriceMultipler();
     static int ConstAdAmounts();
+    static int CarAds();
+    static int BowlerAds();
     static bool ProposeRate();
     // The names the vehicles read.
     static int playerKillGold() { return PlayerKillGold(); }

@@ -155,7 +155,8 @@ void ArenaSelectorScreen::SelectCurrent() {
     a->SetWasPlayed(true);
     gm->selectedArena = a->mapCode;
     Data::Set("selectedArena", a->mapCode);
-    // The menu scene is rebuilt on the new arena, the player's car at its spawn point.
+    // The menu scene is rebuilt on the new arena, with a new player's car standing on the arena's player
+    // spawn point, which is where a respawn onto that point would put it.
     gm->InitializeGame();
     if (MapsManager* maps = MapsManager::Instance) maps->lastLoadedMap = a->mapCode;
     Render();

@@ -98,7 +98,7 @@ CarInput AICarDriver::GetCurrentInput() {
             CarBase* other = record->car.get();
             if (!other || other == car || other->bowlerObjects.empty()) continue;
             GameObject* ball = other->bowler();
-            if (!ball || !other->gameObject()->activeInHierarchy()) continue;
+            if (!ball) continue;
             const Vector3 Q = other->transform()->position();
             if (Magnitude(Vector3(P.x, 0.f, P.z) - Q) > 3.f) {
                 if (!record->isPlayer) continue;

@@ -12,8 +12,7 @@ void CamFollow::Awake() {
 
 void CamFollow::Start() {
     currentDistance = distance;
-    menuOffsetProgress = 1.f;
-    menuOffsetGoal = 1.f;
+    menuOffsetProgress = std::make_unique<AnimateFloat>(1.f, 0.3f);
 }
 
 float CamFollow::MenuAspectFactor(float aspect) {
@@ -41,24 +40,23 @@ void CamFollow::LateUpdate() {
         const float growth = me ? static_cast<float>(me->phantomKills) : 0.f;
         targetDistance = std::min(distance + distancePerKill * growth, maxDistance);
     }
+    // The menu offset moves on the real clock, so it also moves while the game clock stands.
+    if (!menuOffsetProgress) menuOffsetProgress = std::make_unique<AnimateFloat>(1.f, 0.3f);
     if (gm && gm->state == GameState::Menu) {
-        menuOffsetGoal = 1.f;
+        menuOffsetProgress->Set(1.f);
         const float aspect =
             static_cast<float>(Screen::width()) / static_cast<float>(std::max(1, Screen::height()));
         targetDistance = menuDistance * MenuAspectFactor(aspect);
     } else {
-        menuOffsetGoal = 0.f;
+        menuOffsetProgress->Set(0.f);
     }
-    // The menu offset moves linearly on the real clock, so it also moves while the game clock stands.
-    const float step = menuOffsetAnimation > 0.f ? Time::unscaledDeltaTime() / menuOffsetAnimation : 1.f;
-    menuOffsetProgress = MoveTowards(menuOffsetProgress, menuOffsetGoal, step);
 
     if (std::fabs(currentDistance - targetDistance) > 0.1f)
         currentDistance = MoveTowards(currentDistance, targetDistance, distancePerSecond * Time::deltaTime());
 
     GameObject* t = target.get();
     const Vector3 T = t ? t->transform()->position() : vec3::zero;
-    const Vector3 placed = Placement(currentDistance, menuOffsetProgress, T);
+    const Vector3 placed = Placement(currentDistance, menuOffsetProgress->Current(), T);
     for (auto& cam : cameras) {
         Camera* c = cam.get();
         if (!c) continue;

@@ -1,9 +1,11 @@
 #pragma once
 // CamFollow: moves the game's cameras along their fixed viewing direction after the player's car,
 // backing away as the car grows, with a closer framing in the main menu.
+#include <memory>
 #include <vector>
 
 #include "platform/engine.h"
+#include "ui/animate_float.h"
 
 namespace td {
 
@@ -24,10 +26,8 @@ class CamFollow : public SingletonComponent<CamFollow> {
     bool freezePlane = false;
     Vector3 menuOffset{0.f};
 
-    // The menu offset weight: 1 in the menu, 0 in play, moving linearly over 0.3 s of real time.
-    float menuOffsetProgress = 1.f;
-    float menuOffsetGoal = 1.f;
-    float menuOffsetAnimation = 0.3f;
+    // The menu offset weight: 1 in the menu, 0 in play; each change takes 0.3 s of real time.
+    std::unique_ptr<AnimateFloat> menuOffsetProgress;
 
     // The camera position for distance D, offset weight k and target position T.
     Vector3 Placement(float D, float k, const Vector3& T) const;

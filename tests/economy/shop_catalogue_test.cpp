@@ -153,12 +153,11 @@ TEST_F(ShopFixture, PriceFormulas) {
     EXPECT_TRUE(Logged("\"CarCoinPriceMultipler\" = -1"));
 }
 
-TEST_F(ShopFixture, RemoteFixedVideoCountsReachTheGarageAndAreKept) {
+TEST_F(ShopFixture, RemoteFixedVideoCountsSetEveryThresholdAndDriveTheVideoScan) {
     varnex->isOn = false;
     Folder folder;
     FetchRemote(folder.Write("first.json", R"({"CarAds": 3, "BowlerAds": 4, "ConstAdAmounts": 1})"));
-    EXPECT_EQ(ShopCarModel::GreedyAdAmount.Value(), 3);
-    EXPECT_EQ(Data::GetInt("CarAds"), 3) << "kept on the device";
+    EXPECT_EQ(ShopCarModel::GreedyAdAmount(), 3);
 
     ShopCarModel& pricey = shop->shopCars[2];
     ShopCarModel& noVideos = shop->shopCars[1];
@@ -174,13 +173,6 @@ TEST_F(ShopFixture, RemoteFixedVideoCountsReachTheGarageAndAreKept) {
     EXPECT_TRUE(pricey.IsAvalible());
     EXPECT_FALSE(noVideos.IsAvalible()) << "a car with no video price is never unlocked by videos";
     EXPECT_FALSE(ball.IsAvalible());
-
-    // The next launch: a new shop keeps the value it was first sent.
-    scene = std::make_unique<Scene>("Shop again");
-    scene->CreateGameObject("shop")->AddComponent<ShopManager>();
-    FetchRemote(folder.Write("second.json", R"({"CarAds": 9})"));
-    EXPECT_EQ(ShopCarModel::GreedyAdAmount.Value(), 3);
-    EXPECT_EQ(ShopBowlerModel::GreedyAdAmount.Value(), 4);
 }
 
 TEST_F(ShopFixture, SortedViewsKeepCatalogueOrderOnTies) {

@@ -14,6 +14,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "economy/shop_manager.h"
 #include "foundation/data.h"
 #include "foundation/remote_config.h"
 #include "foundation/utils.h"
@@ -174,6 +175,24 @@ TEST_F(RemoteConfigTest, APersistentValueKeepsTheFirstRemoteValueForGood) {
     EXPECT_EQ(RemoteConfig::playerKillGold.Value(), 20);
 }
 
+TEST_F(RemoteConfigTest, TheShopsVideoCountsAreRemoteValuesKeptForGood) {
+    auto withShop = [](Scene& scene) { scene.CreateGameObject("shop")->AddComponent<ShopManager>(); };
+    Launch(nullptr, 5.f, withShop);
+    EXPECT_EQ(ShopCarModel::GreedyAdAmount(), 5);
+    EXPECT_EQ(ShopBowlerModel::GreedyAdAmount(), 5);
+    EXPECT_FALSE(Data::KeyExists("CarAds")) << "an offline launch stores no default";
+    EXPECT_FALSE(Data::KeyExists("BowlerAds"));
+
+    Launch(ServerFile(R"({"CarAds": 8})"), 5.f, withShop);
+    EXPECT_EQ(ShopCarModel::GreedyAdAmount(), 8);
+    EXPECT_EQ(ShopBowlerModel::GreedyAdAmount(), 5);
+    EXPECT_EQ(Data::GetInt("CarAds", -1), 8);
+
+    Launch(ServerFile(R"({"CarAds": 2, "BowlerAds": 3})"), 5.f, withShop);
+    EXPECT_EQ(ShopCarModel::GreedyAdAmount(), 8) << "the first remote value stays";
+    EXPECT_EQ(ShopBowlerModel::GreedyAdAmount(), 3);
+}
+
 TEST_F(RemoteConfigTest, RoundTimeTakesTheServerValueAtEveryLaunchWithoutBeingStored) {
     Launch(
         ServerFile(R"({"RoundTime": 90, "IsRateUsEnabled": false, "RateUsNoURL": "https://help.example"})"));
@@ -204,6 +223,28 @@ TEST_F(RemoteConfigTest, AnAbsurdRoundTimeIsRefused) {
     }
     Launch(ServerFile(R"({"RoundTime": 3600})"));
     EXPECT_EQ(RemoteConfig::roundTime.Value(), 3600);
+}
+
+TEST_F(RemoteConfigTest, AHostileCoinValueIsRefusedAndNotStored) {
+    struct Case {
+        const char* key;
+        const char* bad;
+        const RemoteConfigSlot<RemoteConfigInt>* slot;
+        int32_t kept;
+    };
+    const Case cases[] = {{"PlayerKillGold", "-50", &RemoteConfig::playerKillGold, 10},
+                          {"PropKillGold", "2000000000", &RemoteConfig::propKillGold, 3},
+                          {"PowerupCoinsPrice", "-1", &RemoteConfig::powerupCoinsPrice, 200},
+                          {"PowerupAdQuantity", "-3", &RemoteConfig::powerupAdQuantity, 3}};
+    for (const Case& c : cases) {
+        log.clear();
+        Launch(ServerFile(std::string("{\"") + c.key + "\": " + c.bad + "}"));
+        EXPECT_EQ(c.slot->Value(), c.kept) << c.key;
+        EXPECT_FALSE(Data::KeyExists(c.key)) << c.key << ": a later good value can still take its place";
+        EXPECT_TRUE(Logged(std::string("\"") + c.key + "\"")) << c.key;
+    }
+    Launch(ServerFile(R"({"PlayerKillGold": 0})"));
+    EXPECT_EQ(RemoteConfig::playerKillGold.Value(), 0) << "no reward at all is a fair setting";
 }
 
 TEST_F(RemoteConfigTest, AValueThatDoesNotConvertIsLoggedAndKeepsItsValue) {
@@ -279,7 +320,7 @@ TEST_F(RemoteConfigTest, ACompletionFromAnotherThreadIsAppliedByTheMainThread) {
     EXPECT_EQ(service->fetches, 1) << "loaded: no further attempts";
 }
 
-TEST_F(RemoteConfigTest, DebugLogsEveryAppliedValue) {
+TEST_F(RemoteConfigTest, DebugLogsAppliedFloatsTruthValuesAndTexts) {
     RemoteConfig::BindService(ServerFile(R"({"RoundTime": 90, "ChestCooldown": 2.5, "SmallAdFetchIOS": true,
                                              "RateUsNoURL": "https://help.example"})"));
     Scene scene;
@@ -287,9 +328,11 @@ TEST_F(RemoteConfigTest, DebugLogsEveryAppliedValue) {
     scene.CreateGameObject("remoteConfig")->AddComponent<RemoteConfig>()->debug = true;
     Engine engine(scene);
     engine.RunVirtual(5, 0.05);
-    for (const char* line : {"RoundTime = 90", "ChestCooldown = 2.5", "SmallAdFetchIOS = True",
-                             "RateUsNoURL = https://help.example"})
+    for (const char* line :
+         {"ChestCooldown = 2.5", "SmallAdFetchIOS = True", "RateUsNoURL = https://help.example"})
         EXPECT_TRUE(Logged(line)) << line;
+    EXPECT_FALSE(Logged("RoundTime = 90")) << "integers are applied without a debug line";
+    EXPECT_EQ(RemoteConfig::roundTime.Value(), 90);
 }
 
 }  // namespace

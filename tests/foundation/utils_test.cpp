@@ -233,6 +233,13 @@ TEST_F(SceneUtilsTest, IsSeenThroughTheMainCamera) {
     EXPECT_TRUE(Utils::IsSeen(target));
 }
 
+TEST_F(SceneUtilsTest, ACameraMadeAfterTheSchedulerWokeIsStillUsed) {
+    scene.CreateGameObject("utils")->AddComponent<Utils>();
+    EXPECT_FALSE(Utils::IsSeen(Vector3(0.f, 0.f, 10.f)));
+    scene.CreateGameObject("camera")->AddComponent<Camera>();
+    EXPECT_TRUE(Utils::IsSeen(Vector3(0.f, 0.f, 10.f)));
+}
+
 TEST_F(SceneUtilsTest, ScreenShape) {
     Screen::SetSize(1000, 2000);
     EXPECT_FLOAT_EQ(Utils::AspectRatio(), 0.5f);

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "content/screens_builder.h"
+#include "match/loaded_map_object.h"
 #include "match/maps_manager.h"
 #include "match/powerup_manager.h"
 #include "scenarios/game_world.h"
@@ -336,6 +337,12 @@ TEST(ArenaSelector, SellsForCoinsButNeverAnArenaWithoutAPrice) {
     EXPECT_EQ(s.world.gm().totalPoints, 1000000 - locked.PriceCoins());
     EXPECT_TRUE(locked.IsAvalible());
     EXPECT_EQ(s.world.gm().selectedArena, locked.mapCode);
+    // The menu car stands on the new arena's player spawn point.
+    LoadedMapObject* arena = maps->loadedMap.get();
+    ASSERT_NE(arena, nullptr);
+    const Vector3 spawn = arena->playerSpawnPoint->transform()->position();
+    const Vector3 at = s.world.gm().playerCar->transform()->position();
+    EXPECT_LT(Distance(Vector3(at.x, 0.f, at.z), Vector3(spawn.x, 0.f, spawn.z)), 0.2f);
 }
 
 TEST(PowerupShop, BuysWithCoinsAndKeepsCoinsWhenShort) {

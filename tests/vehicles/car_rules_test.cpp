@@ -45,6 +45,72 @@ TEST(CarRules, LevellingDecaysPitchAndRollThenSnaps) {
     EXPECT_NEAR(car->transform()->eulerAngles().x, 10.f, 0.01f);
 }
 
+TEST(CarRules, InFlightPitchIsBroughtBackWithinTheLimitAndRollGoes) {
+    const float step = 0.02f, fix = 90.f * step;
+    const struct {
+        const char* what;
+        Vector3 angles;
+        bool onGround;
+        Vector3 expected;
+    } cases[] = {
+        {"30 nose down is within the limit", {30.f, 10.f, 5.f}, false, {30.f, 10.f, 0.f}},
+        {"60 nose down returns at 90 per second", {60.f, 10.f, 0.f}, false, {60.f - fix, 10.f, 0.f}},
+        {"just above the limit stops at it", {45.5f, 10.f, 0.f}, false, {45.f, 10.f, 0.f}},
+        {"60 nose up returns at 90 per second", {300.f, 10.f, 0.f}, false, {300.f + fix, 10.f, 0.f}},
+        {"just beyond the nose-up limit stops at it", {314.5f, 10.f, 0.f}, false, {315.f, 10.f, 0.f}},
+        {"20 nose up is within the limit", {340.f, 10.f, 0.f}, false, {340.f, 10.f, 0.f}},
+        {"on the ground only roll goes", {60.f, 10.f, 30.f}, true, {60.f, 10.f, 0.f}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Vector3 got = AngleLimiter::Limit(c.angles, c.onGround, 45.f, 90.f, step);
+        EXPECT_NEAR(got.x, c.expected.x, 1e-4f);
+        EXPECT_NEAR(got.y, c.expected.y, 1e-4f);
+        EXPECT_NEAR(got.z, c.expected.z, 1e-4f);
+    }
+
+    // On a flying car, pitched 60 degrees nose down during a stunt (so the car's own levelling waits):
+    // a quarter of a second later it is at 45 and stays there.
+    VehicleWorld world;
+    CarBase* car = world.Spawn(false);
+    car->_rigidBody->SetKinematic(true);
+    auto* limiter = car->gameObject()->GetComponent<AngleLimiter>();
+    ASSERT_NE(limiter, nullptr);
+    car->isOnGround = false;
+    car->jumpTime = 10.f;
+    car->transform()->SetEulerAngles(Vector3(60.f, 30.f, 0.f));
+    for (int i = 0; i < 5; ++i)
+        limiter->FixedUpdate();
+    EXPECT_NEAR(car->transform()->eulerAngles().x, 51.f, 0.01f);
+    for (int i = 0; i < 10; ++i)
+        limiter->FixedUpdate();
+    EXPECT_NEAR(car->transform()->eulerAngles().x, 45.f, 0.01f);
+    EXPECT_NEAR(car->transform()->eulerAngles().y, 30.f, 0.01f);
+}
+
+TEST(CarRules, APusherPushesBodiesInItsVolumeAlongItsOwnAxes) {
+    VehicleWorld world;
+    GameObject* field = world.scene->CreateGameObject("pusher");
+    field->transform()->SetRotation(AngleAxis(90.f, vec3::up));  // its +z is the world's +x
+    auto* pusher = field->AddComponent<Pusher>();
+    pusher->force = Vector3(0.f, 0.f, 2.f);
+    GameObject* crate = world.scene->CreateGameObject("crate");
+    crate->transform()->SetPosition(Vector3(0.f, 30.f, 0.f));  // floating, far from everything
+    auto* rb = crate->AddComponent<Rigidbody>();
+    rb->SetUseGravity(false);
+    rb->SetDrag(0.f);
+    Collider* body = crate->AddComponent<BoxCollider>();
+    auto* bare = world.scene->CreateGameObject("wall")->AddComponent<BoxCollider>();
+    pusher->OnTriggerEnter(body);
+    pusher->OnTriggerEnter(bare);  // no body: not pushed, and no failure
+    world.Run(50);                 // 2 N on 1 kg for one second
+    EXPECT_NEAR(rb->velocity().x, 2.f, 0.05f) << "pushed along the pusher's turned axis";
+    EXPECT_NEAR(rb->velocity().z, 0.f, 1e-3f);
+    pusher->OnTriggerExit(body);
+    world.Run(10);
+    EXPECT_NEAR(rb->velocity().x, 2.f, 0.05f) << "a body that left is pushed no more";
+}
+
 TEST(CarRules, BotTopSpeedRisesWithThePlayersLevel) {
     VehicleWorld world;
     CarBase* bot = world.Spawn(false);

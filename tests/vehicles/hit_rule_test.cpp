@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "match/played_map_object.h"
 #include "vehicles/vehicle_world.h"
 
 namespace td {
@@ -143,10 +144,19 @@ TEST_F(HitRule, OneHitPerBallPerDamageDelayButEveryBallCounts) {
 }
 
 TEST_F(HitRule, AShieldedHitStillStampsTheCoolDown) {
+    std::vector<std::string> sounds;
+    int vibrations = 0;
+    CombatFeedback::playSfx = [&](const std::string& n, GameObject* on) {
+        if (on == attacker->bowler()) sounds.push_back(n);
+    };
+    CombatFeedback::vibrateHeavy = [&] { ++vibrations; };
     victim->SetShieldActive(true);
     Bowler* ball = Ball(attacker);
     ball->Hit(Body(victim));
     EXPECT_FALSE(victim->ShieldActive());
+    EXPECT_EQ(std::count(shown.effects.begin(), shown.effects.end(), "carDamaged"), 1);
+    EXPECT_EQ(sounds, std::vector<std::string>{"carDamaged"}) << "the hit sounds on the ball";
+    EXPECT_EQ(vibrations, 1) << "the player's ball shakes the phone";
     ball->Hit(Body(victim));  // within the delay: the unshielded car is not hit yet
     EXPECT_FALSE(victim->isDestroyed);
     Wait(0.55f);
@@ -225,6 +235,55 @@ TEST_F(HitRule, ADropBreaksAndGivesOneRandomPowerupInsteadOfTheRunningOnes) {
     EXPECT_TRUE(d->broken);
     ASSERT_EQ(attacker->powerups.size(), 1u);
     EXPECT_TRUE(attacker->powerups[0].basePowerup.isBasic);
+}
+
+TEST_F(HitRule, ABallBreaksAPropAndOnlyThePlayerIsRewarded) {
+    auto prop = [&] {
+        GameObject* g = world->scene->CreateGameObject("prop_crate");
+        g->AddComponent<TestDrop>();
+        return g->AddComponent<BoxCollider>();
+    };
+    StandaloneGame::propCoinChance = 0.f;  // pays on every break
+    Collider* crate = prop();
+    Ball(attacker)->Hit(crate);
+    EXPECT_TRUE(crate->gameObject()->GetComponent<TestDrop>()->broken);
+    EXPECT_EQ(StandaloneGame::xp, StandaloneGame::propRewardXp) << "the ball earns experience";
+    EXPECT_EQ(StandaloneGame::currentPoints, StandaloneGame::propKillGold);
+    EXPECT_TRUE(attacker->powerups.empty()) << "a prop is no drop";
+
+    StandaloneGame::propCoinChance = 1.f;  // never pays
+    Ball(attacker)->Hit(prop());
+    EXPECT_EQ(StandaloneGame::xp, 2 * StandaloneGame::propRewardXp);
+    EXPECT_EQ(StandaloneGame::currentPoints, StandaloneGame::propKillGold);
+
+    StandaloneGame::propCoinChance = 0.f;
+    Collider* byBot = prop();
+    Ball(victim)->Hit(byBot);
+    EXPECT_TRUE(byBot->gameObject()->GetComponent<TestDrop>()->broken) << "a bot's ball breaks it too";
+    EXPECT_EQ(StandaloneGame::xp, 2 * StandaloneGame::propRewardXp) << "but earns nothing";
+    EXPECT_EQ(StandaloneGame::currentPoints, StandaloneGame::propKillGold);
+}
+
+TEST_F(HitRule, EnabledBallsAreListedInTheArena) {
+    world->Run(1);
+    PlayedMapObject* played = world->arena()->playedMap.get();
+    ASSERT_NE(played, nullptr);
+    auto listed = [&](CarBase* car) {
+        Collider* c = Ball(car)->thisCollider;
+        return std::count_if(played->allBowlers.begin(), played->allBowlers.end(),
+                             [c](const Ref<Collider>& r) { return r.get() == c; });
+    };
+    EXPECT_EQ(listed(attacker), 1);
+    EXPECT_EQ(listed(victim), 1);
+    Bowler* ball = Ball(victim);
+    ball->SetEnabled(false);
+    EXPECT_EQ(listed(victim), 0);
+    ball->SetEnabled(true);
+    EXPECT_EQ(listed(victim), 1);
+    // Without an arena, enabling and disabling a ball does nothing.
+    world->maps->loadedMap.reset();
+    ball->SetEnabled(false);
+    ball->SetEnabled(true);
 }
 
 TEST_F(HitRule, AVictimDownToOneLinkKeepsItAndIsStillDestroyed) {
