@@ -57,6 +57,7 @@ void MainMenuScreen::Update() {
     AnimateUI::Update();
     GameManager* gm = GM();
     if (!gm) return;
+    if (GameObject* button = boostButton.get()) button->SetActive(gm->boostButtonOpen);
     if (Label* b = boostLabel.get()) {
         const int cost = VarnexManager::Instance ? VarnexManager::Instance->boosterCost : 1000;
         // Compare first: the earliest date minus now does not fit the clock's count.
