@@ -9,6 +9,8 @@
 #include "platform/physics.h"
 #include "presentation/background_music.h"
 #include "scenarios/game_world.h"
+#include "vehicles/car_controller.h"
+#include "vehicles/game_link.h"
 
 namespace td {
 namespace {
@@ -194,7 +196,10 @@ TEST(MatchLifecycle, TheFirstMatchInEachControlModeShowsItsTutorial) {
                           {1, true, ControlMode::Tap},
                           {2, true, ControlMode::Swipe}};
     for (const Step& step : steps) {
+        // As the settings screen does: stored, and handed to the player's controller.
         Data::Set("ControlMode", step.storedMode);
+        if (CarController* c = game_link::PlayerController())
+            c->controlMode = static_cast<ControlMode>(step.storedMode);
         ASSERT_TRUE(world.Play());
         EXPECT_EQ(world.flow().tutorialDue, step.due) << step.storedMode;
         EXPECT_EQ(world.flow().tutorialMode, step.mode) << step.storedMode;
