@@ -1,5 +1,6 @@
 #include "content/game_scene.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -14,6 +15,7 @@
 #include "economy/level_reward_manager.h"
 #include "economy/shop_manager.h"
 #include "economy/varnex_manager.h"
+#include "foundation/data.h"
 #include "foundation/utils.h"
 #include "match/destructible.h"
 #include "match/game_manager.h"
@@ -23,10 +25,12 @@
 #include "match/match_flow.h"
 #include "match/powerup_manager.h"
 #include "platform/physics.h"
+#include "ui/joystick_view.h"
 #include "vehicles/bowler_extension.h"
 #include "vehicles/bullet.h"
 #include "vehicles/car_appearance.h"
 #include "vehicles/car_base.h"
+#include "vehicles/car_controller.h"
 #include "vehicles/cars_manager.h"
 #include "vehicles/follow_camera.h"
 #include "vehicles/player_car_driver.h"
@@ -294,6 +298,21 @@ void BuildGameScene(Scene& scene, const GameSceneOptions& options) {
     follow->cameras.emplace_back(camera);
     // The camera keeps its viewing direction: down at the height angle, towards the target.
     cameraObject->transform()->SetRotation(Euler(follow->heightAngle, -90.f - follow->rotation, 0.f));
+
+    // The player's touch controller, made after the camera it casts its ground rays from.
+    const Json& input = Child(match, "controller");
+    GameObject* controllerObject = scene.CreateGameObject("CarController");
+    auto* controller = controllerObject->AddComponent<CarController>();
+    controller->controlMode = static_cast<ControlMode>(std::clamp(Data::GetInt("ControlMode", 1), 0, 2));
+    controller->protectionDistance = Float(input, "protectionDistance", controller->protectionDistance);
+    controller->maxDistance = Float(input, "maxDistance", controller->maxDistance);
+    auto* joystick = controllerObject->AddComponent<JoystickView>();
+    joystick->controller = controller;
+    joystick->baseTint = catalogue::ParseColor(input.value("joystickColor", Json("#ffffff")), Color{});
+    joystick->baseTint.a = Float(input, "joystickAlpha", joystick->baseTint.a);
+    joystick->knobTint = catalogue::ParseColor(input.value("knobColor", Json("#ffffff")), Color{});
+    joystick->knobTint.a = Float(input, "knobAlpha", joystick->knobTint.a);
+    joystick->knobShare = Float(input, "knobShare", joystick->knobShare);
 
     auto* gm = managers->AddComponent<GameManager>();
     const Json& g = Child(match, "gameManager");

@@ -106,6 +106,7 @@ void WireMenu(const Wiring& w, MatchScreens& director) {
     menu->playBtn = w.Get<Button>("PlayButton");
     w.OnClick("PlayButton", [menu] { menu->Play(); });
     menu->boostLabel = w.Get<Label>("BoostButtonLabel");
+    menu->boostButton = w.Object("BoostButton");
     if (GameObject* pips = w.Object("StreakPips"))
         for (Transform* pip : pips->transform()->children()) {
             auto* d = pip->gameObject()->AddComponent<WinstreakDisplayer>();

@@ -48,6 +48,7 @@ struct CarSpec {
           shootingY = 0.1f, deltaShooting = 0.5f;
     Vector3 modelLocation{0.f, 0.02f, 0.f}, modelEuler{0.f};
     float modelScale = 0.9f;
+    Color arrowColor = Color::FromHex(0xffffff);
     float limitX = 45.f, rotationFixSpeed = 90.f;
     float ballScalePerKill = 0.1f, baseBallScale = 1.f, maxBallScale = 1.6f, baseCarScale = 1.f,
           maxCarScale = 2.f, carScaleAgainstBallScale = 0.1f;
@@ -116,6 +117,7 @@ VehicleTemplateNames RegisterVehicleTemplates(const std::string& dataDir, const 
         car.chainsawMount = Vec3(*doc, "chainsawMount", car.chainsawMount);
         car.flagMount = Vec3(*doc, "flagMount", car.flagMount);
         car.nameTag = Vec3(*doc, "nameTag", car.nameTag);
+        car.arrowColor = Colour(*doc, "offScreenArrowColor", car.arrowColor);
     }
     if (std::optional<Json> doc = ReadFile(dataDir + "/vehicles/chain.json")) {
         car.links = std::max(1, std::min(64, Int(*doc, "links", car.links)));
@@ -256,6 +258,7 @@ VehicleTemplateNames RegisterVehicleTemplates(const std::string& dataDir, const 
         base->deltaShooting = car.deltaShooting;
         base->centerOfMass = car.centerOfMass;
         base->modelEuler = car.modelEuler;
+        base->overScreenArrowTint = car.arrowColor;
 
         GameObject* modelLocation = scene->CreateGameObject("modelLocation", root.transform());
         modelLocation->transform()->SetLocalPosition(car.modelLocation);

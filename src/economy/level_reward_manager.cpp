@@ -82,7 +82,7 @@ void LevelReward::Claim() const {
             if (LevelRewardManager::addTalons)
                 LevelRewardManager::addTalons(number);
             else
-                Data::Set("Talons", Data::GetInt("Talons", 0) + number);
+                Data::Set("GatchaTalons", Data::GetInt("GatchaTalons", 0) + number);
             break;
     }
 }
@@ -109,6 +109,10 @@ void LevelRewardManager::UpdateDisplay(int level) {
     coinAmount = next ? next->AmountText() : "";
     currentLevelTop = std::to_string(level) + "\n<size=40%>LEVEL";
     nextLevelTop = std::to_string(level + 1) + "\n<size=40%>LEVEL";
+}
+
+void LevelRewardManager::Update() {
+    if (GameManager* gm = GameManager::Instance) UpdateDisplay(gm->currentPlayerLevel);
 }
 
 bool LevelRewardManager::Load(const std::string& path) {

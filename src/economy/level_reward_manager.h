@@ -39,8 +39,11 @@ class LevelRewardManager : public SingletonComponent<LevelRewardManager> {
 
     bool Load(const std::string& path);
     void Awake() override { RegisterInstance(); }
+    // The display follows the player's level every frame.
+    void Update() override;
 
-    // Chest keys are held by the chest; it installs this. Until then keys go to "Talons".
+    // Chest keys are held by the chest; it installs this. Until then keys go straight to the chest's
+    // stored count, "GatchaTalons".
     static inline void (*addTalons)(int count) = nullptr;
 };
 

@@ -37,20 +37,6 @@ bool Destructible::Destruct(bool) {
     return true;
 }
 
-bool Destructible::BrokenBy(CarBase* car, bool byBall, const Vector3& at) {
-    if (byBall && !Playing()) return false;
-    if (!Destruct(false)) return false;
-    GameManager* gm = GameManager::Instance;
-    if (car && car->isPlayer && gm) {
-        if (byBall) gm->AddXp(rewardXp);
-        if (Random::value() > coinChance) {
-            gm->AddCoins(RemoteValues::PropKillGold());
-            CombatFeedback::SpawnCoinEffect(RemoteValues::PropKillGold(), at);
-        }
-    }
-    return true;
-}
-
 // Supply packages.
 void Drop::Awake() {
     if (!rigidBody) rigidBody = gameObject()->GetComponent<Rigidbody>();
@@ -123,12 +109,6 @@ bool Drop::Destruct(bool) {
     if (DropSpawner* s = spawner.get()) s->canSpawn = true;
     if (GameObject* f = flare.get()) Destroy(f);
     Destroy(gameObject());
-    return true;
-}
-
-bool Drop::BrokenBy(CarBase* car) {
-    if (!Destruct(false)) return false;
-    if (car) car->ApplyRandomPowerup();
     return true;
 }
 

@@ -28,10 +28,6 @@ class Destructible : public Component, public IDestructible {
     // same step breaks nothing).
     bool Destruct(bool force) override;
     bool CheckDestroyed() override { return isDestroyed; }
-
-    // The contact rules: a ball or a car body broke this prop; pays the player under the coin draw.
-    // Returns whether this call broke it.
-    bool BrokenBy(CarBase* car, bool byBall, const Vector3& at);
 };
 
 class Drop : public Component, public IDestructible {
@@ -59,8 +55,6 @@ class Drop : public Component, public IDestructible {
     bool Destruct(bool force) override;
     bool CheckDestroyed() override { return false; }
     bool IsBroken() const { return destroyed; }
-    // A car (by ball or body) broke the package: the car gets a random basic powerup, once.
-    bool BrokenBy(CarBase* car);
 
     void Awake() override;
     void FixedUpdate() override;

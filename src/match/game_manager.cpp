@@ -11,6 +11,7 @@
 #include "match/match_events.h"
 #include "match/match_flow.h"
 #include "match/powerup_manager.h"
+#include "presentation/audio_manager.h"
 #include "vehicles/car_base.h"
 #include "vehicles/cars_manager.h"
 #include "vehicles/follow_camera.h"
@@ -217,11 +218,33 @@ void GameManager::HandleBoost(float unscaledDelta) {
     boostButtonOpen = ready && (!VarnexManager::IsOn() || totalPoints >= cost);
 }
 
+void GameManager::StartCountingSound() {
+    if (countingSound_) return;
+    countingSound_ = true;
+    AudioManager::PlaySfx(nullptr, "coinsCountingStart", true);
+    AudioSource* loop = AudioManager::PlayEditableSfx("coinsCountingLoop");
+    if (!loop) return;  // no such sound: the counter counts silently
+    auto* fade = loop->gameObject()->AddComponent<SfxCoinsFade>();
+    fade->source = loop;
+    fade->gameMgr = true;
+    fade->playing = true;
+    countingFade_ = fade;
+}
+
+void GameManager::StopCountingSound() {
+    if (!countingSound_) return;
+    countingSound_ = false;
+    if (SfxCoinsFade* fade = countingFade_.get()) fade->playing = false;  // fades out and goes
+    countingFade_.reset();
+}
+
 void GameManager::UpdateCoinCounter(float delta) {
     if (totalDisplayedPoints == totalPoints) {
         coinCounterCarry = 0.f;
+        StopCountingSound();
         return;
     }
+    if (totalDisplayedPoints < totalPoints) StartCountingSound();
     // Fractions add up across frames: at 60 frames a second one frame's share of 20 coins is 0.33.
     coinCounterCarry += std::max(0.f, delta) * static_cast<float>(coinsIncreasePerSecond);
     const int step = static_cast<int>(coinCounterCarry);

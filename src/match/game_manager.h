@@ -12,6 +12,7 @@
 #include "match/match.h"
 #include "match/powerup_type.h"
 #include "platform/engine.h"
+#include "presentation/sfx_coins_fade.h"
 #include "vehicles/ai_car_driver.h"
 
 namespace td {
@@ -115,6 +116,15 @@ class GameManager : public SingletonComponent<GameManager> {
     void Update() override;
     void OnDestroy() override;
 
+  private:
+    // The counting sound of the coin counter: "coinsCountingStart" once, then a loop until it shows the
+    // balance.
+    void StartCountingSound();
+    void StopCountingSound();
+    bool countingSound_ = false;
+    Ref<SfxCoinsFade> countingFade_;
+
+  public:
     // Called after an arena is placed, so the content can add what the match needs to it (the drop
     // spawner, the hazards below the ground).
     static inline std::function<void(LoadedMapObject& arena)> onArenaPlaced;

@@ -5,14 +5,19 @@
 #include "economy/leaderboard_manager.h"
 #include "economy/shop_manager.h"
 #include "economy/varnex_manager.h"
+#include "foundation/utils.h"
 #include "match/destructible.h"
 #include "match/game_manager.h"
 #include "match/kill_zone.h"
 #include "match/match_events.h"
 #include "match/powerup_manager.h"
 #include "match/remote_values.h"
+#include "presentation/audio_manager.h"
+#include "presentation/background_music.h"
 #include "vehicles/car_base.h"
+#include "vehicles/car_controller.h"
 #include "vehicles/cars_manager.h"
+#include "vehicles/game_link.h"
 
 namespace td {
 
@@ -34,10 +39,37 @@ namespace {
 GameManager* GM() {
     return GameManager::Instance;
 }
+
+// The music steps back for a match-end sound and returns to full volume a little later.
+void DuckMusicFor(float seconds) {
+    if (BackgroundMusic* music = BackgroundMusic::Instance) music->SetVolume(0.3f);
+    Utils::SetTimeout(
+        [] {
+            if (BackgroundMusic* music = BackgroundMusic::Instance) music->SetVolume(1.f);
+        },
+        seconds);
+}
 }  // namespace
 
 void MatchFlow::Awake() {
     RegisterInstance();
+}
+
+ControlMode MatchFlow::CurrentControlMode() {
+    if (CarController* controller = game_link::PlayerController()) return controller->controlMode;
+    return static_cast<ControlMode>(std::clamp(Data::GetInt("ControlMode", 1), 0, 2));
+}
+
+const char* MatchFlow::ControlModeName(ControlMode mode) {
+    switch (mode) {
+        case ControlMode::Joystick:
+            return "Joystick";
+        case ControlMode::Tap:
+            return "Tap";
+        case ControlMode::Swipe:
+            return "Swipe";
+    }
+    return "Tap";
 }
 
 bool MatchFlow::IsOpen(Dialog d) const {
@@ -116,11 +148,18 @@ bool MatchFlow::PressPlay() {
     gm->AssertSelectedAvalible();
     gm->SetPlayCount(gm->playCount() + 1);
     gm->gameTime = static_cast<float>(RemoteValues::RoundTime());
-    // The first-match mark of the control mode; the tutorial pages themselves belong to the window.
-    if (Data::GetInt("TutorialMatches_Tap", 0) == 0) Data::Set("TutorialMatches_Tap", 1);
+    // The first match in a control mode shows that mode's tutorial; the screen draws the hand.
+    tutorialMode = CurrentControlMode();
+    const std::string tutorialKey = std::string("TutorialMatches_") + ControlModeName(tutorialMode);
+    tutorialDue = Data::GetInt(tutorialKey, 0) == 0;
+    if (tutorialDue) Data::Set(tutorialKey, 1);
     MatchEvents::GameStart();
     gm->currentMatch = std::make_unique<Match>();
     if (!gm->playerCar) {
+        // Cars left from a menu scene that failed half-way go before the next physics step, so the
+        // match starts clean.
+        for (CarBase* old : gm->gameObject()->scene()->FindObjectsOfType<CarBase>(true))
+            old->Erase();
         if (CarBase* car = CarsManager::Instance ? CarsManager::Instance->SpawnCar(true) : nullptr) {
             car->isPlayer = true;
             gm->playerCar = car;
@@ -134,6 +173,7 @@ bool MatchFlow::PressPlay() {
     endReason = EndReason::None;
     coinsMultiplied = false;
     lastBankedCoins = 0;
+    reviveAdRunning = false;
     ++matchSerial_;
     gm->state = GameState::Playing;
     if (KillZone* zone = KillZone::Instance) zone->OnStart();
@@ -202,6 +242,8 @@ void MatchFlow::OnPlayerDeath() {
         std::remove_if(dialogs.begin(), dialogs.end(),
                        [](Dialog d) { return d == Dialog::PowerupOffer || d == Dialog::LeaveMatch; }),
         dialogs.end());
+    DuckMusicFor(3.5f);
+    AudioManager::PlaySfx(nullptr, "gameLostTimer", true);
     const bool locked =
         gm->currentMatch->hasPlayerUsedRespawn || gm->timeLeft <= gm->gameTime * gm->respawnLockMult;
     const int cost = VarnexManager::Instance ? VarnexManager::Instance->reviveCost : 50;
@@ -237,10 +279,14 @@ bool MatchFlow::AcceptRevive() {
     GameManager* gm = GM();
     if (!gm || !gm->currentMatch || !IsOpen(Dialog::Revive)) return false;
     gm->currentMatch->hasPlayerUsedRespawn = true;
-    auto after = [](bool result) {
+    auto after = [serial = matchSerial_](bool result) {
         MatchFlow* flow = MatchFlow::Instance;
         GameManager* g = GameManager::Instance;
         if (!flow || !g) return;
+        flow->reviveAdRunning = false;
+        // An answer that arrives after the match is over, or once the player is no longer down, revives
+        // nobody.
+        if (serial != flow->matchSerial_ || g->state != GameState::Dead || !g->currentMatch) return;
         if (!result) {
             flow->CloseRevive();
             return;
@@ -263,7 +309,9 @@ bool MatchFlow::AcceptRevive() {
         return true;
     }
     reviveTimerRunning = false;
+    reviveAdRunning = true;
     if (!RewardedVideo::Show("play_revive", after)) {
+        reviveAdRunning = false;
         reviveTimerRunning = true;  // no video: the countdown goes on
         return false;
     }
@@ -283,6 +331,8 @@ void MatchFlow::DeclineRevive() {
 }
 
 void MatchFlow::CloseRevive() {
+    // While the revive video plays, the offer waits for its answer.
+    if (reviveAdRunning) return;
     CloseDialog(Dialog::Revive);
     reviveTimerRunning = false;
     GameManager* gm = GM();
@@ -303,13 +353,13 @@ void MatchFlow::TickClock(float dt) {
         return;
     }
     if (gm->timeLeft < gm->gameTime * 0.975f) {
-        bool anyBot = false, botAlive = false;
+        // With no bot at all the player is the last car too.
+        bool botAlive = false;
         for (auto& p : gm->currentMatch->players) {
             if (p->isPlayer) continue;
-            anyBot = true;
             if (CarBase* car = p->car.get(); car && car->gameObject()->activeSelf()) botAlive = true;
         }
-        if (anyBot && !botAlive) EndMatch(EndReason::LastCar);
+        if (!botAlive) EndMatch(EndReason::LastCar);
     }
 }
 
@@ -318,6 +368,8 @@ void MatchFlow::EndMatch(EndReason reason) {
     if (!gm) return;
     gm->state = GameState::MatchEnd;
     endReason = reason;
+    DuckMusicFor(3.f);
+    AudioManager::PlaySfx(nullptr, "gameWon", true);
     StartCoroutine(VictoryAfterDelay());
 }
 
@@ -400,6 +452,7 @@ void MatchFlow::FinishCoinOverlay(bool won, int place, int coins, bool) {
     });
     hudOpen = false;
     lastBankedCoins = coins;
+    reviveAdRunning = false;
     ++matchSerial_;  // routines of the finished match stop acting
     // The main menu opens: it releases the finished match.
     menuOpen = true;

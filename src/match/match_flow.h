@@ -7,6 +7,7 @@
 
 #include "match/powerup_type.h"
 #include "platform/engine.h"
+#include "vehicles/control_mode.h"
 
 namespace td {
 
@@ -50,12 +51,21 @@ class MatchFlow : public SingletonComponent<MatchFlow> {
     int lastBankedCoins = 0;
     float reviveTime = 0.f;
     bool reviveTimerRunning = false;
+    // A revive video is on screen: the offer neither counts down nor closes until its answer arrives.
+    bool reviveAdRunning = false;
+    // Set by the play action when this is the first match in the player's control mode: the screen
+    // shows that mode's tutorial hand.
+    bool tutorialDue = false;
+    ControlMode tutorialMode = ControlMode::Tap;
     bool levelResetWatched = false;
     float playLockUntil = 0.f;
     // Messages the centre-screen strip would show, newest last (kept short).
     std::vector<std::string> messages;
 
     bool IsOpen(Dialog d) const;
+    // The player's control mode: the input controller's, else the stored setting.
+    static ControlMode CurrentControlMode();
+    static const char* ControlModeName(ControlMode mode);
     Dialog* Top();
 
     // Main menu.

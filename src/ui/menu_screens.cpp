@@ -35,24 +35,18 @@ void MainMenuScreen::OnDestroy() {
 void MainMenuScreen::Play() {
     MatchFlow* flow = MatchFlow::Instance;
     if (!flow || !flow->CanPlay()) return;
-    const int mode = Data::GetInt("ControlMode", 1);
-    const std::string key = mode == 0   ? "TutorialMatches_Joystick"
-                            : mode == 2 ? "TutorialMatches_Swipe"
-                                        : "TutorialMatches_Tap";
-    const bool firstMatch = Data::GetInt(key, 0) == 0;
     if (SettingsView* settings = SettingsView::Instance; settings && settings->isOpen()) settings->CloseUI();
     const auto started = std::chrono::steady_clock::now();
     if (!flow->PressPlay()) return;
     playPressedAt = std::chrono::duration<double>(started.time_since_epoch()).count();
-    if (firstMatch) {
-        Data::Set(key, 1);
+    // The play action marked the first match in this control mode; the hand shows it how to steer.
+    if (flow->tutorialDue)
         if (Tutorial* t = Tutorial::Instance) {
-            if (mode == 0)
+            if (flow->tutorialMode == ControlMode::Joystick)
                 t->OpenJoystick();
             else
                 t->OpenTap();
         }
-    }
 }
 
 void MainMenuScreen::Boost() {
@@ -63,6 +57,7 @@ void MainMenuScreen::Update() {
     AnimateUI::Update();
     GameManager* gm = GM();
     if (!gm) return;
+    if (GameObject* button = boostButton.get()) button->SetActive(gm->boostButtonOpen);
     if (Label* b = boostLabel.get()) {
         const int cost = VarnexManager::Instance ? VarnexManager::Instance->boosterCost : 1000;
         // Compare first: the earliest date minus now does not fit the clock's count.

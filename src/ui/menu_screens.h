@@ -17,6 +17,8 @@ class MainMenuScreen : public AnimateUI {
     Ref<Label> nickNameMenu, coinsAmount, levelText, globalKills, streakText;
     Ref<Button> playBtn;
     Ref<Label> boostLabel;
+    // Shown while the game manager offers the boost or one runs.
+    Ref<GameObject> boostButton;
     // When a match started: the time from the tap to the match's first frame is logged.
     double playPressedAt = -1.0;
 

@@ -6,11 +6,13 @@
 #include "match/maps_manager.h"
 #include "match/powerup_type.h"
 #include "platform/physics.h"
+#include "platform/render.h"
 #include "vehicles/bowler.h"
 #include "vehicles/car_controller.h"
 #include "vehicles/car_scaler.h"
 #include "vehicles/combat_feedback.h"
 #include "vehicles/game_link.h"
+#include "vehicles/off_screen_arrow.h"
 
 namespace td {
 
@@ -183,6 +185,23 @@ void CarBase::SetShieldActive(bool on) {
             return;
         }
     ApplyPowerup(*entry);
+}
+
+void CarBase::LateUpdate() {
+    DrawOffScreenArrow();
+}
+
+bool CarBase::DrawOffScreenArrow() const {
+    if (!isMoving() || isDestroyed) return false;
+    Camera* cam = Camera::main();
+    if (!cam) return false;
+    const std::optional<OffScreenArrow> arrow = OffScreenArrow::For(
+        cam->WorldToViewportPoint(transform()->position()), Screen::width(), Screen::height());
+    if (!arrow) return false;
+    // The angle is measured with rows running down; the sprite turns counter-clockwise as seen.
+    Draw2D::SpriteAt(Draw2D::Sprite::Arrow, arrow->anchor, arrow->halfSize, -arrow->angleDegrees,
+                     overScreenArrowTint, 100);
+    return true;
 }
 
 bool CarBase::Destruct(bool force) {

@@ -52,6 +52,7 @@ class CarBase : public Component, public IDestructible {
     Ref<GameObject> lastModel;
     Vector3 modelEuler{0.f};
     std::string overScreenArrow = "arrow";
+    Color overScreenArrowTint{1.f, 1.f, 1.f, 1.f};
     bool isDestroyed = false;
     float jumpTime = 0.f;
     float timeOutsideZone = 0.f;
@@ -101,8 +102,13 @@ class CarBase : public Component, public IDestructible {
     void Awake() override;
     void Update() override;
     void FixedUpdate() override;
+    void LateUpdate() override;
     void OnCollisionEnter(const Collision& collision) override;
     void OnTriggerEnter(Collider* other) override;
+
+    // While playing, a car the main camera does not see is marked by an arrow at the screen edge that
+    // points towards it. True when the arrow was drawn.
+    bool DrawOffScreenArrow() const;
 
     // Levelling of one Euler angle (pitch or roll) over one step: decays by 0.05 per second plus a
     // constant 120 degrees per second, then snaps to level.

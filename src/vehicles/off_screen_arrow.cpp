@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "platform/render.h"
+
 namespace td {
 
 bool OffScreenArrow::IsSeen(const Vector3& viewportPoint, float vScale) {
@@ -10,17 +12,9 @@ bool OffScreenArrow::IsSeen(const Vector3& viewportPoint, float vScale) {
 }
 
 std::optional<OffScreenArrow> OffScreenArrow::For(const Vector3& viewportPoint, int width, int height) {
-    if (IsSeen(viewportPoint)) return std::nullopt;
-    Vector2 v = (Vector2(viewportPoint.x, viewportPoint.y) - Vector2(0.5f)) * 2.f;
-    const float m = std::max(std::fabs(v.x), std::fabs(v.y));
-    if (!(m > 0.f)) return std::nullopt;
-    v /= m;
-    const float halfW = static_cast<float>(width / 2), halfH = static_cast<float>(height / 2);
-    OffScreenArrow a;
-    a.anchor = Vector2(halfW, halfH) + Vector2(v.x * halfW, -v.y * halfH) * 0.95f;
-    a.halfSize = static_cast<float>(width + height) / 100.f;
-    a.angleDegrees = std::atan2(-v.y * static_cast<float>(height), v.x * static_cast<float>(width)) * Rad2Deg;
-    return a;
+    const ScreenMarker m = ScreenMarker::ForViewport(viewportPoint, width, height);
+    if (m.seen) return std::nullopt;
+    return OffScreenArrow{m.anchor, m.halfSize, m.degrees};
 }
 
 }  // namespace td

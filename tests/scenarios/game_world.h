@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "app/audio_setup.h"
 #include "app/persistence_setup.h"
 #include "app/remote_config_setup.h"
 #include "app/simulate_command.h"
@@ -22,6 +23,7 @@
 #include "match/match_events.h"
 #include "match/match_flow.h"
 #include "platform/engine.h"
+#include "platform/headless/headless_audio.h"
 #include "platform/input.h"
 #include "platform/physics.h"
 #include "services/analytics_manager.h"
@@ -57,6 +59,7 @@ struct WorldOptions {
     int bots = 8;
     bool varnex = true;
     bool autopilot = false;
+    bool audio = false;              // the headless sound device, which records what was played
     std::string remoteConfigFile{};  // empty: the service cannot be reached
     std::string dataDir{};           // empty: a fresh temporary folder
 };
@@ -102,6 +105,7 @@ struct GameWorld {
         sceneOptions.varnexEdition = options.varnex;
         sceneOptions.botsCount = options.bots;
         BuildGameScene(*scene, sceneOptions);
+        if (options.audio) SetUpAudio(*scene, true, DefaultContentDir());
         Match::playerDriverFactory = nullptr;
         if (options.autopilot)
             Match::playerDriverFactory = [](CarBase* car) -> std::unique_ptr<CarDriver> {
@@ -129,8 +133,15 @@ struct GameWorld {
         Templates::Clear();
         Utils::ClearTimeouts();
         RemoteConfig::ResetStatics();
+        if (options.audio) {
+            Audio::Bind(nullptr);
+            Haptics::Bind(nullptr);
+        }
         CloseStores();
     }
+
+    // What the headless sound device heard (only with the audio option).
+    HeadlessAudio* sound() const { return dynamic_cast<HeadlessAudio*>(&Audio::backend()); }
 
     GameManager& gm() const { return *GameManager::Instance; }
     MatchFlow& flow() const { return *MatchFlow::Instance; }

@@ -7,7 +7,10 @@
 #include "match/maps_manager.h"
 #include "match/powerup_manager.h"
 #include "platform/physics.h"
+#include "presentation/background_music.h"
 #include "scenarios/game_world.h"
+#include "vehicles/car_controller.h"
+#include "vehicles/game_link.h"
 
 namespace td {
 namespace {
@@ -80,6 +83,31 @@ TEST(MatchLifecycle, EveryBotDownEarlyEndsOnlyAfterTheFirstFortieth) {
     EXPECT_GT(world.gm().timeLeft, gameTime * 0.975f - 0.05f) << "it ends on the first frame allowed";
 }
 
+TEST(MatchLifecycle, WithoutBotsThePlayerIsTheLastCar) {
+    GameWorld world({.bots = 0});
+    ASSERT_TRUE(world.Play());
+    const float gameTime = world.gm().gameTime;
+    world.RunUntil([&] { return world.gm().state != GameState::Playing; }, 500);
+    EXPECT_EQ(world.gm().state, GameState::MatchEnd);
+    EXPECT_EQ(world.flow().endReason, EndReason::LastCar);
+    EXPECT_GT(world.gm().timeLeft, gameTime * 0.975f - 0.05f);
+}
+
+TEST(MatchLifecycle, TheMatchEndSoundsAndTheMusicStepsBack) {
+    GameWorld world({.bots = 1, .audio = true});
+    ASSERT_NE(world.sound(), nullptr);
+    ASSERT_NE(BackgroundMusic::Instance, nullptr);
+    ASSERT_TRUE(world.Play());
+    world.Run(5);
+    world.gm().timeLeft = 0.05f;
+    world.RunUntil([&] { return world.gm().state == GameState::MatchEnd; }, 50);
+    ASSERT_EQ(world.gm().state, GameState::MatchEnd);
+    EXPECT_EQ(world.sound()->CountOneShots("gameWon"), 1);
+    EXPECT_FLOAT_EQ(BackgroundMusic::Instance->targetVolume(), 0.3f);
+    world.RunSeconds(3.1);
+    EXPECT_FLOAT_EQ(BackgroundMusic::Instance->targetVolume(), 1.f) << "full volume three seconds later";
+}
+
 TEST(MatchLifecycle, ReviveIsOfferedOnceAndNotLate) {
     GameWorld world({.bots = 2});
     world.gm().totalPoints = 500;  // the Varnex edition pays revives with coins
@@ -119,6 +147,72 @@ TEST(MatchLifecycle, StandardEditionOffersTheReviveButHasNoVideoYet) {
     world.RunSeconds(5.1);
     EXPECT_FALSE(world.flow().IsOpen(Dialog::Revive)) << "the decision countdown ran out";
     EXPECT_TRUE(world.flow().IsOpen(Dialog::Defeat));
+}
+
+TEST(MatchLifecycle, TheReviveOfferWaitsForTheVideosAnswer) {
+    for (const bool earned : {true, false}) {
+        GameWorld world({.bots = 2, .varnex = false});
+        // A video that answers later, like a real one.
+        std::function<void(bool)> pending;
+        RewardedVideo::isAvailable = [] { return true; };
+        RewardedVideo::show = [&](const std::string& placement, std::function<void(bool)> done) {
+            EXPECT_EQ(placement, "play_revive");
+            pending = std::move(done);
+        };
+        ASSERT_TRUE(world.Play());
+        world.Run(10);
+        world.playerCar()->Destruct(true);
+        world.RunSeconds(2.1);
+        ASSERT_TRUE(world.flow().IsOpen(Dialog::Revive));
+        ASSERT_TRUE(world.flow().AcceptRevive());
+        world.RunSeconds(6);
+        world.flow().DeclineRevive();  // back pressed while the video plays
+        EXPECT_TRUE(world.flow().IsOpen(Dialog::Revive)) << "neither the countdown nor back ends the offer";
+        EXPECT_FALSE(world.flow().IsOpen(Dialog::Defeat));
+        ASSERT_TRUE(pending);
+        pending(earned);
+        if (earned) {
+            EXPECT_EQ(world.gm().state, GameState::Idle);
+            EXPECT_TRUE(world.playerCar()->gameObject()->activeSelf());
+            world.RunSeconds(3.1);
+            EXPECT_EQ(world.gm().state, GameState::Playing);
+        } else {
+            EXPECT_EQ(world.gm().state, GameState::Dead);
+            EXPECT_TRUE(world.flow().IsOpen(Dialog::Defeat));
+        }
+    }
+}
+
+TEST(MatchLifecycle, TheFirstMatchInEachControlModeShowsItsTutorial) {
+    GameWorld world({.bots = 1});
+    struct Step {
+        int storedMode;
+        bool due;
+        ControlMode mode;
+    };
+    // Joystick first, again, then tap, then the swipe mode a stored value can still hold.
+    const Step steps[] = {{0, true, ControlMode::Joystick},
+                          {0, false, ControlMode::Joystick},
+                          {1, true, ControlMode::Tap},
+                          {2, true, ControlMode::Swipe}};
+    for (const Step& step : steps) {
+        // As the settings screen does: stored, and handed to the player's controller.
+        Data::Set("ControlMode", step.storedMode);
+        if (CarController* c = game_link::PlayerController())
+            c->controlMode = static_cast<ControlMode>(step.storedMode);
+        ASSERT_TRUE(world.Play());
+        EXPECT_EQ(world.flow().tutorialDue, step.due) << step.storedMode;
+        EXPECT_EQ(world.flow().tutorialMode, step.mode) << step.storedMode;
+        EXPECT_EQ(Data::GetInt(std::string("TutorialMatches_") + MatchFlow::ControlModeName(step.mode), 0),
+                  1);
+        if (step.storedMode == 0) {
+            EXPECT_EQ(Data::GetInt("TutorialMatches_Tap", 0), 0) << "a joystick match leaves the tap mark";
+        }
+        world.flow().PressBack();
+        world.flow().BackToMenu();
+        while (world.AnswerTop()) {
+        }
+    }
 }
 
 TEST(MatchLifecycle, NoReviveWithLessThanAQuarterOfTheTimeLeft) {

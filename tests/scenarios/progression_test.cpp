@@ -105,6 +105,52 @@ TEST(Progression, CoinBoostForCoinsAndItsCooldown) {
     world.gm().ActivateBoost();
     EXPECT_FLOAT_EQ(world.gm().boostActiveTime, 10.f);
     EXPECT_EQ(world.gm().totalPoints, 2000);
+    EXPECT_EQ(GameManager::FormatBoostTime(65.9f), "1:05");
+    EXPECT_EQ(GameManager::FormatBoostTime(245.f), "4:05");
+}
+
+TEST(Progression, TheCoinCounterCountsWithItsSound) {
+    GameWorld world({.bots = 1, .audio = true});
+    ASSERT_NE(world.sound(), nullptr);
+    world.gm().AddFinalCoins(30, "chest");
+    EXPECT_EQ(world.gm().totalDisplayedPoints, 0);
+    world.Run(2);
+    EXPECT_EQ(world.sound()->CountOneShots("coinsCountingStart"), 1);
+    EXPECT_EQ(world.sound()->loopCount(), 1u) << "the counting loop runs";
+    world.RunSeconds(2);
+    EXPECT_EQ(world.gm().totalDisplayedPoints, 30);
+    EXPECT_EQ(world.sound()->CountOneShots("coinsCountingStart"), 1) << "started once";
+    world.RunSeconds(1);
+    EXPECT_EQ(world.sound()->loopCount(), 0u) << "the loop faded out once the counter caught up";
+}
+
+TEST(Progression, LevelRewardTableBeyondItsEndAndTheLevelDisplay) {
+    GameWorld world({.bots = 1});
+    LevelRewardManager& rewards = *LevelRewardManager::Instance;
+    // Ten entries; the last pays two chest keys and asks for a streak of 6.
+    rewards.rewards.assign(9, LevelReward{2, LevelReward::RewardType::COINS, "coins", 150});
+    rewards.rewards.push_back(LevelReward{6, LevelReward::RewardType::TALONS, "keys", 2});
+    world.gm().currentPlayerLevel = 11;
+    EXPECT_EQ(world.gm().WinStreakForLevel(), 6);
+    world.gm().LevelUp();
+    EXPECT_EQ(world.gm().currentPlayerLevel, 12);
+    EXPECT_EQ(Data::GetInt("GatchaTalons", 0), 2) << "level 12 grants the last entry: two keys for the chest";
+    EXPECT_EQ(world.gm().WinStreakForLevel(), 6) << "level 13 asks for the last entry's streak";
+    world.Run(1);
+    EXPECT_EQ(rewards.currentLevelTop, "12\n<size=40%>LEVEL");
+    EXPECT_EQ(rewards.nextLevelTop, "13\n<size=40%>LEVEL");
+    EXPECT_EQ(rewards.rewardImage, "keys");
+    EXPECT_EQ(rewards.coinAmount, "2");
+
+    struct Amount {
+        LevelReward::RewardType type;
+        int number;
+        const char* shown;
+    };
+    for (const Amount& a :
+         {Amount{LevelReward::RewardType::COINS, 1, ""}, Amount{LevelReward::RewardType::COINS, 150, "150"},
+          Amount{LevelReward::RewardType::TALONS, 2, "2"}, Amount{LevelReward::RewardType::CAR, 5, ""}})
+        EXPECT_EQ((LevelReward{3, a.type, "", a.number}.AmountText()), a.shown) << a.number;
 }
 
 TEST(Progression, BadLevelRewardIsLoggedAndTheLevelUpGoesOn) {

@@ -436,17 +436,25 @@ TEST(MainMenu, BoostDoublesCoinsForAWhileThenWaits) {
     Screens s;
     s.world.gm().totalPoints = 1000;
     s.world.RunUntil([&] { return s.world.flow().CanPlay(); }, 500);
+    EXPECT_FALSE(s.Shown("BoostButton")) << "offered only once three matches have started";
+    s.world.gm().SetPlayCount(3);
+    s.world.Run(2);
+    ASSERT_TRUE(s.Shown("BoostButton"));
     EXPECT_EQ(s.Text("BoostButtonLabel"), "x2 COINS <sprite=0> 1000");
     ASSERT_TRUE(s.Click("BoostButton"));
     s.world.Run(2);
     EXPECT_EQ(s.world.gm().totalPoints, 0);
     EXPECT_TRUE(s.world.gm().IsCashBoosted());
+    EXPECT_TRUE(s.Shown("BoostButton")) << "the running boost shows its time";
     EXPECT_EQ(s.Text("BoostButtonLabel").substr(0, 3), "x2 ");
     s.world.gm().boostActiveTime = 0.f;
-    s.world.Run(1);
-    EXPECT_EQ(s.Text("BoostButtonLabel").substr(0, 6), "x2 in ");
-    ASSERT_TRUE(s.Click("BoostButton"));
+    s.world.gm().totalPoints = 1000;
     s.world.Run(2);
+    EXPECT_FALSE(s.Shown("BoostButton")) << "hidden until the boost can start again";
+    // A press that still arrives (the button was just hidden) only explains itself.
+    s.world.gm().ActivateBoost();
+    s.world.Run(2);
+    EXPECT_EQ(s.world.gm().totalPoints, 1000);
     EXPECT_TRUE(s.Shown("InfoScreen"));
     EXPECT_EQ(s.Text("InfoText"), "How did you even click this?");
 }

@@ -2,6 +2,8 @@
 // name tag's countdown, the off-screen arrow and the selection record.
 #include <gtest/gtest.h>
 
+#include "platform/render.h"
+
 #include "vehicles/car_appearance.h"
 #include "vehicles/car_info.h"
 #include "vehicles/game_visuals.h"
@@ -176,6 +178,26 @@ TEST(OffScreenArrow, PointsFromTheCentreTowardsTheCar) {
     ASSERT_TRUE(above);
     EXPECT_NEAR(above->angleDegrees, -90.f, 1e-3f) << "up the screen is negative y in pixels";
     EXPECT_NEAR(above->anchor.y, 360.f - 0.95f * 360.f, 1e-3f);
+}
+
+TEST(OffScreenArrow, ACarOutOfViewIsMarkedOnlyWhilePlaying) {
+    VehicleWorld world;
+    CarBase* car = world.Spawn(false);
+    ASSERT_NE(car, nullptr);
+    // A camera high above the centre looking straight down sees the middle of the arena only.
+    GameObject* cam = world.scene->CreateGameObject("camera");
+    cam->AddComponent<Camera>();
+    cam->transform()->SetPositionAndRotation(Vector3(0.f, 6.f, 0.f), AngleAxis(90.f, vec3::right));
+    world.Place(car, Vector3(0.f, 0.f, 0.5f), IdentityRotation());
+    StandaloneGame::gameState = GameState::Playing;
+    EXPECT_FALSE(car->DrawOffScreenArrow()) << "in view";
+    world.Place(car, Vector3(15.f, 0.f, 0.f), IdentityRotation());
+    Draw2D::Clear();
+    EXPECT_TRUE(car->DrawOffScreenArrow());
+    ASSERT_EQ(Draw2D::Commands().size(), 1u);
+    EXPECT_EQ(Draw2D::Commands()[0].sprite, static_cast<int>(Draw2D::Sprite::Arrow));
+    StandaloneGame::gameState = GameState::Menu;
+    EXPECT_FALSE(car->DrawOffScreenArrow()) << "only while playing";
 }
 
 TEST(Selection, TheSelectionRecordNamesWhatIsChosen) {
