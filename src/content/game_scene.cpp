@@ -321,8 +321,9 @@ void BuildGameScene(Scene& scene, const GameSceneOptions& options) {
     gm->damageDelayTime = Float(g, "damageDelayTime", 500.f);
     gm->chainModVal = Int(g, "chainModVal", 2);
     gm->coinsIncreasePerSecond = Int(g, "coinsIncreasePerSecond", 20);
-    if (auto ai = catalogue::ReadJsonFile(dir + "/ai_settings.json"); ai && (*ai)["aiSettings"].is_array())
-        for (const Json& e : (*ai)["aiSettings"]) {
+    if (auto ai = ReadFile(dir + "/ai_settings.json"))
+        for (const Json& e : Array(*ai, "aiSettings")) {
+            if (!e.is_object()) continue;
             AISettings s;
             s.minLevel = Int(e, "minLevel", 0);
             s.foresight = Float(e, "foresight", s.foresight);

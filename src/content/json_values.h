@@ -36,6 +36,16 @@ inline const Json& Child(const Json& j, const char* key) {
     return empty;
 }
 
+// The array under `key`, or an empty one.
+inline const Json& Array(const Json& j, const char* key) {
+    static const Json empty = Json::array();
+    if (j.is_object()) {
+        auto it = j.find(key);
+        if (it != j.end() && it->is_array()) return *it;
+    }
+    return empty;
+}
+
 inline float Float(const Json& j, const char* key, float fallback) {
     if (!j.is_object()) return fallback;
     auto it = j.find(key);

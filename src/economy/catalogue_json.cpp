@@ -14,7 +14,8 @@ std::optional<nlohmann::json> ReadJsonFile(const std::string& path) {
     std::stringstream text;
     text << in.rdbuf();
     nlohmann::json parsed = nlohmann::json::parse(text.str(), nullptr, false);
-    if (parsed.is_discarded()) {
+    // Every catalogue is an object of named parts; anything else is as unusable as broken text.
+    if (parsed.is_discarded() || !parsed.is_object()) {
         Log::Warning(Str("Catalogue file damaged: ", path));
         return std::nullopt;
     }

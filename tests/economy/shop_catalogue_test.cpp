@@ -212,7 +212,7 @@ TEST_F(ShopFixture, DamagedCatalogueKeepsTheOldListAndSaysSo) {
     EXPECT_EQ(shop->shopFlags[1].colors.size(), 2u);
     EXPECT_EQ(shop->shopAvatars.size(), 1u);
     EXPECT_TRUE(Logged("entry 1 is not an object"));
-    EXPECT_TRUE(Logged("has no \"bowlers\" list"));
+    EXPECT_TRUE(Logged("Catalogue file damaged"));
 }
 
 }  // namespace
