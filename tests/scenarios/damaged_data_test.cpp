@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "content/game_scene.h"
+#include "content/screens_builder.h"
 #include "scenarios/game_world.h"
 
 namespace td {
@@ -36,9 +37,12 @@ struct DataCopy {
     static void Write(const fs::path& file, const std::string& text) { std::ofstream(file) << text; }
 };
 
-// Builds the game, plays a few seconds of a match and comes back: nothing may throw or crash.
+// Builds the game with its screens, plays a few seconds of a match and comes back: nothing may throw
+// or crash.
 void PlayBriefly() {
     GameWorld world({.bots = 3});
+    BuildScreens(*world.scene, DefaultContentDir());
+    world.Run(2);
     if (world.Play()) world.RunSeconds(3.0);
     world.flow().PressBack();
     world.flow().BackToMenu();
