@@ -379,6 +379,7 @@ Routine MatchFlow::VictoryAfterDelay() {
     co_await WaitForSeconds{screenDelay};
     GameManager* gm = GM();
     if (serial != matchSerial_ || !gm || gm->state != GameState::MatchEnd) co_return;
+    Log::Info("Game won!");
     hudOpen = false;
     OpenDialog(Dialog::Victory);
     if (LeaderboardManager* board = LeaderboardManager::Instance; board && gm->currentMatch)
