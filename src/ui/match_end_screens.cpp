@@ -35,7 +35,9 @@ constexpr const char* kNoAds = "No available ads!\nTry later!";
 // Revive offer.
 void GameOverTimerScreen::OpenUI() {
     AnimateUI::OpenUI();
-    if (Label* p = varnexPriceDisplay.get()) p->text = "<sprite=0> " + std::to_string(ReviveCost());
+    // The Varnex edition pays the revive in coins; the standard edition's revive is a video.
+    if (Label* p = varnexPriceDisplay.get())
+        p->text = VarnexManager::IsOn() ? "<sprite=0> " + std::to_string(ReviveCost()) : "REVIVE <sprite=1>";
     if (Label* k = killDisplay.get())
         k->text = "Kills " + std::to_string(GM() && GM()->match() ? GM()->match()->PlayerKills() : 0);
     if (MatchFlow* flow = Flow()) maxTime = flow->reviveMaxTime;

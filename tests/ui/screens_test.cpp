@@ -226,8 +226,9 @@ TEST(ReviveOffer, OpensOnlyWhenItCanBeTaken) {
         s.world.RunSeconds(2.2);
         EXPECT_EQ(s.Shown("ReviveScreen"), c.offered) << c.what;
         EXPECT_EQ(s.Shown("GameOverScreen"), !c.offered) << c.what;
-        if (c.offered && c.varnex) {
-            EXPECT_EQ(s.Text("RevivePrice"), "<sprite=0> 50");
+        if (c.offered) {
+            EXPECT_EQ(s.Text("RevivePrice"), c.varnex ? "<sprite=0> 50" : "REVIVE <sprite=1>")
+                << "coins pay the revive only in the Varnex edition";
         }
     }
 }
