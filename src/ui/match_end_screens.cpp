@@ -264,7 +264,10 @@ void LevelUpDialog::OpenUI() {
     if (Label* l = level.get()) l->text = "New level " + std::to_string(next);
     const LevelReward* reward =
         LevelRewardManager::Instance ? LevelRewardManager::Instance->ForLevel(next) : nullptr;
-    if (Label* a = amount.get()) a->text = reward ? reward->AmountText() : "";
+    // The layout has no reward picture; coins carry the coin sprite so the number reads as coins.
+    std::string shown = reward ? reward->AmountText() : "";
+    if (!shown.empty() && reward->type == LevelReward::RewardType::COINS) shown = "<sprite=0> " + shown;
+    if (Label* a = amount.get()) a->text = shown;
 }
 
 void LevelUpDialog::ClaimLevel() {

@@ -277,6 +277,7 @@ TEST(AfterMatchDialogs, LevelUpAtTheStreakAndTheStreakDialogAfterALoss) {
         s.world.Run(2);
         ASSERT_TRUE(s.Shown("LevelUpDialog"));
         EXPECT_EQ(s.Text("LevelUpLevel"), "New level 2");
+        EXPECT_EQ(s.Text("LevelUpAmount"), "<sprite=0> 100") << "the second level pays 100 coins";
         ASSERT_TRUE(s.Click("ClaimLevelButton"));
         s.world.Run(2);
         EXPECT_EQ(s.world.gm().currentPlayerLevel, 2);
