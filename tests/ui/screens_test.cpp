@@ -397,6 +397,17 @@ TEST(MainMenu, BackOpensTheQuitDialogAndQuitEndsTheGame) {
     ExitWindow::onQuit = {};
 }
 
+TEST(MainMenu, ButtonsClickAudibly) {
+    Screens s({.audio = true});
+    ASSERT_NE(s.world.sound(), nullptr);
+    s.world.sound()->ClearRecord();
+    ASSERT_TRUE(s.Click("SettingsButton"));
+    s.world.Run(30);
+    ASSERT_TRUE(s.Click("SettingsClose"));
+    s.world.Run(2);
+    EXPECT_EQ(s.world.sound()->CountOneShots("menuClick"), 2);
+}
+
 TEST(MainMenu, CoinTotalCountsUpAtAnyFrameRate) {
     Screens s;
     GameManager& gm = s.world.gm();
