@@ -235,6 +235,7 @@ void MatchFlow::BackToMenu() {
 
 // The player's death and the revive offer.
 void MatchFlow::OnPlayerDeath() {
+    AudioManager::PlaySfx(nullptr, "gameLostSfx", true);
     GameManager* gm = GM();
     if (!gm || gm->state != GameState::Dead || !gm->currentMatch) return;
     hudOpen = false;

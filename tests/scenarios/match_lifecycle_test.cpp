@@ -114,6 +114,17 @@ TEST(MatchLifecycle, TheMatchEndSoundsAndTheMusicStepsBack) {
     EXPECT_FLOAT_EQ(BackgroundMusic::Instance->targetVolume(), 1.f) << "full volume three seconds later";
 }
 
+TEST(MatchLifecycle, ThePlayersDeathSounds) {
+    GameWorld world({.bots = 1, .audio = true});
+    ASSERT_NE(world.sound(), nullptr);
+    ASSERT_TRUE(world.Play());
+    world.Run(5);
+    world.playerCar()->Destruct(true);
+    world.Run(2);
+    EXPECT_EQ(world.sound()->CountOneShots("gameLostSfx"), 1);
+    EXPECT_EQ(world.sound()->CountOneShots("gameLostTimer"), 1);
+}
+
 TEST(MatchLifecycle, ReviveIsOfferedOnceAndNotLate) {
     GameWorld world({.bots = 2});
     world.gm().totalPoints = 500;  // the Varnex edition pays revives with coins
