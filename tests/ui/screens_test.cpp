@@ -319,8 +319,12 @@ TEST(ArenaSelector, SellsForCoinsButNeverAnArenaWithoutAPrice) {
     s.world.Run(2);
     ASSERT_TRUE(s.Shown("ArenaSelector"));
     EXPECT_FALSE(s.Shown("ArenaPrev"));
+    const Color firstPreview = s.Get<Image>("ArenaPreview")->color;
     ASSERT_TRUE(s.Click("ArenaNext"));
     s.world.Run(1);
+    // Each arena shows its own ground in the preview.
+    EXPECT_NE(s.Get<Image>("ArenaPreview")->color, firstPreview);
+    EXPECT_EQ(s.Get<Image>("ArenaPreview")->color, locked.previewColor);
 
     locked.defaultPriceCoins = -1;
     s.Get<ArenaSelectorScreen>("ArenaSelector")->Render();
