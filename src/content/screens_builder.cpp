@@ -8,6 +8,7 @@
 #include "match/match_events.h"
 #include "match/match_flow.h"
 #include "ui/hud.h"
+#include "ui/level_reward_view.h"
 #include "ui/match_end_screens.h"
 #include "ui/match_screens.h"
 #include "ui/menu_screens.h"
@@ -117,6 +118,12 @@ void WireMenu(const Wiring& w, MatchScreens& director) {
             d->text = UILayoutLoader::Find<Label>(pip->gameObject(), n + "Number");
             d->numbered = d->text ? d->text->gameObject() : nullptr;
         }
+    if (GameObject* row = w.Object("LevelRow")) {
+        auto* view = row->AddComponent<LevelRewardView>();
+        view->currentLevelTop = w.Get<Label>("CurrentLevelTop");
+        view->nextLevelTop = w.Get<Label>("NextLevelTop");
+        view->coinAmount = w.Get<Label>("LevelRewardAmount");
+    }
     w.OnClick("BoostButton", [menu] { menu->Boost(); });
     Ref<MatchScreens> d(&director);
     w.OnClick("ArenaButton", [d] {

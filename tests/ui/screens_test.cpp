@@ -401,6 +401,18 @@ TEST(MainMenu, BackOpensTheQuitDialogAndQuitEndsTheGame) {
     ExitWindow::onQuit = {};
 }
 
+TEST(MainMenu, LevelRowShowsThisLevelTheNextAndItsReward) {
+    Screens s;
+    s.world.Run(2);
+    EXPECT_EQ(s.Text("CurrentLevelTop"), "1\n<size=40%>LEVEL");
+    EXPECT_EQ(s.Text("NextLevelTop"), "2\n<size=40%>LEVEL");
+    EXPECT_EQ(s.Text("LevelRewardAmount"), "<sprite=0> 100") << "the second level pays 100 coins";
+    s.world.gm().currentPlayerLevel = 2;  // the third level's reward is a car: no number
+    s.world.Run(2);
+    EXPECT_EQ(s.Text("NextLevelTop"), "3\n<size=40%>LEVEL");
+    EXPECT_EQ(s.Text("LevelRewardAmount"), "");
+}
+
 TEST(MainMenu, ButtonsClickAudibly) {
     Screens s({.audio = true});
     ASSERT_NE(s.world.sound(), nullptr);
