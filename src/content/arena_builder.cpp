@@ -222,6 +222,7 @@ std::vector<Map> RegisterArenas(const std::string& dataDir, const PhysicsSetting
         m.mapModel = code;
         m.displayName = String(*doc, "displayName", code);
         m.mapPreview = String(*doc, "preview", code);
+        m.previewColor = Colour(Child(*doc, "ground"), "color", Color::FromHex(0x6a9a4a));
         m.minLevel = Int(*doc, "minLevel", 0);
         m.startKillZoneSize = Float(*doc, "startKillZoneSize", 15.f);
         m.defaultPriceCoins = Int(*doc, "priceCoins", 0);

@@ -8,10 +8,12 @@
 #include "match/match_events.h"
 #include "match/match_flow.h"
 #include "ui/hud.h"
+#include "ui/level_reward_view.h"
 #include "ui/match_end_screens.h"
 #include "ui/match_screens.h"
 #include "ui/menu_screens.h"
 #include "ui/small_dialogs.h"
+#include "ui/widgets/menu_btn.h"
 #include "ui/widgets/progress_bars.h"
 
 namespace td {
@@ -116,6 +118,12 @@ void WireMenu(const Wiring& w, MatchScreens& director) {
             d->text = UILayoutLoader::Find<Label>(pip->gameObject(), n + "Number");
             d->numbered = d->text ? d->text->gameObject() : nullptr;
         }
+    if (GameObject* row = w.Object("LevelRow")) {
+        auto* view = row->AddComponent<LevelRewardView>();
+        view->currentLevelTop = w.Get<Label>("CurrentLevelTop");
+        view->nextLevelTop = w.Get<Label>("NextLevelTop");
+        view->coinAmount = w.Get<Label>("LevelRewardAmount");
+    }
     w.OnClick("BoostButton", [menu] { menu->Boost(); });
     Ref<MatchScreens> d(&director);
     w.OnClick("ArenaButton", [d] {
@@ -330,13 +338,22 @@ void BuildScreens(Scene& scene, const std::string& dataDir) {
     nlohmann::json links = nlohmann::json::object();
     if (auto doc = catalogue::ReadJsonFile(dir + "links.json"); doc && doc->is_object()) links = *doc;
 
-    WireHud(Wiring(UILayoutLoader::LoadFile(scene, dir + "hud.json")), *director);
-    WireMenu(Wiring(UILayoutLoader::LoadFile(scene, dir + "menu.json")), *director);
-    WireMatchEnd(Wiring(UILayoutLoader::LoadFile(scene, dir + "match_end.json")), *director, row);
-    WireDialogs(Wiring(UILayoutLoader::LoadFile(scene, dir + "dialogs.json")), *director, links);
+    GameObject* hud = UILayoutLoader::LoadFile(scene, dir + "hud.json");
+    GameObject* menu = UILayoutLoader::LoadFile(scene, dir + "menu.json");
+    GameObject* matchEnd = UILayoutLoader::LoadFile(scene, dir + "match_end.json");
+    GameObject* dialogs = UILayoutLoader::LoadFile(scene, dir + "dialogs.json");
+    WireHud(Wiring(hud), *director);
+    WireMenu(Wiring(menu), *director);
+    WireMatchEnd(Wiring(matchEnd), *director, row);
+    WireDialogs(Wiring(dialogs), *director, links);
     if (GameObject* info = UILayoutLoader::LoadFile(scene, dir + "info.json"))
         if (auto* notice = UILayoutLoader::Find<InfoScreen>(info, "InfoScreen"))
             notice->text = UILayoutLoader::Find<Label>(info, "InfoText");
+    // Every button of the screens clicks audibly.
+    for (GameObject* root : {hud, menu, matchEnd, dialogs})
+        if (root)
+            for (Button* b : root->GetComponentsInChildren<Button>(true))
+                if (!b->GetComponent<MenuBtn>()) b->gameObject()->AddComponent<MenuBtn>();
     SettingsView::ApplyStored();
     GameManager::onNotice = [](const std::string& text, float seconds) {
         InfoScreen::OpenWithMessage(text, seconds);

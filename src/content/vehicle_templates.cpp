@@ -4,6 +4,7 @@
 
 #include "content/json_values.h"
 #include "content/physics_settings.h"
+#include "platform/render.h"
 #include "vehicles/bowler.h"
 #include "vehicles/car_appearance.h"
 #include "vehicles/car_base.h"
@@ -36,6 +37,12 @@ struct BallSpec {
     int layer = 10, sensorLayer = 12;
 };
 
+struct TagLabelSpec {
+    float worldHeight, minPixels, maxPixels;
+    Color color;
+    Vector3 offset;
+};
+
 struct CarSpec {
     float mass = 2.f, drag = 0.1f, angularDrag = 2.f, friction = 0.02f;
     Vector3 size{0.5f, 0.3f, 0.9f}, center{0.f, 0.17f, 0.f}, centerOfMass{0.f, 0.05f, 0.f};
@@ -58,7 +65,30 @@ struct CarSpec {
     Vector3 distance{0.f, 0.f, -0.14f}, initDistance{0.f, 0.22f, -0.52f}, endpointDistance{0.f, 0.f, -0.02f},
         eulerAngles{0.f, 90.f, 0.f}, ballConnectedAnchor{0.02f, 0.f, 0.f};
     bool rotateOdds = true;
+    // The name tag's two texts: the name and, over it, the player's zone countdown.
+    TagLabelSpec nameLabel{0.3f, 12.f, 22.f, Color::FromHex(0xffffff), vec3::zero};
+    TagLabelSpec dangerLabel{0.6f, 20.f, 44.f, Color::FromHex(0xff4d4d), Vector3(0.f, 0.45f, 0.f)};
 };
+
+WorldLabel* MakeTagLabel(GameObject& on, const TagLabelSpec& spec, bool richText) {
+    auto* label = on.AddComponent<WorldLabel>();
+    label->richText = richText;
+    label->worldHeight = spec.worldHeight;
+    label->minPixels = spec.minPixels;
+    label->maxPixels = spec.maxPixels;
+    label->color = spec.color;
+    label->offset = spec.offset;
+    return label;
+}
+
+TagLabelSpec ReadTagLabel(const Json& doc, TagLabelSpec spec) {
+    spec.worldHeight = Float(doc, "worldHeight", spec.worldHeight);
+    spec.minPixels = Float(doc, "minPixels", spec.minPixels);
+    spec.maxPixels = Float(doc, "maxPixels", spec.maxPixels);
+    spec.color = Colour(doc, "color", spec.color);
+    spec.offset = Vec3(doc, "offset", spec.offset);
+    return spec;
+}
 
 void AddModel(GameObject& parent, const std::string& model, Color color, const Vector3& euler, float scale) {
     GameObject* m = parent.scene()->CreateGameObject("model", parent.transform());
@@ -117,6 +147,8 @@ VehicleTemplateNames RegisterVehicleTemplates(const std::string& dataDir, const 
         car.chainsawMount = Vec3(*doc, "chainsawMount", car.chainsawMount);
         car.flagMount = Vec3(*doc, "flagMount", car.flagMount);
         car.nameTag = Vec3(*doc, "nameTag", car.nameTag);
+        car.nameLabel = ReadTagLabel(Child(*doc, "nameTagLabel"), car.nameLabel);
+        car.dangerLabel = ReadTagLabel(Child(*doc, "zoneDangerLabel"), car.dangerLabel);
         car.arrowColor = Colour(*doc, "offScreenArrowColor", car.arrowColor);
     }
     if (std::optional<Json> doc = ReadFile(dataDir + "/vehicles/chain.json")) {
@@ -309,7 +341,10 @@ VehicleTemplateNames RegisterVehicleTemplates(const std::string& dataDir, const 
 
         GameObject* tag = scene->CreateGameObject("nameTag", root.transform());
         tag->transform()->SetLocalPosition(car.nameTag);
-        tag->AddComponent<CarInfo>();
+        auto* info = tag->AddComponent<CarInfo>();
+        info->nameLabel = MakeTagLabel(*tag, car.nameLabel, false);
+        GameObject* danger = scene->CreateGameObject("zoneDanger", tag->transform());
+        info->dangerLabel = MakeTagLabel(*danger, car.dangerLabel, false);
     });
     return names;
 }

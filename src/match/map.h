@@ -3,6 +3,8 @@
 // arena's code.
 #include <string>
 
+#include "platform/engine.h"
+
 namespace td {
 
 struct Map {
@@ -12,6 +14,9 @@ struct Map {
     // Template name of the arena model that is placed.
     std::string mapModel;
     std::string mapPreview;
+    // The arena selector's picture of the arena: the arena has no rendered preview, so its ground's
+    // colour stands in for one.
+    Color previewColor{1.f, 1.f, 1.f, 1.f};
     int minLevel = 0;
     float startKillZoneSize = 15.f;
     int defaultPriceCoins = 0;

@@ -235,6 +235,7 @@ void MatchFlow::BackToMenu() {
 
 // The player's death and the revive offer.
 void MatchFlow::OnPlayerDeath() {
+    AudioManager::PlaySfx(nullptr, "gameLostSfx", true);
     GameManager* gm = GM();
     if (!gm || gm->state != GameState::Dead || !gm->currentMatch) return;
     hudOpen = false;
@@ -379,6 +380,7 @@ Routine MatchFlow::VictoryAfterDelay() {
     co_await WaitForSeconds{screenDelay};
     GameManager* gm = GM();
     if (serial != matchSerial_ || !gm || gm->state != GameState::MatchEnd) co_return;
+    Log::Info("Game won!");
     hudOpen = false;
     OpenDialog(Dialog::Victory);
     if (LeaderboardManager* board = LeaderboardManager::Instance; board && gm->currentMatch)

@@ -320,9 +320,9 @@ class Draw2D {
     static void Text(std::string_view text, Vector2 topLeft, const TextStyle& style, int order = 0);
     // Size of the text in pixels as Text would draw it.
     static Vector2 MeasureText(std::string_view text, const TextStyle& style);
-    // Clips later calls of the same frame to a rectangle until PopClip.
-    static void PushClip(const Rect& r);
-    static void PopClip();
+    // Clips later calls of the same frame and the same `order` to a rectangle until PopClip.
+    static void PushClip(const Rect& r, int order = 0);
+    static void PopClip(int order = 0);
 
     // The backend's side: the queued commands of this frame.
     struct Command {
@@ -338,6 +338,9 @@ class Draw2D {
         int order = 0;
     };
     static const std::vector<Command>& Commands();
+    // The commands as they are drawn: by `order`, in call order within one order. A clip sorts with
+    // its order like any call, so it still encloses the calls it was pushed around.
+    static std::vector<Command> InDrawOrder();
     static void Clear();
     // Measuring needs the font; the backend installs it. Without one a glyph is size * 0.55 wide.
     using Measurer = std::function<Vector2(std::string_view, const TextStyle&)>;

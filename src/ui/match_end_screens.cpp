@@ -35,7 +35,9 @@ constexpr const char* kNoAds = "No available ads!\nTry later!";
 // Revive offer.
 void GameOverTimerScreen::OpenUI() {
     AnimateUI::OpenUI();
-    if (Label* p = varnexPriceDisplay.get()) p->text = "<sprite=0> " + std::to_string(ReviveCost());
+    // The Varnex edition pays the revive in coins; the standard edition's revive is a video.
+    if (Label* p = varnexPriceDisplay.get())
+        p->text = VarnexManager::IsOn() ? "<sprite=0> " + std::to_string(ReviveCost()) : "REVIVE <sprite=1>";
     if (Label* k = killDisplay.get())
         k->text = "Kills " + std::to_string(GM() && GM()->match() ? GM()->match()->PlayerKills() : 0);
     if (MatchFlow* flow = Flow()) maxTime = flow->reviveMaxTime;
@@ -262,7 +264,10 @@ void LevelUpDialog::OpenUI() {
     if (Label* l = level.get()) l->text = "New level " + std::to_string(next);
     const LevelReward* reward =
         LevelRewardManager::Instance ? LevelRewardManager::Instance->ForLevel(next) : nullptr;
-    if (Label* a = amount.get()) a->text = reward ? reward->AmountText() : "";
+    // The layout has no reward picture; coins carry the coin sprite so the number reads as coins.
+    std::string shown = reward ? reward->AmountText() : "";
+    if (!shown.empty() && reward->type == LevelReward::RewardType::COINS) shown = "<sprite=0> " + shown;
+    if (Label* a = amount.get()) a->text = shown;
 }
 
 void LevelUpDialog::ClaimLevel() {

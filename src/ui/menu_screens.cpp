@@ -108,6 +108,7 @@ void ArenaSelectorScreen::Render() {
     if (!a) return;
     if (Label* u = unlockOn.get()) u->text = "Unlocks on level " + std::to_string(a->minLevel);
     if (Label* n = nameDisplay.get()) n->SetLiteralText(a->displayName);
+    if (Image* preview = arenaPreview.get()) preview->color = a->previewColor;
     const bool available = a->IsAvalible();
     if (available) {
         if (unlockOn) unlockOn->gameObject()->SetActive(false);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/render.h"
 #include "vehicles/car_base.h"
 #include "vehicles/game_link.h"
 
@@ -17,10 +18,17 @@ std::string CarInfo::ZoneCountdown(float killTime, float timeOutsideZone) {
     return std::to_string(static_cast<int>(std::floor(left)));
 }
 
+void CarInfo::Show() {
+    // An empty label is not drawn, which is how a hidden tag disappears.
+    if (nameLabel) nameLabel->text = canvasEnabled ? playerName : std::string();
+    if (dangerLabel) dangerLabel->text = canvasEnabled ? zoneDanger : std::string();
+}
+
 void CarInfo::Update() {
     CarBase* car = player ? player->car.get() : nullptr;
     if (!car) {
         canvasEnabled = false;
+        Show();
         return;
     }
     canvasEnabled = true;
@@ -28,6 +36,7 @@ void CarInfo::Update() {
         zoneDanger = ZoneCountdown(game_link::ZoneKillTime(), car->timeOutsideZone);
     else
         zoneDanger.clear();
+    Show();
     if (Camera* cam = Camera::main()) transform()->SetRotation(cam->transform()->rotation());
 }
 

@@ -8,6 +8,7 @@
 namespace td {
 
 class MatchPlayer;
+class WorldLabel;
 
 class CarInfo : public Component {
   public:
@@ -15,12 +16,19 @@ class CarInfo : public Component {
     std::string zoneDanger;
     MatchPlayer* player = nullptr;  // records live as long as their match
     bool canvasEnabled = false;
+    // What the player sees: the name over the car and, above it, the zone countdown. Either may be
+    // missing (a bare tag in a test); the texts above are kept all the same.
+    Ref<WorldLabel> nameLabel;
+    Ref<WorldLabel> dangerLabel;
 
     void Bind(MatchPlayer* p);
     void Update() override;
 
     // Whole seconds left before the zone destroys the car ("F0" of the clamped value).
     static std::string ZoneCountdown(float killTime, float timeOutsideZone);
+
+  private:
+    void Show();
 };
 
 }  // namespace td

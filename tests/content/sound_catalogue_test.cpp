@@ -63,6 +63,19 @@ TEST(SoundCatalogueTest, ShippedCatalogueHasEveryPlayedSoundAudibleAndDistinct) 
     EXPECT_LT(std::abs(music.back() - music.front()), 0.2f);
 }
 
+TEST(SoundCatalogueTest, EveryPowerupsSoundIsInTheCatalogue) {
+    // An unknown name plays nothing and says nothing, so the powerup catalogue is checked here.
+    SoundCatalogue catalogue = SoundCatalogue::Load(kSoundsPath);
+    std::ifstream in(std::string(TD_DATA_DIR_DEFAULT) + "/powerups.json");
+    const nlohmann::json powerups = nlohmann::json::parse(in, nullptr, false);
+    ASSERT_TRUE(powerups.contains("powerups"));
+    ASSERT_FALSE(powerups["powerups"].empty());
+    for (const nlohmann::json& p : powerups["powerups"]) {
+        const std::string name = p.value("sfxName", std::string());
+        EXPECT_TRUE(catalogue.Find(name)) << p.value("powerup", std::string()) << " plays \"" << name << "\"";
+    }
+}
+
 TEST(SoundCatalogueTest, SynthesisIsRepeatableAndLeavesTheSharedRandomAlone) {
     SoundCatalogue catalogue = SoundCatalogue::Load(kSoundsPath);
     const SoundRecipe* recipe = catalogue.Find("carDestroyed");

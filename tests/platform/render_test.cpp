@@ -97,6 +97,31 @@ TEST(ScreenMarker, OffScreenPointsQueueAnArrowForTheFrame) {
     Draw2D::Clear();
 }
 
+TEST(Draw2DLayer, ClipsStayAroundTheirCallsWhenOrdersAreSorted) {
+    // A scrolling list's clip on a dialog canvas, then name tags queued for behind every canvas:
+    // the tags must not land inside the clip and the rows must not leave it.
+    Draw2D::Clear();
+    using Kind = Draw2D::Command::Kind;
+    Draw2D::Quad({0, 0, 9, 9}, {}, 1);
+    Draw2D::PushClip({0, 0, 5, 5}, 3);
+    Draw2D::Quad({1, 1, 1, 1}, {}, 3);
+    Draw2D::Quad({2, 2, 1, 1}, {}, 3);
+    Draw2D::PopClip(3);
+    Draw2D::Quad({0, 0, 1, 1}, {}, 2);
+    Draw2D::Text("tag", {0, 0}, TextStyle{}, -1000);
+    const std::vector<Draw2D::Command> cmds = Draw2D::InDrawOrder();
+    ASSERT_EQ(cmds.size(), 7u);
+    const Kind kinds[] = {Kind::Text, Kind::Quad, Kind::Quad,   Kind::PushClip,
+                          Kind::Quad, Kind::Quad, Kind::PopClip};
+    const int orders[] = {-1000, 1, 2, 3, 3, 3, 3};
+    for (size_t i = 0; i < cmds.size(); ++i) {
+        EXPECT_EQ(cmds[i].kind, kinds[i]) << i;
+        EXPECT_EQ(cmds[i].order, orders[i]) << i;
+    }
+    EXPECT_FLOAT_EQ(cmds[4].rect.x, 1.f) << "call order kept within an order";
+    Draw2D::Clear();
+}
+
 TEST(Particles, BurstsAgeAndDie) {
     Scene scene;
     GameObject* go = scene.CreateGameObject("fx");

@@ -2,6 +2,8 @@
 // player sees them through the flow the screens drive.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "economy/varnex_manager.h"
 #include "match/kill_zone.h"
 #include "match/maps_manager.h"
@@ -44,6 +46,8 @@ TEST(MatchLifecycle, ClockRunsOutAndTheCoinsAreBanked) {
     shield.infinite = true;
     world.playerCar()->ApplyPowerup(shield);
     world.gm().AddCoins(7);
+    std::vector<std::string> logs;
+    const auto sink = Log::AddSink([&logs](LogLevel, const std::string& line) { logs.push_back(line); });
     world.RunUntil(
         [&] {
             if (!world.playerCar()->ShieldActive()) world.playerCar()->ApplyPowerup(shield);
@@ -52,7 +56,9 @@ TEST(MatchLifecycle, ClockRunsOutAndTheCoinsAreBanked) {
         4000);
     ASSERT_EQ(world.gm().state, GameState::MatchEnd);
     world.RunUntil([&] { return world.flow().IsOpen(Dialog::Victory); }, 200);
+    Log::RemoveSink(sink);
     ASSERT_TRUE(world.flow().IsOpen(Dialog::Victory));
+    EXPECT_NE(std::find(logs.begin(), logs.end(), "Game won!"), logs.end());
     const int place = world.match().PlayerPlace();
     const int earned = world.gm().currentPoints;  // 7 and whatever the parked ball earned
     EXPECT_GE(earned, 7);
@@ -106,6 +112,17 @@ TEST(MatchLifecycle, TheMatchEndSoundsAndTheMusicStepsBack) {
     EXPECT_FLOAT_EQ(BackgroundMusic::Instance->targetVolume(), 0.3f);
     world.RunSeconds(3.1);
     EXPECT_FLOAT_EQ(BackgroundMusic::Instance->targetVolume(), 1.f) << "full volume three seconds later";
+}
+
+TEST(MatchLifecycle, ThePlayersDeathSounds) {
+    GameWorld world({.bots = 1, .audio = true});
+    ASSERT_NE(world.sound(), nullptr);
+    ASSERT_TRUE(world.Play());
+    world.Run(5);
+    world.playerCar()->Destruct(true);
+    world.Run(2);
+    EXPECT_EQ(world.sound()->CountOneShots("gameLostSfx"), 1);
+    EXPECT_EQ(world.sound()->CountOneShots("gameLostTimer"), 1);
 }
 
 TEST(MatchLifecycle, ReviveIsOfferedOnceAndNotLate) {

@@ -226,8 +226,9 @@ TEST(ReviveOffer, OpensOnlyWhenItCanBeTaken) {
         s.world.RunSeconds(2.2);
         EXPECT_EQ(s.Shown("ReviveScreen"), c.offered) << c.what;
         EXPECT_EQ(s.Shown("GameOverScreen"), !c.offered) << c.what;
-        if (c.offered && c.varnex) {
-            EXPECT_EQ(s.Text("RevivePrice"), "<sprite=0> 50");
+        if (c.offered) {
+            EXPECT_EQ(s.Text("RevivePrice"), c.varnex ? "<sprite=0> 50" : "REVIVE <sprite=1>")
+                << "coins pay the revive only in the Varnex edition";
         }
     }
 }
@@ -276,6 +277,7 @@ TEST(AfterMatchDialogs, LevelUpAtTheStreakAndTheStreakDialogAfterALoss) {
         s.world.Run(2);
         ASSERT_TRUE(s.Shown("LevelUpDialog"));
         EXPECT_EQ(s.Text("LevelUpLevel"), "New level 2");
+        EXPECT_EQ(s.Text("LevelUpAmount"), "<sprite=0> 100") << "the second level pays 100 coins";
         ASSERT_TRUE(s.Click("ClaimLevelButton"));
         s.world.Run(2);
         EXPECT_EQ(s.world.gm().currentPlayerLevel, 2);
@@ -317,8 +319,12 @@ TEST(ArenaSelector, SellsForCoinsButNeverAnArenaWithoutAPrice) {
     s.world.Run(2);
     ASSERT_TRUE(s.Shown("ArenaSelector"));
     EXPECT_FALSE(s.Shown("ArenaPrev"));
+    const Color firstPreview = s.Get<Image>("ArenaPreview")->color;
     ASSERT_TRUE(s.Click("ArenaNext"));
     s.world.Run(1);
+    // Each arena shows its own ground in the preview.
+    EXPECT_NE(s.Get<Image>("ArenaPreview")->color, firstPreview);
+    EXPECT_EQ(s.Get<Image>("ArenaPreview")->color, locked.previewColor);
 
     locked.defaultPriceCoins = -1;
     s.Get<ArenaSelectorScreen>("ArenaSelector")->Render();
@@ -393,6 +399,29 @@ TEST(MainMenu, BackOpensTheQuitDialogAndQuitEndsTheGame) {
     ASSERT_TRUE(s.Click("ExitQuit"));
     EXPECT_EQ(quits, 1);
     ExitWindow::onQuit = {};
+}
+
+TEST(MainMenu, LevelRowShowsThisLevelTheNextAndItsReward) {
+    Screens s;
+    s.world.Run(2);
+    EXPECT_EQ(s.Text("CurrentLevelTop"), "1\n<size=40%>LEVEL");
+    EXPECT_EQ(s.Text("NextLevelTop"), "2\n<size=40%>LEVEL");
+    EXPECT_EQ(s.Text("LevelRewardAmount"), "<sprite=0> 100") << "the second level pays 100 coins";
+    s.world.gm().currentPlayerLevel = 2;  // the third level's reward is a car: no number
+    s.world.Run(2);
+    EXPECT_EQ(s.Text("NextLevelTop"), "3\n<size=40%>LEVEL");
+    EXPECT_EQ(s.Text("LevelRewardAmount"), "");
+}
+
+TEST(MainMenu, ButtonsClickAudibly) {
+    Screens s({.audio = true});
+    ASSERT_NE(s.world.sound(), nullptr);
+    s.world.sound()->ClearRecord();
+    ASSERT_TRUE(s.Click("SettingsButton"));
+    s.world.Run(30);
+    ASSERT_TRUE(s.Click("SettingsClose"));
+    s.world.Run(2);
+    EXPECT_EQ(s.world.sound()->CountOneShots("menuClick"), 2);
 }
 
 TEST(MainMenu, CoinTotalCountsUpAtAnyFrameRate) {

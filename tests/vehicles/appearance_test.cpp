@@ -153,6 +153,15 @@ TEST(NameTag, OnlyThePlayersTagCountsDownTheZone) {
     EXPECT_EQ(myTag->zoneDanger, "2");
     EXPECT_EQ(botTag->zoneDanger, "");
     EXPECT_TRUE(botTag->canvasEnabled);
+    // The car template draws both texts over the car.
+    ASSERT_TRUE(myTag->nameLabel && myTag->dangerLabel && botTag->nameLabel && botTag->dangerLabel);
+    EXPECT_EQ(myTag->nameLabel->text, "YOU");
+    EXPECT_EQ(myTag->dangerLabel->text, "2");
+    EXPECT_EQ(botTag->nameLabel->text, "Rival");
+    EXPECT_EQ(botTag->dangerLabel->text, "");
+    player->timeOutsideZone = 0.f;
+    myTag->Update();
+    EXPECT_EQ(myTag->dangerLabel->text, "") << "back inside the circle";
     // A tag whose participant's car is gone hides itself (the record outlives the car).
     auto* loose = world.scene->CreateGameObject("tag")->AddComponent<CarInfo>();
     loose->Bind(rival);

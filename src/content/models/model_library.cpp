@@ -426,6 +426,42 @@ Model Fence() {
     return {{Fixed(posts, "posts"), Tinted(rails, "rails")}, {}};
 }
 
+// ----- Match pieces scaled by their templates: each fills a unit box around its origin.
+
+// The blade in front of a car with the chainsaw: a bar with teeth along its front edge.
+Model Chainsaw() {
+    MeshBuilder bar, teeth;
+    bar.Box({0, 0, 0}, {1.f, 0.5f, 0.6f}, kWhite);
+    for (int i = 0; i < 7; ++i) {
+        const float x = -0.42f + 0.14f * static_cast<float>(i);
+        teeth.Box({x, 0, 0.3f}, {0.09f, 0.7f, 0.09f}, kDark, {0, 45.f, 0});
+    }
+    return {{Tinted(bar, "bar"), Fixed(teeth, "teeth")}, {}};
+}
+
+Model BulletShot() {
+    MeshBuilder body;
+    body.Sphere({0, 0, 0}, 0.5f, 0, kWhite);
+    Part p = Tinted(body, "shot");
+    p.castShadows = false;
+    return {{p}, {}};
+}
+
+// The canopy over a falling supply package, its cords reaching down to the package.
+Model Parachute() {
+    MeshBuilder canopy, cords;
+    canopy.Cylinder({0, 0.3f, 0}, 0.55f, 0.18f, 8, kWhite, {0, 0, 0}, 0.35f);
+    canopy.Cylinder({0, 0.44f, 0}, 0.22f, 0.08f, 8, kShade, {0, 0, 0}, 0.05f);
+    for (int i = 0; i < 4; ++i) {
+        const float a = (static_cast<float>(i) * 90.f + 45.f) * Deg2Rad;
+        const Vector3 dir(std::cos(a), 0.f, std::sin(a));
+        const Vector3 from = dir * 0.5f + Vector3(0, 0.21f, 0), to = dir * 0.2f + Vector3(0, -0.5f, 0);
+        const Vector3 e = EulerAngles(FromToRotation(vec3::up, Normalized(to - from)));
+        cords.Box((from + to) * 0.5f, {0.02f, Distance(from, to), 0.02f}, kDark, e);
+    }
+    return {{Tinted(canopy, "canopy"), Fixed(cords, "cords")}, {}};
+}
+
 Model PlainBox() {
     MeshBuilder body;
     body.Box({0, 0.5f, 0}, {1.f, 1.f, 1.f}, kWhite);
@@ -449,7 +485,8 @@ const std::map<std::string, Recipe>& Recipes() {
         {"rock", Rock},           {"tree", Tree},
         {"crate", Crate},         {"barrel", Barrel},
         {"ramp", Ramp},           {"hazard", Hazard},
-        {"fence", Fence}};
+        {"fence", Fence},         {"chainsaw", Chainsaw},
+        {"bullet", BulletShot},   {"parachute", Parachute}};
     return recipes;
 }
 

@@ -343,22 +343,30 @@ Vector2 Draw2D::MeasureText(std::string_view text, const TextStyle& style) {
     return {static_cast<float>(text.size()) * style.size * 0.55f, style.size};
 }
 
-void Draw2D::PushClip(const Rect& r) {
+void Draw2D::PushClip(const Rect& r, int order) {
     Command c;
     c.kind = Command::Kind::PushClip;
     c.rect = r;
-    c.order = 0;
+    c.order = order;
     Queue().push_back(std::move(c));
 }
 
-void Draw2D::PopClip() {
+void Draw2D::PopClip(int order) {
     Command c;
     c.kind = Command::Kind::PopClip;
+    c.order = order;
     Queue().push_back(std::move(c));
 }
 
 const std::vector<Draw2D::Command>& Draw2D::Commands() {
     return Queue();
+}
+
+std::vector<Draw2D::Command> Draw2D::InDrawOrder() {
+    std::vector<Command> cmds = Queue();
+    std::stable_sort(cmds.begin(), cmds.end(),
+                     [](const Command& a, const Command& b) { return a.order < b.order; });
+    return cmds;
 }
 void Draw2D::Clear() {
     Queue().clear();

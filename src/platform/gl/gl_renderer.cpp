@@ -868,13 +868,7 @@ void Renderer::Impl::QueueLabels(Scene& scene, Camera& cam, int w, int h) {
 }
 
 void Renderer::Impl::Draw2DLayer(int w, int h) {
-    std::vector<Draw2D::Command> cmds = Draw2D::Commands();
-    std::stable_sort(cmds.begin(), cmds.end(), [](const Draw2D::Command& a, const Draw2D::Command& b) {
-        bool ca = a.kind == Draw2D::Command::Kind::PushClip || a.kind == Draw2D::Command::Kind::PopClip;
-        bool cb = b.kind == Draw2D::Command::Kind::PushClip || b.kind == Draw2D::Command::Kind::PopClip;
-        if (ca || cb) return false;  // clips keep their place relative to neighbours
-        return a.order < b.order;
-    });
+    std::vector<Draw2D::Command> cmds = Draw2D::InDrawOrder();
     if (cmds.empty()) return;
     glBindFramebuffer(GL_FRAMEBUFFER, mainFbo);
     glViewport(0, 0, w, h);

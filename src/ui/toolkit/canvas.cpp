@@ -94,10 +94,10 @@ void Canvas::Draw() const {
                 g->Draw(c);
         const RectMask* rectMask = o.GetComponent<RectMask>();
         bool mask = rectMask && rectMask->enabled() && here.clipped;
-        if (mask) Draw2D::PushClip(ctx.ToDrawRect(here.clip));
+        if (mask) Draw2D::PushClip(ctx.ToDrawRect(here.clip), ctx.order);
         for (Transform* child : o.transform()->children())
             self(*child->gameObject(), here, self);
-        if (mask) Draw2D::PopClip();
+        if (mask) Draw2D::PopClip(ctx.order);
     };
     drawObject(*gameObject(), ui_tree::Start(), drawObject);
 }

@@ -6,8 +6,9 @@ namespace td {
 
 void MenuBtn::Awake() {
     if (auto* button = GetComponent<Button>()) {
-        Ref<GameObject> self(gameObject());
-        button->onClick.AddListener([self] { AudioManager::PlaySfx(self.get(), "menuClick"); });
+        // A button has no place in the world: the click is heard at full volume, not faded by the
+        // distance between the canvas and the camera.
+        button->onClick.AddListener([] { AudioManager::PlaySfx(nullptr, "menuClick", true); });
     }
 }
 
