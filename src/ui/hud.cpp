@@ -31,6 +31,14 @@ float GameScreen::timeLeft() const {
     return GameManager::Instance ? GameManager::Instance->timeLeft : 0.f;
 }
 
+void GameScreen::OpenUI() {
+    AnimateUI::OpenUI();
+    GameManager* gm = GameManager::Instance;
+    if (!gm || !gm->match()) return;
+    ShowRanks();
+    if (Label* t = timeText.get()) t->text = FormatClock(gm->timeLeft);
+}
+
 void GameScreen::Update() {
     AnimateUI::Update();
     GameManager* gm = GameManager::Instance;

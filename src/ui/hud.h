@@ -27,6 +27,9 @@ class GameScreen : public AnimateUI {
     float matchTime() const;
     float timeLeft() const;
 
+    // Also shows the new match's clock and leaders at once, so the frame behind the powerup offer
+    // (play has not started yet) shows this match rather than the layout's placeholders.
+    void OpenUI() override;
     void Update() override;
     // The pause step: while playing, the leave-match panel opens.
     void OnBack() override;

@@ -107,6 +107,20 @@ TEST(Hud, ShowsTheClockTheLeadersAndOnlyThePlacesThatExist) {
     }
 }
 
+TEST(Hud, BehindThePowerupOfferTheHudAlreadyShowsThisMatch) {
+    Screens s({.bots = 2});
+    PowerupManager::SetCount(PowerupType::SHIELD, 1);
+    ASSERT_TRUE(s.Play());
+    s.world.RunSeconds(0.5);
+    ASSERT_TRUE(s.Shown("PowerupOffer"));
+    ASSERT_NE(s.world.gm().state, GameState::Playing);
+    const std::vector<MatchPlayer*> order = s.world.match().ByKills();
+    EXPECT_EQ(s.Text("TopName"), order[0]->name);
+    EXPECT_EQ(s.Text("Rd3Name"), order[2]->name);
+    EXPECT_EQ(s.Text("TimeText"), GameScreen::FormatClock(s.world.gm().gameTime));
+    PowerupManager::SetCount(PowerupType::SHIELD, 0);
+}
+
 TEST(Hud, BackOpensTheLeavePanelAndStayResumes) {
     Screens s({.bots = 2});
     ASSERT_TRUE(s.Play());
