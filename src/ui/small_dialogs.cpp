@@ -22,16 +22,6 @@
 namespace td {
 
 namespace {
-const char* ModeName(int mode) {
-    switch (mode) {
-        case 0:
-            return "Joystick";
-        case 2:
-            return "Swipe";
-        default:
-            return "Tap";
-    }
-}
 
 void ApplyControlMode(int mode) {
     if (!GameManager::Instance) return;
@@ -161,7 +151,8 @@ void SettingsView::ToggleControls() {
     const int mode = (Data::GetInt("ControlMode", 1) + 1) % 2;
     Data::Set("ControlMode", mode);
     // The next match shows the new mode's tutorial.
-    Data::Set(std::string("TutorialMatches_") + ModeName(mode), 0);
+    Data::Set(std::string("TutorialMatches_") + MatchFlow::ControlModeName(static_cast<ControlMode>(mode)),
+              0);
     ApplyControlMode(mode);
 }
 
