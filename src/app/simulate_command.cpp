@@ -333,13 +333,7 @@ int RunSimulate(const Options& options, const std::string& dataDir, std::ostream
             if (auto doc = catalogue::ReadJsonFile(contentDir + "/ai_settings.json");
                 doc && doc->contains("autopilot")) {
                 const nlohmann::json& a = (*doc)["autopilot"];
-                AISettings s;
-                s.foresight = catalogue::Get<float>(a, "foresight", s.foresight);
-                s.randomness = catalogue::Get<float>(a, "randomness", s.randomness);
-                s.pussyness = catalogue::Get<float>(a, "pussyness", s.pussyness);
-                s.playerSeeker = catalogue::Get<float>(a, "playerSeeker", s.playerSeeker);
-                s.zoneAvoider = catalogue::Get<float>(a, "zoneAvoider", s.zoneAvoider);
-                own = s;
+                own = ReadAISettings(a);
                 AutopilotDriver::dodgeDistance = catalogue::Get<float>(a, "dodgeDistance", 1.6f);
                 AutopilotDriver::insideShare = catalogue::Get<float>(a, "insideShare", 0.6f);
             }

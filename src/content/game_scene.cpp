@@ -188,6 +188,17 @@ Json ReadOrEmpty(const std::string& path) {
 }
 }  // namespace
 
+AISettings ReadAISettings(const Json& entry) {
+    AISettings s;
+    s.minLevel = Int(entry, "minLevel", 0);
+    s.foresight = Float(entry, "foresight", s.foresight);
+    s.randomness = Float(entry, "randomness", s.randomness);
+    s.pussyness = Float(entry, "pussyness", s.pussyness);
+    s.playerSeeker = Float(entry, "playerSeeker", s.playerSeeker);
+    s.zoneAvoider = Float(entry, "zoneAvoider", s.zoneAvoider);
+    return s;
+}
+
 std::string DefaultContentDir() {
     if (const char* env = std::getenv("TETHER_DERBY_DATA"); env && *env) return env;
     std::error_code ec;
@@ -323,15 +334,7 @@ void BuildGameScene(Scene& scene, const GameSceneOptions& options) {
     gm->coinsIncreasePerSecond = Int(g, "coinsIncreasePerSecond", 20);
     if (auto ai = ReadFile(dir + "/ai_settings.json"))
         for (const Json& e : Array(*ai, "aiSettings")) {
-            if (!e.is_object()) continue;
-            AISettings s;
-            s.minLevel = Int(e, "minLevel", 0);
-            s.foresight = Float(e, "foresight", s.foresight);
-            s.randomness = Float(e, "randomness", s.randomness);
-            s.pussyness = Float(e, "pussyness", s.pussyness);
-            s.playerSeeker = Float(e, "playerSeeker", s.playerSeeker);
-            s.zoneAvoider = Float(e, "zoneAvoider", s.zoneAvoider);
-            gm->aiSettings.push_back(s);
+            if (e.is_object()) gm->aiSettings.push_back(ReadAISettings(e));
         }
     if (gm->aiSettings.empty()) gm->aiSettings.push_back(AISettings{});
     GameManager::onArenaPlaced = [match](LoadedMapObject& arena) { DecorateArena(arena, match); };

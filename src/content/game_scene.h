@@ -3,6 +3,10 @@
 // catalogues from data/ and the arena (through the vehicles' builder).
 #include <string>
 
+#include <nlohmann/json.hpp>
+
+#include "vehicles/ai_car_driver.h"
+
 namespace td {
 
 class Scene;
@@ -15,6 +19,9 @@ struct GameSceneOptions {
 
 // Fills `scene`; the engine's first frame starts GameManager, which prepares the menu scene.
 void BuildGameScene(Scene& scene, const GameSceneOptions& options);
+
+// One bot personality from its data entry; fields the entry lacks keep their defaults.
+AISettings ReadAISettings(const nlohmann::json& entry);
 
 // The folder holding the catalogues: $TETHER_DERBY_DATA, else the source tree's data/, else ./data, else
 // a data/ folder beside or above the program.

@@ -74,8 +74,7 @@ bool Drop::DrawMarker() {
     const float ground = arena ? arena->groundHeight : 0.f;
     const Vector3 p = transform()->position();
     const Vector3 viewport = camera->WorldToViewportPoint(Vector3(p.x, ground, p.z));
-    const Vector3 scaled = viewport / 1.05f;
-    if (scaled.x >= 0.f && scaled.x <= 1.f && scaled.y >= 0.f && scaled.y <= 1.f) return false;
+    if (ScreenMarker::ForViewport(viewport, Screen::width(), Screen::height()).seen) return false;
     const Marker m = MarkerFor(viewport, Screen::width(), Screen::height());
     // The arrow is 2.26 s wide from p - s, so it reaches 0.26 s past the icon on the side it points to.
     const float rad = m.degrees * Deg2Rad;

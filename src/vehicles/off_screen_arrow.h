@@ -13,8 +13,6 @@ struct OffScreenArrow {
 
     // Nothing while the viewport point (divided by 1.05) lies on screen.
     static std::optional<OffScreenArrow> For(const Vector3& viewportPoint, int width, int height);
-    // Viewport point / vScale within [0, 1] on both axes.
-    static bool IsSeen(const Vector3& viewportPoint, float vScale = 1.05f);
 };
 
 }  // namespace td
