@@ -183,8 +183,8 @@ void DecorateArena(LoadedMapObject& arena, const Json& match) {
 }
 
 Json ReadOrEmpty(const std::string& path) {
-    auto doc = catalogue::ReadJsonFile(path);
-    return doc && doc->is_object() ? *doc : Json::object();
+    auto doc = ReadFile(path);
+    return doc ? *doc : Json::object();
 }
 }  // namespace
 

@@ -1,30 +1,20 @@
 #pragma once
 // Reading tuning values from JSON documents: a missing or mistyped value gives the default.
-#include <fstream>
 #include <optional>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
+#include "economy/catalogue_json.h"
 #include "platform/engine.h"
 
 namespace td::json_values {
 
 using Json = nlohmann::json;
 
-// The document in `path`, or nothing (with a log line) when it is missing or damaged.
+// The document in `path`, or nothing (with a log line) when it is missing, damaged or not an object.
 inline std::optional<Json> ReadFile(const std::string& path) {
-    std::ifstream in(path);
-    if (!in) {
-        Log::Warning(Str("Missing data file ", path));
-        return std::nullopt;
-    }
-    Json doc = Json::parse(in, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) {
-        Log::Warning(Str("Damaged data file ", path, ": using defaults"));
-        return std::nullopt;
-    }
-    return doc;
+    return catalogue::ReadJsonFile(path);
 }
 
 inline const Json& Child(const Json& j, const char* key) {
