@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <string>
 
 #include "content/demo_scene.h"
 #include "platform/gl/egl_context.h"
@@ -31,10 +32,20 @@ void BM_DemoSceneFrame(benchmark::State& state) {
     scene.AddPhaseHook(td::FramePhase::Draw, [&] { renderer.Render(scene, 1280, 720, false); });
     for (int i = 0; i < 5; ++i)
         engine.Frame(1.0 / 60.0);
+    // Each pass's share, measured with a wait for the rasteriser after it (as --bench-frames does).
+    td::RenderStats::timePasses = true;
+    double passes[td::kRenderPassCount] = {};
     for (auto _ : state) {
         engine.Frame(1.0 / 60.0);
         renderer.Finish();
+        for (int p = 0; p < td::kRenderPassCount; ++p)
+            passes[p] += td::RenderStats::Last().passMilliseconds[p];
     }
+    td::RenderStats::timePasses = false;
+    for (int p = 0; p < td::kRenderPassCount; ++p)
+        if (passes[p] > 0.0)
+            state.counters[std::string(td::RenderPassName(static_cast<td::RenderPass>(p))) + "_ms"] =
+                passes[p] / static_cast<double>(state.iterations());
     state.counters["triangles"] = static_cast<double>(td::RenderStats::Last().triangles);
     state.counters["draw_calls"] = td::RenderStats::Last().drawCalls;
     td::RenderQuality::Current().shadows = true;

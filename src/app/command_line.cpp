@@ -10,7 +10,7 @@ namespace {
 // Flags of commands that take a value; a command reads its own from Options::extra.
 const std::set<std::string> kCommandValueFlags = {
     "--matches",    "--bots",   "--arena", "--player",       "--edition", "--remote-config", "--script",
-    "--screenshot", "--frames", "--size",  "--bench-frames", "--shadows", "--render-scale"};
+    "--screenshot", "--frames", "--size",  "--bench-frames", "--shadows", "--render-scale",  "--quality"};
 const std::set<std::string> kCommandSwitches = {"--offscreen", "--developer"};
 }  // namespace
 
@@ -28,7 +28,8 @@ std::optional<long long> ParseInteger(const std::string& text, long long min, lo
 std::string UsageText() {
     return "usage: tether-derby [--data-dir DIR] [--seed N] [--developer] [--edition varnex|standard]\n"
            "                    [--script FILE] [--remote-config FILE] [--offscreen] [--size WxH]\n"
-           "                    [--frames N] [--screenshot FILE] [--bench-frames N]\n"
+           "                    [--frames N] [--screenshot FILE] [--bench-frames N] [--bots B]\n"
+           "                    [--quality high|low] [--shadows on|off] [--render-scale P]\n"
            "       tether-derby simulate [--matches N] [--bots B] [--seed S] [--arena CODE]\n"
            "                             [--player autopilot|idle] [--remote-config FILE]\n"
            "                             [--edition varnex|standard] [--data-dir DIR]\n"

@@ -85,6 +85,7 @@ int RunProgram(int argc, char** argv) {
     std::vector<ScriptEvent> script;
     bool scripted = false;
     bool varnex = true;
+    int bots = -1;
     for (const auto& [flag, value] : o.extra) {
         if (flag == "--script") {
             std::string error;
@@ -99,6 +100,14 @@ int RunProgram(int argc, char** argv) {
                 return Refuse("--edition takes varnex or standard, not '" + value + "'");
             }
             varnex = value == "varnex";
+        } else if (flag == "--bots") {
+            // Crowded matches are how the frame's cost per car is measured.
+            auto n = ParseInteger(value, 0, 64);
+            if (!n) {
+                CloseStores();
+                return Refuse("--bots takes a whole number from 0 to 64, not '" + value + "'");
+            }
+            bots = static_cast<int>(*n);
         }
     }
     bool offscreen = false;
@@ -115,6 +124,7 @@ int RunProgram(int argc, char** argv) {
         GameSceneOptions sceneOptions;
         sceneOptions.dataDir = contentDir;
         sceneOptions.varnexEdition = varnex;
+        sceneOptions.botsCount = bots;
         BuildGameScene(scene, sceneOptions);
         // Scripted and offscreen runs play no sound.
         SetUpAudio(scene, scripted || offscreen, contentDir);

@@ -40,6 +40,7 @@ struct RunFlags {
     int width = 1280, height = 720;
     long benchFrames = 0;
     std::optional<bool> shadows;
+    std::optional<bool> low;
     std::optional<float> renderScale;
     bool fixedStep = false;  // scripted runs step the clock by 1/60 s a frame, so a script replays alike
 };
@@ -81,6 +82,9 @@ std::string ReadFlags(const Options& options, RunFlags& f) {
         } else if (flag == "--shadows") {
             if (value != "on" && value != "off") return "--shadows takes on or off, not '" + value + "'";
             f.shadows = value == "on";
+        } else if (flag == "--quality") {
+            if (value != "high" && value != "low") return "--quality takes high or low, not '" + value + "'";
+            f.low = value == "low";
         }
     }
     if (!f.screenshot.empty() && f.frames == 0) f.frames = 3;
@@ -137,7 +141,8 @@ int RunWindowed(const Options& options, const std::string& dataDir, std::functio
     } restore{oldTerm, oldInt};
 
     RenderQuality& quality = RenderQuality::Current();
-    if (flags.shadows) quality.shadows = *flags.shadows;
+    quality.shadowsOverride = flags.shadows;
+    quality.lowOverride = flags.low;
     if (flags.renderScale) quality.renderScale = *flags.renderScale;
     bool measuring = flags.benchFrames > 0 || !flags.screenshot.empty() || flags.fixedStep;
 
@@ -199,6 +204,9 @@ int RunWindowed(const Options& options, const std::string& dataDir, std::functio
         scene.SendApplicationPause(on);
     };
     std::vector<double> frameMs;
+    // Per pass, one figure per benchmarked frame; the window's swap counts as presenting.
+    std::vector<std::vector<double>> passMs(kRenderPassCount);
+    RenderStats::timePasses = flags.benchFrames > 0;
     double firstFrameMs = 0.0;
     long frame = 0;
     long limit = flags.benchFrames > 0 ? flags.benchFrames + 10 : flags.frames;  // ten warm-up frames
@@ -236,7 +244,10 @@ int RunWindowed(const Options& options, const std::string& dataDir, std::functio
         // Pictures for files run on the virtual clock, so the same flags give the same picture.
         engine.Frame(measuring ? 1.0 / 60.0 : real);
         if (measuring) renderer.Finish();
+        auto swapStart = std::chrono::steady_clock::now();
         if (windowed) window.Swap();
+        double swapMs =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - swapStart).count();
         ++frame;
         double ms =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - frameStart).count();
@@ -246,7 +257,13 @@ int RunWindowed(const Options& options, const std::string& dataDir, std::functio
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - startTime)
                     .count();
         }
-        if (flags.benchFrames > 0 && frame > 10) frameMs.push_back(ms);
+        if (flags.benchFrames > 0 && frame > 10) {
+            frameMs.push_back(ms);
+            const RenderStats& s = RenderStats::Last();
+            for (int p = 0; p < kRenderPassCount; ++p)
+                passMs[p].push_back(s.passMilliseconds[p] +
+                                    (p == static_cast<int>(RenderPass::Present) ? swapMs : 0.0));
+        }
         if (limit > 0 && frame >= limit) break;
         int cap = quality.frameRateCap;
         if (cap > 0 && !measuring) {
@@ -269,15 +286,25 @@ int RunWindowed(const Options& options, const std::string& dataDir, std::functio
     }
     if (flags.benchFrames > 0) {
         const RenderStats& s = RenderStats::Last();
+        std::string passes;
+        for (int p = 0; p < kRenderPassCount; ++p) {
+            char one[64];
+            std::snprintf(one, sizeof one, ", \"pass_%s_ms\": %.3f",
+                          RenderPassName(static_cast<RenderPass>(p)), Percentile(passMs[p], 0.5));
+            passes += one;
+        }
         std::printf(
-            "{\"frames\": %zu, \"width\": %d, \"height\": %d, \"shadows\": %s, \"median_ms\": %.3f, "
+            "{\"frames\": %zu, \"width\": %d, \"height\": %d, \"shadows\": %s, \"quality\": \"%s\", "
+            "\"median_ms\": %.3f, "
             "\"p99_ms\": %.3f, "
             "\"startup_ms\": %.1f, \"rss_kb\": %ld, \"peak_rss_kb\": %ld, \"triangles\": %ld, "
             "\"draw_calls\": %d, "
-            "\"render_scale\": %.2f, \"renderer\": \"%s\"}\n",
-            frameMs.size(), width, height, quality.shadows ? "true" : "false", Percentile(frameMs, 0.5),
-            Percentile(frameMs, 0.99), firstFrameMs, ResidentKilobytes("VmRSS:"), ResidentKilobytes("VmHWM:"),
-            s.triangles, s.drawCalls, quality.renderScale, renderer.glVersion().c_str());
+            "\"render_scale\": %.2f, \"renderer\": \"%s\"%s}\n",
+            frameMs.size(), width, height,
+            quality.shadowsOverride.value_or(quality.shadows) ? "true" : "false",
+            quality.pixelLightCount > 0 ? "high" : "low", Percentile(frameMs, 0.5), Percentile(frameMs, 0.99),
+            firstFrameMs, ResidentKilobytes("VmRSS:"), ResidentKilobytes("VmHWM:"), s.triangles, s.drawCalls,
+            quality.renderScale, renderer.glVersion().c_str(), passes.c_str());
         std::fflush(stdout);
     }
     // Leaving: the pause moment first (stores are written there), then the quit.

@@ -7,6 +7,7 @@
 //   --size WxH           window or picture size in pixels (default 1280x720)
 //   --bench-frames N     draw N frames as fast as possible and print JSON frame-time figures
 //   --shadows on|off     overrides the shadow quality setting
+//   --quality high|low   uses this graphics level instead of the stored one (not stored)
 //   --render-scale P     draws the 3D picture at P percent of the size (25 to 100)
 //   --script FILE        (read by the program) steps the clock by 1/60 s a frame, without vsync
 #include <functional>

@@ -6,6 +6,8 @@
 #include "content/models/model_library.h"
 #include "economy/catalogue_json.h"
 #include "platform/render.h"
+#include "presentation/game_quality_settings.h"
+#include "presentation/shadows_manager.h"
 #include "vehicles/car_appearance.h"
 
 namespace td {
@@ -30,12 +32,33 @@ void SetUpSceneLook(Scene& scene, const std::string& dataDir) {
         auto alias = Aliases().find(model);
         AttachModel(target, alias != Aliases().end() ? alias->second : model, color);
     };
-    GameObject* sun = scene.CreateGameObject("Sun");
-    auto* light = sun->AddComponent<Light>();
-    sun->transform()->SetRotation(Euler(json_values::Vec3(doc, "euler", Vector3(50.f, -30.f, 0.f))));
-    light->color = catalogue::ParseColor(doc.value("color", nlohmann::json("#fff4e0")), light->color);
+    // A light from the object's rotation, colour and intensity in `j`, with defaults for what it lacks.
+    auto makeLight = [&scene](const char* name, const nlohmann::json& j, Vector3 euler, const char* color,
+                              float intensity) {
+        GameObject* o = scene.CreateGameObject(name);
+        auto* light = o->AddComponent<Light>();
+        o->transform()->SetRotation(Euler(json_values::Vec3(j, "euler", euler)));
+        light->color = catalogue::ParseColor(j.value("color", nlohmann::json(color)), light->color);
+        light->intensity = json_values::Float(j, "intensity", intensity);
+        return light;
+    };
+    Light* light = makeLight("Sun", doc, Vector3(50.f, -30.f, 0.f), "#fff4e0", 1.f);
     light->ambient = catalogue::ParseColor(doc.value("ambient", nlohmann::json("#7a8296")), light->ambient);
-    light->intensity = json_values::Float(doc, "intensity", 1.f);
+    // A soft fill light from the other side: the first thing a slow machine gives up.
+    nlohmann::json fillDoc = doc.value("fillLight", nlohmann::json::object());
+    if (!fillDoc.is_object()) fillDoc = nlohmann::json::object();
+    Light* fill = makeLight("FillLight", fillDoc, Vector3(35.f, 150.f, 0.f), "#b8c8ff", 0.2f);
+    fill->shadows = false;
+
+    nlohmann::json q = doc.value("quality", nlohmann::json::object());
+    if (!q.is_object()) q = nlohmann::json::object();
+    GameObject* qualityObject = scene.CreateGameObject("Quality");
+    auto* settings = qualityObject->AddComponent<GameQualitySettings>();
+    settings->highShadowMapSize = json_values::Int(q, "highShadowMapSize", settings->highShadowMapSize);
+    settings->lowShadowMapSize = json_values::Int(q, "lowShadowMapSize", settings->lowShadowMapSize);
+    auto* shadows = qualityObject->AddComponent<ShadowsManager>();
+    shadows->secondLight = fill;
+    shadows->waitBeforeBenchmark = json_values::Float(q, "waitBeforeBenchmark", shadows->waitBeforeBenchmark);
 }
 
 }  // namespace td

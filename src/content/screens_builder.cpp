@@ -7,6 +7,7 @@
 #include "match/game_manager.h"
 #include "match/match_events.h"
 #include "match/match_flow.h"
+#include "presentation/game_quality_settings.h"
 #include "ui/hud.h"
 #include "ui/level_reward_view.h"
 #include "ui/match_end_screens.h"
@@ -292,6 +293,11 @@ void WireDialogs(const Wiring& w, MatchScreens& director, const nlohmann::json& 
         w.OnClick("SfxButton", [settings] { settings->ChangeSfx(); });
         w.OnClick("ControlsButton", [settings] { settings->ToggleControls(); });
         w.OnClick("PrivacyButton", [settings] { settings->PrivacyPolicy(); });
+        // The graphics level lives beside the sun in the windowed game; headless scenes have none.
+        if (auto* quality = settings->gameObject()->scene()->FindObjectOfType<GameQualitySettings>()) {
+            quality->checkImage = w.Get<Image>("QualityTick");
+            w.OnClick("QualityButton", [quality] { quality->SwapQuality(); });
+        }
         w.OnClick("SettingsClose", [settings] { settings->CloseUI(); });
     }
     if (auto* rate = w.Get<RateUsScreen>("RateUs")) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -256,6 +257,14 @@ struct ZoneTint {
 
 struct RenderQuality {
     bool shadows = true;
+    // A command-line override of `shadows` for measurements; the quality switch leaves it alone.
+    std::optional<bool> shadowsOverride;
+    // A command-line choice of the graphics level (true: low) that wins over the stored one, unstored.
+    std::optional<bool> lowOverride;
+    // Lights drawn per pixel: 0 draws every material unlit; the second light needs 2 or more.
+    int pixelLightCount = 4;
+    // Linear filtering of the shadow comparison (softer edge, more work per pixel) or one hard lookup.
+    bool softShadows = false;
     int shadowMapSize = 1024;     // texels per side; clamped to [256, 4096]
     float shadowDistance = 40.f;  // world units covered around the camera's focus
     bool outlines = true;
@@ -369,6 +378,26 @@ int InstallNullRenderer(Scene& scene);
 
 // ---------------------------------------------------------------------------------------------------
 // Frame statistics the backend fills after each draw (tests and the shadow benchmark read them).
+// The passes of a frame, in the order they run. The zone's outside tint is part of the opaque pass
+// (the lit shader applies it), so it has no pass of its own; "transparent" holds the zone's wall.
+enum class RenderPass {
+    Previews,     // cameras that draw into textures (item previews)
+    Prepare,      // finding, culling and sorting what to draw (main thread only)
+    Shadow,       // the shadow map
+    Opaque,       // solid surfaces
+    Outline,      // edge shading
+    Lines,        // line renderers (the guide line)
+    Transparent,  // blended surfaces: the zone wall, water
+    Particles,    // billboards
+    ScaleCopy,    // stretching a reduced 3D picture to the full size
+    Layer2D,      // labels over objects and the 2D layer
+    Present,      // copying the frame to the window
+    Count
+};
+constexpr int kRenderPassCount = static_cast<int>(RenderPass::Count);
+// Names as benchmarks print them.
+const char* RenderPassName(RenderPass pass);
+
 struct RenderStats {
     int drawCalls = 0;
     long triangles = 0;
@@ -376,6 +405,10 @@ struct RenderStats {
     int labels = 0;
     int particles = 0;
     double frameMilliseconds = 0.0;
+    // Wall time of each pass, filled only while timePasses is on: the backend waits for the
+    // rasteriser after every pass, which costs a little overlap, so it is for benchmarks only.
+    double passMilliseconds[kRenderPassCount] = {};
+    static inline bool timePasses = false;
     static RenderStats& Last();
 };
 

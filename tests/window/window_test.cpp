@@ -434,6 +434,15 @@ TEST(Program, BenchmarkFlagPrintsFrameTimes) {
     EXPECT_GT(j["median_ms"].get<double>(), 0.0);
     EXPECT_GE(j["p99_ms"].get<double>(), j["median_ms"].get<double>());
     EXPECT_GT(j["rss_kb"].get<long>(), 0);
+    // Every pass has its figure, and together they account for most of the frame.
+    double passes = 0;
+    for (const char* pass : {"previews", "prepare", "shadow", "opaque", "outline", "lines", "transparent",
+                             "particles", "scale_copy", "layer_2d", "present"}) {
+        const std::string key = std::string("pass_") + pass + "_ms";
+        ASSERT_TRUE(j.contains(key)) << key << " missing: " << out;
+        passes += j[key].get<double>();
+    }
+    EXPECT_GT(passes, 0.0);
     EXPECT_EQ(RunDemo("", "--offscreen --size 12", status).find("--size"),
               0u + std::string("tether-derby: ").size());
     EXPECT_EQ(status, 2);

@@ -202,6 +202,14 @@ RenderStats& RenderStats::Last() {
     return stats;
 }
 
+const char* RenderPassName(RenderPass pass) {
+    static constexpr const char* kNames[kRenderPassCount] = {
+        "previews",    "prepare",   "shadow",     "opaque",   "outline", "lines",
+        "transparent", "particles", "scale_copy", "layer_2d", "present"};
+    int i = static_cast<int>(pass);
+    return i >= 0 && i < kRenderPassCount ? kNames[i] : "?";
+}
+
 // ----- Particles
 
 namespace {

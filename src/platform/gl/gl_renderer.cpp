@@ -223,11 +223,20 @@ struct Renderer::Impl {
     FontAtlas font;
     Program depth, quad;
     // Lit-shader variants by feature bits, and the uniforms every variant shares within one view.
-    enum Feature { kOutline = 1, kUnlit = 2, kTexture = 4, kShadows = 8, kWater = 16, kZone = 32 };
+    enum Feature {
+        kOutline = 1,
+        kUnlit = 2,
+        kTexture = 4,
+        kShadows = 8,
+        kWater = 16,
+        kZone = 32,
+        kLight2 = 64
+    };
     std::map<int, Program> variants;
     struct ViewUniforms {
         glm::mat4 viewProj{1.f}, lightViewProj{1.f};
         Vector3 lightDir{0.f, -1.f, 0.f}, lightColor{1.f}, ambient{0.5f};
+        Vector3 light2Dir{0.f, -1.f, 0.f}, light2Color{0.f};
         Color zoneTint;
         float zoneRadius = 0.f, time = 0.f;
         long token = 0;
@@ -241,6 +250,7 @@ struct Renderer::Impl {
     int mainW = 0, mainH = 0;
     GLuint shadowFbo = 0, shadowTex = 0;
     int shadowSize = 0;
+    bool shadowSoft = false;
     GLuint dynVao = 0, dynVbo = 0, dynIbo = 0;     // lines (mesh vertices)
     GLuint quadVao = 0, quadVbo = 0, quadIbo = 0;  // billboards and 2D
     std::unordered_map<const Mesh*, GpuMesh> meshes;
@@ -249,12 +259,33 @@ struct Renderer::Impl {
     std::unordered_map<uint64_t, GLuint> targetColorById;
     long frame = 0;
     RenderStats stats;
+    // Pass timing for benchmarks: waits for the rasteriser, then books the time since the last mark.
+    // Views drawn into textures book nothing inside; their whole cost is booked as previews.
+    struct PassClock {
+        bool on = false;
+        bool suspended = false;
+        std::chrono::steady_clock::time_point last;
+        void Start() {
+            if (!on) return;
+            glFinish();
+            last = std::chrono::steady_clock::now();
+        }
+        void Mark(RenderPass pass, RenderStats& s) {
+            if (!on || suspended) return;
+            glFinish();
+            auto now = std::chrono::steady_clock::now();
+            s.passMilliseconds[static_cast<int>(pass)] +=
+                std::chrono::duration<double, std::milli>(now - last).count();
+            last = now;
+        }
+    } clock;
 
     bool Init(const std::string& fontPath, std::string& error);
     GpuMesh* Upload(const MeshPtr& mesh);
     GLuint TextureFor(const TexturePtr& t, bool& flipped);
     void EnsureMain(int w, int h);
-    void EnsureShadow(int size);
+    void EnsureShadow(int size, bool soft);
+    void SetShadowFilter(bool soft);
     GpuTarget* TargetFor(const RenderTexturePtr& rt);
     void RenderView(Scene& scene, Camera& cam, int w, int h, GLuint fbo, bool withExtras,
                     uint32_t layerMask = ~0u);
@@ -358,6 +389,7 @@ Program* Renderer::Impl::Use(int features) {
         if (features & kShadows) defines += "#define SHADOWS\n";
         if (features & kWater) defines += "#define WATER\n";
         if (features & kZone) defines += "#define ZONE\n";
+        if (features & kLight2) defines += "#define LIGHT2\n";
         std::string vs = defines + shaders::kLitVertex, fs = defines + shaders::kLitFragment, why;
         p.id = Link(vs.c_str(), fs.c_str(), why);
         if (!p.id) {
@@ -375,6 +407,8 @@ Program* Renderer::Impl::Use(int features) {
         p.Set("uLightDir", uniforms.lightDir);
         p.Set("uLightColor", uniforms.lightColor);
         p.Set("uAmbient", uniforms.ambient);
+        p.Set("uLight2Dir", uniforms.light2Dir);
+        p.Set("uLight2Color", uniforms.light2Color);
         p.Set("uTime", uniforms.time);
         p.Set("uTex", 0);
         p.Set("uShadowMap", 1);
@@ -482,8 +516,11 @@ void Renderer::Impl::EnsureMain(int w, int h) {
     mainH = h;
 }
 
-void Renderer::Impl::EnsureShadow(int size) {
-    if (shadowFbo && shadowSize == size) return;
+void Renderer::Impl::EnsureShadow(int size, bool soft) {
+    if (shadowFbo && shadowSize == size) {
+        SetShadowFilter(soft);
+        return;
+    }
     if (!shadowFbo) {
         glGenFramebuffers(1, &shadowFbo);
         glGenTextures(1, &shadowTex);
@@ -491,8 +528,6 @@ void Renderer::Impl::EnsureShadow(int size) {
     glBindTexture(GL_TEXTURE_2D, shadowTex);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_FLOAT,
                  nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
@@ -502,6 +537,18 @@ void Renderer::Impl::EnsureShadow(int size) {
     glDrawBuffer(GL_NONE);
     glReadBuffer(GL_NONE);
     shadowSize = size;
+    shadowSoft = !soft;
+    SetShadowFilter(soft);
+}
+
+void Renderer::Impl::SetShadowFilter(bool soft) {
+    if (shadowSoft == soft) return;
+    // Linear filtering of the comparison is a 2 x 2 lookup per pixel; nearest is one.
+    GLint filter = soft ? GL_LINEAR : GL_NEAREST;
+    glBindTexture(GL_TEXTURE_2D, shadowTex);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    shadowSoft = soft;
 }
 
 GpuTarget* Renderer::Impl::TargetFor(const RenderTexturePtr& rt) {
@@ -570,15 +617,25 @@ void Renderer::Impl::RenderView(Scene& scene, Camera& cam, int w, int h, GLuint 
         (mat->transparent || mat->color.a < 0.999f ? transparent : opaque).push_back(item);
     }
     stats.meshRenderers += static_cast<int>(opaque.size() + transparent.size());
+    clock.Mark(RenderPass::Prepare, stats);
 
     // Shadow map around the point the camera looks at.
     Light* light = Light::main();
+    // A second enabled light adds its diffuse share while per-pixel lighting allows two lights.
+    Light* light2 = nullptr;
+    const bool lit = quality.pixelLightCount > 0;
+    if (light && quality.pixelLightCount >= 2)
+        for (Light* l : scene.FindObjectsOfType<Light>())
+            if (l != light && l->isActiveAndEnabled()) {
+                light2 = l;
+                break;
+            }
     Vector3 lightDir = light ? Normalized(light->direction()) : Normalized(Vector3(0.4f, -1.f, 0.3f));
-    bool shadows = quality.shadows && light && light->shadows;
+    bool shadows = quality.shadowsOverride.value_or(quality.shadows) && lit && light && light->shadows;
     glm::mat4 lightViewProj(1.f);
     if (shadows) {
         int size = std::clamp(quality.shadowMapSize, 256, 4096);
-        EnsureShadow(size);
+        EnsureShadow(size, quality.softShadows);
         Vector3 fwd = cam.transform()->forward();
         float t = fwd.y < -0.05f ? std::clamp(-camPos.y / fwd.y, 0.f, 60.f) : 15.f;
         Vector3 focus = camPos + fwd * t;
@@ -614,6 +671,7 @@ void Renderer::Impl::RenderView(Scene& scene, Camera& cam, int w, int h, GLuint 
             DrawMesh(gm);
         }
         glDisable(GL_POLYGON_OFFSET_FILL);
+        clock.Mark(RenderPass::Shadow, stats);
     }
 
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
@@ -638,6 +696,11 @@ void Renderer::Impl::RenderView(Scene& scene, Camera& cam, int w, int h, GLuint 
     uniforms.lightDir = lightDir;
     uniforms.lightColor = Vector3(lc.r, lc.g, lc.b) * li;
     uniforms.ambient = Vector3(amb.r, amb.g, amb.b);
+    if (light2) {
+        Color c2 = light2->color;
+        uniforms.light2Dir = Normalized(light2->direction());
+        uniforms.light2Color = Vector3(c2.r, c2.g, c2.b) * light2->intensity;
+    }
     uniforms.zoneTint = zone.color;
     uniforms.zoneRadius = zone.radius;
     uniforms.time = Time::time();
@@ -650,10 +713,12 @@ void Renderer::Impl::RenderView(Scene& scene, Camera& cam, int w, int h, GLuint 
         const Material& m = *it.material;
         int features = 0;
         if (m.mainTexture) features |= kTexture;
-        if (m.shader == "Unlit" || m.shader == "Zone")
+        if (!lit || m.shader == "Unlit" || m.shader == "Zone") {
             features |= kUnlit;
-        else if (shadows && m.receiveShadows)
-            features |= kShadows;
+        } else {
+            if (shadows && m.receiveShadows) features |= kShadows;
+            if (light2) features |= kLight2;
+        }
         if (m.shader == "Water") features |= kWater;
         if (zone.enabled && m.shader != "Zone") features |= kZone;
         Program* p = Use(features);
@@ -671,6 +736,7 @@ void Renderer::Impl::RenderView(Scene& scene, Camera& cam, int w, int h, GLuint 
 
     for (const DrawItem& it : opaque)
         if (bindMaterial(it)) DrawMesh(it.mesh);
+    clock.Mark(RenderPass::Opaque, stats);
     // Edge shading: the back faces of a slightly inflated copy, in the outline colour.
     if (quality.outlines) {
         glCullFace(GL_FRONT);
@@ -685,9 +751,11 @@ void Renderer::Impl::RenderView(Scene& scene, Camera& cam, int w, int h, GLuint 
             }
         }
         glCullFace(GL_BACK);
+        clock.Mark(RenderPass::Outline, stats);
     }
 
     if (withExtras) DrawLines(scene, cam);
+    clock.Mark(RenderPass::Lines, stats);
 
     // Transparent surfaces far to near, without writing depth.
     std::sort(transparent.begin(), transparent.end(),
@@ -700,9 +768,11 @@ void Renderer::Impl::RenderView(Scene& scene, Camera& cam, int w, int h, GLuint 
         if (bindMaterial(it)) DrawMesh(it.mesh);
         glEnable(GL_CULL_FACE);
     }
+    clock.Mark(RenderPass::Transparent, stats);
     if (withExtras) DrawParticles(scene, cam);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
+    clock.Mark(RenderPass::Particles, stats);
 }
 
 void Renderer::Impl::DrawLines(Scene& scene, const Camera& cam) {
@@ -1063,10 +1133,13 @@ void Renderer::Render(Scene& scene, int width, int height, bool present) {
     height = std::max(1, height);
     ++d.frame;
     d.stats = RenderStats{};
+    d.clock.on = RenderStats::timePasses;
+    d.clock.Start();
     d.EnsureMain(width, height);
 
     // Cameras that draw into textures go first, so the frame can show their pictures.
     Camera* mainCam = nullptr;
+    d.clock.suspended = true;
     for (Camera* cam : scene.FindObjectsOfType<Camera>()) {
         CameraTarget* target = cam->GetComponent<CameraTarget>();
         if (target && target->isActiveAndEnabled() && target->target) {
@@ -1077,6 +1150,8 @@ void Renderer::Render(Scene& scene, int width, int height, bool present) {
         }
         if (!mainCam || cam->depth < mainCam->depth) mainCam = cam;
     }
+    d.clock.suspended = false;
+    d.clock.Mark(RenderPass::Previews, d.stats);
     if (mainCam) {
         float renderScale = std::clamp(RenderQuality::Current().renderScale, 0.25f, 1.f);
         if (renderScale < 0.999f) {
@@ -1089,6 +1164,7 @@ void Renderer::Render(Scene& scene, int width, int height, bool present) {
             glBindFramebuffer(GL_READ_FRAMEBUFFER, g->fbo);
             glBindFramebuffer(GL_DRAW_FRAMEBUFFER, d.mainFbo);
             glBlitFramebuffer(0, 0, g->width, g->height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+            d.clock.Mark(RenderPass::ScaleCopy, d.stats);
         } else {
             d.RenderView(scene, *mainCam, width, height, d.mainFbo, true);
         }
@@ -1101,11 +1177,13 @@ void Renderer::Render(Scene& scene, int width, int height, bool present) {
     }
     d.Draw2DLayer(width, height);
     Draw2D::Clear();
+    d.clock.Mark(RenderPass::Layer2D, d.stats);
     if (present) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, d.mainFbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        d.clock.Mark(RenderPass::Present, d.stats);
     }
     d.Collect();
     d.stats.frameMilliseconds =

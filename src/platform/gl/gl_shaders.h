@@ -3,7 +3,8 @@
 namespace td::gl::shaders {
 
 // Lit, unlit, transparent, zone, water and lines share one program; uniforms pick the variant.
-// Variants are chosen by defines (OUTLINE, UNLIT, TEXTURE, SHADOWS, WATER, ZONE) rather than by uniforms:
+// Variants are chosen by defines (OUTLINE, UNLIT, TEXTURE, SHADOWS, WATER, ZONE, LIGHT2) rather than by
+// uniforms:
 // the software rasteriser runs every branch of a shader, so each variant carries only its own work.
 inline constexpr const char* kLitVertex = R"(
 layout(location = 0) in vec3 aPos;
@@ -54,6 +55,8 @@ uniform vec4 uOutlineColor;
 uniform vec3 uLightDir;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
+uniform vec3 uLight2Dir;
+uniform vec3 uLight2Color;
 uniform sampler2DShadow uShadowMap;
 uniform vec4 uZoneTint;
 uniform float uZoneRadius;
@@ -86,6 +89,9 @@ void main() {
     diffuse *= mix(0.35, 1.0, ShadowAt());
 #endif
     vec3 ambient = uAmbient * (0.85 + 0.15 * n.y);
+#ifdef LIGHT2
+    ambient += uLight2Color * max(dot(n, -uLight2Dir), 0.0);
+#endif
     rgb = base.rgb * (ambient + uLightColor * diffuse);
 #endif
 #ifdef ZONE

@@ -1,0 +1,100 @@
+#include "presentation/game_quality_settings.h"
+
+#include <algorithm>
+
+#include "foundation/data.h"
+#include "presentation/particle_manager.h"
+
+namespace td {
+
+const char* GameQualitySettings::ShaderFor(LightQuality quality) {
+    switch (quality) {
+        case LightQuality::UNLIT:
+            return "Unlit";
+        case LightQuality::LIT:
+        case LightQuality::PHYSICAL:
+            return "Standard";
+    }
+    return "Unlit";
+}
+
+void GameQualitySettings::SetLightQuality(LightQuality quality) {
+    lightQuality = quality;
+    const char* shader = ShaderFor(quality);
+    if (i)
+        for (const MaterialPtr& m : i->affectedMaterials)
+            if (m) m->shader = shader;
+    // The shadow level depends on the light level.
+    SetShadowQuality(shadowQuality);
+    RenderQuality& render = RenderQuality::Current();
+    std::erase_if(render.tempMaterials, [](const std::weak_ptr<Material>& m) { return m.expired(); });
+    for (const auto& weak : render.tempMaterials)
+        if (auto m = weak.lock()) m->shader = shader;
+}
+
+void GameQualitySettings::SetShadowQuality(ShadowQuality quality) {
+    if (lightQuality == LightQuality::UNLIT) quality = ShadowQuality::NONE;
+    shadowQuality = quality;
+    RenderQuality& render = RenderQuality::Current();
+    render.shadows = quality != ShadowQuality::NONE;
+    // Hard shadows only: one comparison per pixel is what a software rasteriser can afford.
+    render.softShadows = false;
+    if (quality != ShadowQuality::NONE) {
+        const bool high = quality == ShadowQuality::HIGH;
+        render.shadowMapSize = i ? (high ? i->highShadowMapSize : i->lowShadowMapSize) : (high ? 1024 : 512);
+    }
+}
+
+void GameQualitySettings::ApplyHigh() {
+    isHigh = true;
+    SetLightQuality(LightQuality::PHYSICAL);
+    SetShadowQuality(ShadowQuality::HIGH);
+    RenderQuality::Current().pixelLightCount = 4;
+}
+
+void GameQualitySettings::ApplyLow() {
+    isHigh = false;
+    SetLightQuality(LightQuality::UNLIT);
+    RenderQuality::Current().pixelLightCount = 0;
+}
+
+void GameQualitySettings::Apply() {
+    if (low)
+        ApplyLow();
+    else
+        ApplyHigh();
+}
+
+void GameQualitySettings::Start() {
+    // Without a list from the scene, the lit materials of what the scene shows follow the level.
+    if (affectedMaterials.empty())
+        for (MeshRenderer* r : gameObject()->scene()->FindObjectsOfType<MeshRenderer>(true))
+            if (r->sharedMaterial && r->sharedMaterial->shader == "Standard")
+                affectedMaterials.push_back(r->sharedMaterial);
+    std::sort(affectedMaterials.begin(), affectedMaterials.end());
+    affectedMaterials.erase(std::unique(affectedMaterials.begin(), affectedMaterials.end()),
+                            affectedMaterials.end());
+    const std::optional<bool> forced = RenderQuality::Current().lowOverride;
+    low = forced ? *forced : Data::GetInt("LOW", 0) == 1;
+    i = this;
+    Apply();
+}
+
+void GameQualitySettings::SwapQuality() {
+    low = !low;
+    Apply();
+    Data::Set("LOW", low ? 1 : 0);
+    Data::Set("player_changed_settings", 1);
+    // Pooled effects were made for the other level.
+    ParticleManager::ClearPool();
+}
+
+void GameQualitySettings::Update() {
+    if (Image* tick = checkImage.get()) tick->SetEnabled(isHigh);
+}
+
+void GameQualitySettings::OnDestroy() {
+    if (i == this) i = nullptr;
+}
+
+}  // namespace td

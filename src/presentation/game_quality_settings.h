@@ -1,0 +1,53 @@
+#pragma once
+// GameQualitySettings: the two graphics levels the player picks with the settings toggle. High draws
+// lit materials, shadows and every light; low draws everything unlit without shadows. The choice is
+// stored ("LOW") and applied again whenever the component starts.
+#include <vector>
+
+#include "platform/render.h"
+#include "platform/ui.h"
+
+namespace td {
+
+enum class LightQuality { UNLIT = 0, LIT = 1, PHYSICAL = 2 };
+enum class ShadowQuality { NONE = 0, LOW = 1, HIGH = 2 };
+
+class GameQualitySettings : public Component {
+  public:
+    // The last one started; the shared operations work on its materials.
+    static inline GameQualitySettings* i = nullptr;
+
+    // The toggle's tick, shown while the level is high.
+    Ref<Image> checkImage;
+    LightQuality lightQualityInitial = LightQuality::PHYSICAL;
+    ShadowQuality shadowQualityInitial = ShadowQuality::LOW;
+    // Materials whose shader follows the light level; empty at start means the scene's lit ones.
+    std::vector<MaterialPtr> affectedMaterials;
+    bool low = false;
+    // Shadow map sides for the two shadow levels (texels).
+    int highShadowMapSize = 1024;
+    int lowShadowMapSize = 512;
+
+    static inline float animationSpeed = 3.5f;
+    static inline LightQuality lightQuality = LightQuality::PHYSICAL;
+    static inline ShadowQuality shadowQuality = ShadowQuality::HIGH;
+    static inline bool isHigh = true;
+
+    // Flips between high and low, stores the choice and forgets pooled effects made for the old level.
+    void SwapQuality();
+    static void SetLightQuality(LightQuality quality);
+    static void SetShadowQuality(ShadowQuality quality);
+    // The shader name materials get for a light level.
+    static const char* ShaderFor(LightQuality quality);
+
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+
+  private:
+    static void ApplyHigh();
+    static void ApplyLow();
+    void Apply();
+};
+
+}  // namespace td
