@@ -178,6 +178,8 @@ int RunWindowed(const Options& options, const std::string& dataDir, std::functio
         return 1;
     }
 
+    // Only a screenshot reads the frame back; everything else draws straight into the window.
+    renderer.SetKeepFrame(!windowed || !flags.screenshot.empty());
     int width = flags.width, height = flags.height;
     auto updateSize = [&] {
         if (windowed) {

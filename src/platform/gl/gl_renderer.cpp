@@ -131,6 +131,7 @@ struct DrawItem {
     glm::mat4 model;
     float distance;
     float scaleParam;
+    float farEdge;  // distance to the far side of the bounding sphere
 };
 
 // Frustum planes from a view-projection matrix (for culling by bounding spheres).
@@ -293,7 +294,10 @@ struct Renderer::Impl {
     void DrawLines(Scene& scene, const Camera& cam);
     void DrawParticles(Scene& scene, const Camera& cam);
     void QueueLabels(Scene& scene, Camera& cam, int w, int h);
-    void Draw2DLayer(int w, int h);
+    void Draw2DLayer(int w, int h, GLuint fbo);
+    void DrawFullScreen(GLuint texture, int w, int h, GLuint fbo);
+    // Frames stay in mainFbo for ReadPixels; otherwise a shown frame is drawn straight into the window.
+    bool keepFrame = true;
     void Collect();
 };
 
@@ -612,11 +616,16 @@ void Renderer::Impl::RenderView(Scene& scene, Camera& cam, int w, int h, GLuint 
         if (!gm) continue;
         Material* mat = r->sharedMaterial.get();
         float scaleParam = mat->HasFloat("_Scale") ? mat->GetFloat("_Scale", 1.f) : 1.f;
-        DrawItem item{r,         gm, mat, r->transform()->localToWorldMatrix(), Distance(camPos, b.center),
-                      scaleParam};
+        const float distance = Distance(camPos, b.center);
+        DrawItem item{
+            r, gm, mat, r->transform()->localToWorldMatrix(), distance, scaleParam, distance + radius};
         (mat->transparent || mat->color.a < 0.999f ? transparent : opaque).push_back(item);
     }
     stats.meshRenderers += static_cast<int>(opaque.size() + transparent.size());
+    // Near and small first, the ground (whose sphere reaches furthest) last: pixels already covered
+    // fail the depth test before the software rasteriser shades them.
+    std::sort(opaque.begin(), opaque.end(),
+              [](const DrawItem& a, const DrawItem& b) { return a.farEdge < b.farEdge; });
     clock.Mark(RenderPass::Prepare, stats);
 
     // Shadow map around the point the camera looks at.
@@ -937,10 +946,38 @@ void Renderer::Impl::QueueLabels(Scene& scene, Camera& cam, int w, int h) {
     }
 }
 
-void Renderer::Impl::Draw2DLayer(int w, int h) {
+void Renderer::Impl::DrawFullScreen(GLuint texture, int w, int h, GLuint fbo) {
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glViewport(0, 0, w, h);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glUseProgram(quad.id);
+    quad.Set("uScreen", 1);
+    quad.Set("uScreenSize", Vector2(static_cast<float>(w), static_cast<float>(h)));
+    quad.Set("uTex", 0);
+    quad.Set("uAlphaTex", 0);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    auto fw = static_cast<float>(w), fh = static_cast<float>(h);
+    // Rows of a frame buffer run up, rows of the screen down.
+    const QuadVertex v[4] = {{{0.f, 0.f, 0.f}, {0.f, 1.f}, {255, 255, 255, 255}},
+                             {{fw, 0.f, 0.f}, {1.f, 1.f}, {255, 255, 255, 255}},
+                             {{fw, fh, 0.f}, {1.f, 0.f}, {255, 255, 255, 255}},
+                             {{0.f, fh, 0.f}, {0.f, 0.f}, {255, 255, 255, 255}}};
+    const uint32_t idx[6] = {0, 1, 2, 0, 2, 3};
+    glBindVertexArray(quadVao);
+    glBindBuffer(GL_ARRAY_BUFFER, quadVbo);
+    glBufferData(GL_ARRAY_BUFFER, sizeof v, v, GL_STREAM_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof idx, idx, GL_STREAM_DRAW);
+    glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_INT, nullptr);
+    stats.drawCalls++;
+    glEnable(GL_DEPTH_TEST);
+}
+
+void Renderer::Impl::Draw2DLayer(int w, int h, GLuint fbo) {
     std::vector<Draw2D::Command> cmds = Draw2D::InDrawOrder();
     if (cmds.empty()) return;
-    glBindFramebuffer(GL_FRAMEBUFFER, mainFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     glViewport(0, 0, w, h);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
@@ -1135,7 +1172,10 @@ void Renderer::Render(Scene& scene, int width, int height, bool present) {
     d.stats = RenderStats{};
     d.clock.on = RenderStats::timePasses;
     d.clock.Start();
-    d.EnsureMain(width, height);
+    // A frame for the window alone goes straight into it: no full-frame copy at the end.
+    const bool direct = present && !d.keepFrame;
+    if (!direct) d.EnsureMain(width, height);
+    const GLuint out = direct ? 0 : d.mainFbo;
 
     // Cameras that draw into textures go first, so the frame can show their pictures.
     Camera* mainCam = nullptr;
@@ -1161,24 +1201,23 @@ void Renderer::Render(Scene& scene, int width, int height, bool present) {
                 std::max(1, static_cast<int>(std::lround(static_cast<float>(height) * renderScale)));
             GpuTarget* g = d.TargetFor(d.scaled);
             d.RenderView(scene, *mainCam, g->width, g->height, g->fbo, true);
-            glBindFramebuffer(GL_READ_FRAMEBUFFER, g->fbo);
-            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, d.mainFbo);
-            glBlitFramebuffer(0, 0, g->width, g->height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+            // Stretched by one textured quad: the driver's scaling blit costs several times more.
+            d.DrawFullScreen(g->color, width, height, out);
             d.clock.Mark(RenderPass::ScaleCopy, d.stats);
         } else {
-            d.RenderView(scene, *mainCam, width, height, d.mainFbo, true);
+            d.RenderView(scene, *mainCam, width, height, out, true);
         }
         d.QueueLabels(scene, *mainCam, width, height);
     } else {
-        glBindFramebuffer(GL_FRAMEBUFFER, d.mainFbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, out);
         glViewport(0, 0, width, height);
         glClearColor(0.1f, 0.1f, 0.12f, 1.f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
-    d.Draw2DLayer(width, height);
+    d.Draw2DLayer(width, height, out);
     Draw2D::Clear();
     d.clock.Mark(RenderPass::Layer2D, d.stats);
-    if (present) {
+    if (present && !direct) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, d.mainFbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
@@ -1189,6 +1228,10 @@ void Renderer::Render(Scene& scene, int width, int height, bool present) {
     d.stats.frameMilliseconds =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     RenderStats::Last() = d.stats;
+}
+
+void Renderer::SetKeepFrame(bool keep) {
+    impl_->keepFrame = keep;
 }
 
 bool Renderer::ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) {

@@ -22,7 +22,10 @@ class Renderer {
     // Draws one frame of `scene` at the drawable size; `present` copies it to the default frame
     // buffer (a window), otherwise it stays in the renderer's own buffer for ReadPixels.
     void Render(Scene& scene, int width, int height, bool present);
-    // The last frame as RGBA8, rows top first.
+    // Whether frames stay in the renderer's own buffer for ReadPixels (the default). Without it a
+    // frame shown on the window is drawn straight into the window, which saves a full-frame copy.
+    void SetKeepFrame(bool keep);
+    // The last frame as RGBA8, rows top first (needs the frames kept).
     bool ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height);
     // Waits for the GPU (benchmarks time whole frames).
     void Finish();
