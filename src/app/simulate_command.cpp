@@ -24,6 +24,7 @@
 #include "match/maps_manager.h"
 #include "match/match_flow.h"
 #include "platform/input.h"
+#include "platform/json_reader.h"
 #include "platform/physics.h"
 #include "services/analytics_manager.h"
 #include "vehicles/ai_car_driver.h"
@@ -277,8 +278,9 @@ LivelinessReport MeasureLiveliness(int matches, uint32_t seed, const std::string
     RunSimulate(o, dataDir, out, err, hooks);
     std::istringstream lines(out.str());
     for (std::string line; std::getline(lines, line);) {
-        const nlohmann::json j = nlohmann::json::parse(line, nullptr, false);
-        if (j.is_discarded()) continue;
+        const std::optional<nlohmann::json> parsed = json_reader::Parse(line);
+        if (!parsed) continue;
+        const nlohmann::json& j = *parsed;
         int k = 0;
         for (const auto& p : j["players"])
             k += p.value("kills", 0);
