@@ -12,6 +12,7 @@
 #include "app/quit_signal.h"
 #include "app/remote_config_setup.h"
 #include "app/script_player.h"
+#include "app/services_setup.h"
 #include "app/simulate_command.h"
 #include "app/window_runner.h"
 #include "content/game_data.h"
@@ -73,9 +74,17 @@ int RunProgram(int argc, char** argv) {
     Log::Info(Str("Data folder: ", dataDir));
     InstallQuitSignalHandlers();
     OpenStores(dataDir);
-    RemoteConfig::BindService(MakeRemoteConfigService(ExtraValue(o, "--remote-config")));
+    const std::string servicesFile = ExtraValue(o, "--services");
+    if (!servicesFile.empty() && !std::filesystem::is_regular_file(servicesFile)) {
+        CloseStores();
+        return Refuse("--services needs a readable file, not '" + servicesFile + "'");
+    }
+    LoadServiceSettings(GameDataDir(), dataDir, servicesFile);
+    Http::Bind(MakeHttpClient());
+    RemoteConfig::BindService(MakeRemoteConfigService(ExtraValue(o, "--remote-config"), dataDir));
     if (o.command == "simulate") {
         const int simulated = RunSimulate(o, dataDir);
+        Http::Bind(nullptr);
         CloseStores();
         Log::SetFile("");
         return simulated;
@@ -107,10 +116,7 @@ int RunProgram(int argc, char** argv) {
     const std::string contentDir = GameDataDir();
     ExitWindow::onQuit = [] { RequestWindowClose(); };
     int status = RunWindowed(o, dataDir, [&](Scene& scene) {
-        GameObject* services = scene.CreateGameObject("Services");
-        services->AddComponent<SaveManager>();
-        services->AddComponent<AnalyticsManager>()->analyticsInitialized = true;
-        services->AddComponent<RemoteConfig>();
+        AddServices(scene);
         SetUpSceneLook(scene, contentDir);
         GameSceneOptions sceneOptions;
         sceneOptions.dataDir = contentDir;
@@ -124,6 +130,7 @@ int RunProgram(int argc, char** argv) {
     });
     ExitWindow::onQuit = {};
     DisconnectGameFeedback();
+    Http::Bind(nullptr);
     CloseStores();
     Log::SetFile("");
     return status;
