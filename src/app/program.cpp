@@ -6,10 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "app/audio_setup.h"
+#include "app/ad_setup.h"
 #include "app/command_line.h"
 #include "app/persistence_setup.h"
+#include "app/play_scene.h"
 #include "app/quit_signal.h"
+#include "app/record_command.h"
 #include "app/remote_config_setup.h"
 #include "app/script_player.h"
 #include "app/services_setup.h"
@@ -17,13 +19,10 @@
 #include "app/window_runner.h"
 #include "content/game_data.h"
 #include "content/game_feedback.h"
-#include "content/game_scene.h"
-#include "content/scene_look.h"
-#include "content/screens_builder.h"
 #include "foundation/remote_config.h"
-#include "foundation/save_manager.h"
 #include "platform/engine.h"
-#include "services/analytics_manager.h"
+#include "services/ad_manager.h"
+#include "services/service_settings.h"
 #include "ui/small_dialogs.h"
 #include "vehicles/pc_controls.h"
 
@@ -82,6 +81,13 @@ int RunProgram(int argc, char** argv) {
     LoadServiceSettings(GameDataDir(), dataDir, servicesFile);
     Http::Bind(MakeHttpClient());
     RemoteConfig::BindService(MakeRemoteConfigService(ExtraValue(o, "--remote-config"), dataDir));
+    if (o.command == "record") {
+        const int recorded = RunRecord(o, dataDir);
+        Http::Bind(nullptr);
+        CloseStores();
+        Log::SetFile("");
+        return recorded;
+    }
     if (o.command == "simulate") {
         const int simulated = RunSimulate(o, dataDir);
         Http::Bind(nullptr);
@@ -115,20 +121,18 @@ int RunProgram(int argc, char** argv) {
         if (flag == "--offscreen") offscreen = true;
     const std::string contentDir = GameDataDir();
     ExitWindow::onQuit = [] { RequestWindowClose(); };
+    SetUpAds(contentDir, dataDir);
     int status = RunWindowed(o, dataDir, [&](Scene& scene) {
-        AddServices(scene);
-        SetUpSceneLook(scene, contentDir);
-        GameSceneOptions sceneOptions;
-        sceneOptions.dataDir = contentDir;
-        sceneOptions.varnexEdition = varnex;
-        BuildGameScene(scene, sceneOptions);
-        // Scripted and offscreen runs play no sound.
-        SetUpAudio(scene, scripted || offscreen, contentDir);
-        ConnectGameFeedback(scene, contentDir);
-        BuildScreens(scene, contentDir);
+        PlaySceneOptions play;
+        play.contentDir = contentDir;
+        play.varnexEdition = varnex;
+        play.quietAudio = scripted || offscreen;  // scripted and offscreen runs play no sound
+        BuildPlayScene(scene, play);
+        if (AdManager* ads = AdManager::Instance) ads->appKey = ServiceSettings::Current().adsAppKey();
         if (scripted) ScriptPlayer::Install(scene, std::move(script), [] { RequestWindowClose(); });
     });
     ExitWindow::onQuit = {};
+    AdManager::BindProvider(nullptr);
     DisconnectGameFeedback();
     Http::Bind(nullptr);
     CloseStores();

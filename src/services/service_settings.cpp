@@ -1,12 +1,9 @@
 #include "services/service_settings.h"
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/engine.h"
+#include "platform/json_reader.h"
 
 namespace td {
 
@@ -16,7 +13,7 @@ ServiceSettings& Slot() {
     return settings;
 }
 // A settings file is a handful of lines.
-constexpr std::uintmax_t kMaxFileBytes = 64 * 1024;
+constexpr size_t kMaxFileBytes = 64 * 1024;
 }  // namespace
 
 const ServiceSettings& ServiceSettings::Current() {
@@ -45,21 +42,13 @@ const std::string& ServiceSettings::Get(const std::string& key) const {
 }
 
 bool ServiceSettings::Overlay(const std::string& path) {
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(path, ec);
-    if (ec || size > kMaxFileBytes) {
-        Log::Warning(Str("Service settings '", path, "' not used: ", ec ? ec.message() : "too large"));
+    const json_reader::FileRead read = json_reader::ReadFile(path, kMaxFileBytes);
+    if (read.status != json_reader::ReadStatus::Read || !read.value.is_object()) {
+        Log::Warning(Str("Service settings '", path, "' not used: ",
+                         read.status == json_reader::ReadStatus::Read ? "not a JSON object" : read.why));
         return false;
     }
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    const nlohmann::json doc = nlohmann::json::parse(text.str(), nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) {
-        Log::Warning(Str("Service settings '", path, "' not used: not a JSON object"));
-        return false;
-    }
-    for (const auto& [key, value] : doc.items()) {
+    for (const auto& [key, value] : read.value.items()) {
         if (!value.is_string()) {
             Log::Warning(Str("Service setting \"", key, "\" in '", path, "' is not text; ignored"));
             continue;
