@@ -38,6 +38,11 @@ void MatchScreens::OpenOverMenu(AnimateUI* panel) {
 
 void MatchScreens::Back() {
     // Menu-side panels first, top-most first.
+    for (auto it = menuPanels.rbegin(); it != menuPanels.rend(); ++it)
+        if (AnimateUI* p = it->get(); p && p->isOpen()) {
+            p->OnBack();
+            return;
+        }
     for (AnimateUI* p : std::initializer_list<AnimateUI*>{exitWindow.get(), settings.get(),
                                                           arenaSelector.get(), powerupShop.get()})
         if (p && p->isOpen()) {
@@ -81,6 +86,9 @@ void MatchScreens::Sync() {
                       " ms after the play button"));
         menu->playPressedAt = -1.0;
     }
+    if (!flow->menuOpen)
+        for (Ref<AnimateUI>& p : menuPanels)
+            if (p && p->isOpen()) p->CloseUI();
     if (!flow->menuOpen)
         for (AnimateUI* p : std::initializer_list<AnimateUI*>{exitWindow.get(), settings.get(),
                                                               arenaSelector.get(), powerupShop.get()})

@@ -27,6 +27,8 @@ class MatchScreens : public SingletonComponent<MatchScreens> {
     Ref<SettingsView> settings;
     Ref<ArenaSelectorScreen> arenaSelector;
     Ref<PowerupShopScreen> powerupShop;
+    // Further panels opened over the main menu (garage, chest, leaderboard), top-most last.
+    std::vector<Ref<AnimateUI>> menuPanels;
     // The panel of each dialog of the flow.
     std::vector<std::pair<Dialog, Ref<AnimateUI>>> dialogPanels;
 

@@ -65,7 +65,9 @@ TEST(GameLoop, ScriptedMatchBanksCoinsThatOutliveARestart) {
     fs::create_directories(home);
     // A short match keeps the test quick.
     Write(home / "remote.json", R"({"RoundTime": 2})");
-    Write(home / "loop.txt", R"(# menu, play, drive, match end, claim, menu
+    Write(home / "loop.txt",
+          R"(# menu (the first start's daily reward first), play, drive, match end, claim, menu
+1.0 click DailyRewardClaim 3
 1.2 click PlayButton 3
 1.5 press 480 150
 1.6 release 480 150
