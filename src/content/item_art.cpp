@@ -256,7 +256,11 @@ TexturePtr MakeFlagPicture(const std::vector<Color>& colors, const std::string& 
     // The emblem takes the colour that stands out most from the first stripe.
     Color mark = Luma(c[0]) < 0.5f ? kPaper : kInk;
     if (n > 1 && std::fabs(Luma(c[n - 1]) - Luma(c[0])) > 0.45f) mark = c[n - 1];
-    Emblem(k, emblem, pattern == "horizontal" ? 0.3f : 0.5f, h * 0.5f, h * 0.3f, mark, c[0]);
+    const float cx = pattern == "horizontal" ? 0.3f : 0.5f;
+    // A rim in the opposite tone keeps the emblem readable where it crosses a stripe of its own colour.
+    const Color rim = Luma(mark) < 0.5f ? Color{1.f, 1.f, 1.f, 0.85f} : Color{0.f, 0.f, 0.f, 0.55f};
+    Emblem(k, emblem, cx, h * 0.5f, h * 0.36f, rim, rim);
+    Emblem(k, emblem, cx, h * 0.5f, h * 0.3f, mark, c[0]);
     return k.Finish("flag");
 }
 

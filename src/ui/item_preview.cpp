@@ -67,7 +67,7 @@ void ItemPreview::EnsureStage() {
     t->target = target_;
     t->layerMask = 1u << kLayer;
     // Looking at the stage's centre from the front (the models face +Z) and a little above.
-    const float distance = fitSize * 2.2f;
+    const float distance = fitSize * 2.6f;
     const Quaternion look = Euler(Vector3(cameraEuler.x, 180.f + cameraEuler.y, 0.f));
     camObject->transform()->SetLocalRotation(look);
     camObject->transform()->SetLocalPosition(look * Vector3(0.f, 0.f, -distance));

@@ -81,7 +81,8 @@ void MainMenuScreen::Update() {
     if (GameObject* b = garageBadge.get()) b->SetActive(AnythingNew());
     if (Label* t = chestTimer.get())
         if (const GatchaController* chest = GatchaController::Instance)
-            t->text = std::to_string(chest->GatchaTalons()) + " KEYS  " + chest->TimerText();
+            t->text = std::to_string(chest->GatchaTalons()) + (chest->GatchaTalons() == 1 ? " KEY  " : " KEYS  ") +
+                      chest->TimerText();
     if (Image* a = playerAvatar.get())
         if (const ShopAvatarModel* avatar = gm->currentPlayerAvatar(); avatar && avatar->picture)
             if (!a->sprite || a->sprite->texture != avatar->picture)
