@@ -12,6 +12,10 @@ void DailyRewardWindow::Claim() {
     if (MatchFlow* flow = MatchFlow::Instance) flow->CloseDialog(Dialog::DailyReward);
 }
 
+void DailyRewardWindow::OnBack() {
+    if (MatchFlow* flow = MatchFlow::Instance) flow->Back(Dialog::DailyReward);
+}
+
 void DailyRewardWindow::Update() {
     AnimateUI::Update();
     if (!isOpen()) return;

@@ -11,6 +11,8 @@ class DailyRewardWindow : public AnimateUI {
 
     // The claim button: credits the reward and closes the window.
     void Claim();
+    // Back closes the window unclaimed; it is offered again after the next match.
+    void OnBack() override;
     void Update() override;
 };
 

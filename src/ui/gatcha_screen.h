@@ -20,7 +20,6 @@ class GatchaScreen : public AnimateUI {
 
     void OpenUI() override;
     void CloseUI() override;
-    void OnBack() override { CloseUI(); }
     void Update() override;
 
     // Buttons.

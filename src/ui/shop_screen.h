@@ -43,7 +43,6 @@ class ShopScreen : public AnimateUI {
 
     void OpenUI() override;
     void CloseUI() override;
-    void OnBack() override { CloseUI(); }
     void SelectView(int v);
     void Next();
     void Previous();
