@@ -343,6 +343,14 @@ void SetIcon(const Wiring& w, const char* name, const SpritePtr& icon) {
 void WireBetween(const Wiring& w, const Wiring& menu, MatchScreens& director, const nlohmann::json& cell,
                  const nlohmann::json& row) {
     Ref<MatchScreens> d(&director);
+    // Close buttons go back through the stack, so no frame of a closed screen stays behind.
+    auto closeBack = [](AnimateUI* panel) {
+        return [p = Ref<AnimateUI>(panel)] {
+            if (!p) return;
+            if (UIStack& stack = p->AssignedStack(); stack.Top() == p.get()) stack.GoBack(p.get());
+            if (p->isOpen()) p->CloseUI();
+        };
+    };
     auto overMenu = [d](AnimateUI* panel) {
         return [d, p = Ref<AnimateUI>(panel)] {
             if (d && p) d->OpenOverMenu(p.get());
@@ -379,7 +387,7 @@ void WireBetween(const Wiring& w, const Wiring& menu, MatchScreens& director, co
         w.OnClick("GarageSelect", [garage] { garage->SelectCurrent(true); });
         w.OnClick("GarageBuyCoins", [garage] { garage->PurchaseCoins(); });
         w.OnClick("GarageBuyAds", [garage] { garage->PurchaseAds(); });
-        w.OnClick("GarageClose", [garage] { garage->CloseUI(); });
+        w.OnClick("GarageClose", closeBack(garage));
         if (TextInput* input = garage->nickEditor.get()) {
             input->characterLimit = static_cast<int>(kMaxNameLength);
             input->onEndEdit.AddListener([garage](const std::string& text) { garage->UpdateName(text); });
@@ -411,7 +419,7 @@ void WireBetween(const Wiring& w, const Wiring& menu, MatchScreens& director, co
         w.OnClick("ChestOpen", [chest] { chest->TryOpen(); });
         w.OnClick("ChestKey", [chest] { chest->LoadAdChest(); });
         w.OnClick("ChestClaim", [chest] { chest->Claim(); });
-        w.OnClick("ChestClose", [chest] { chest->CloseUI(); });
+        w.OnClick("ChestClose", closeBack(chest));
         menu.OnClick("ChestButton", overMenu(chest));
     }
     if (auto* board = w.Get<LeaderboardWindow>("LeaderboardWindow")) {
@@ -434,7 +442,7 @@ void WireBetween(const Wiring& w, const Wiring& menu, MatchScreens& director, co
             p->bar = r->GetComponent<Image>();
             return p;
         };
-        w.OnClick("LeaderboardClose", [board] { board->CloseUI(); });
+        w.OnClick("LeaderboardClose", closeBack(board));
         menu.OnClick("LeaderboardButton", overMenu(board));
     }
     if (auto* daily = w.Get<DailyRewardWindow>("DailyRewardWindow")) {

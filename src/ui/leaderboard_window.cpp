@@ -39,9 +39,11 @@ void LeaderboardWindow::OpenUI() {
 }
 
 void LeaderboardWindow::ShowScores() {
-    if (RectTransform* parent = peopleParent.get())
-        for (Transform* child : parent->transform()->children())
+    if (RectTransform* parent = peopleParent.get()) {
+        const std::vector<Transform*> rows = parent->transform()->children();  // destroying edits the list
+        for (Transform* child : rows)
             DestroyImmediate(child->gameObject());
+    }
     LeaderboardManager* board = LeaderboardManager::Instance;
     GameManager* gm = GameManager::Instance;
     if (!board) return;
