@@ -367,6 +367,8 @@ TEST(ArenaSelector, SellsForCoinsButNeverAnArenaWithoutAPrice) {
 TEST(PowerupShop, BuysWithCoinsAndKeepsCoinsWhenShort) {
     Screens s;
     s.world.gm().totalPoints = 650;
+    s.world.gm().currentPlayerLevel = 3;  // the powerup shop opens at level 3
+    s.world.Run(2);
     s.world.RunUntil([&] { return s.world.flow().CanPlay(); }, 500);
     ASSERT_TRUE(s.Click("ShopButton"));
     s.world.Run(2);
