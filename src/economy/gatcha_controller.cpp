@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "economy/ads_manager.h"
 #include "economy/level_reward_manager.h"
 #include "economy/shop_manager.h"
 #include "economy/varnex_manager.h"
@@ -138,7 +139,7 @@ void GatchaController::afterGatchaAd(bool result) {
         Data::Set("GatchaAds", 0);
         Data::Set("AdsForTalon", static_cast<int32_t>(NextOnLadder(ladder)));
     }
-    MatchEvents::Send("ShowedRewarded", {{"context", "gatcha"}});
+    AdsManager::Report("gatcha");
 }
 
 std::vector<GatchaPoolItem> GatchaController::BuildPool() const {

@@ -1,5 +1,6 @@
 #include "ui/shop_screen.h"
 
+#include "economy/ads_manager.h"
 #include "economy/shop_manager.h"
 #include "economy/varnex_manager.h"
 #include "match/game_manager.h"
@@ -17,6 +18,9 @@ void Show(const Ref<GameObject>& o, bool on) {
 }
 GameManager* GM() {
     return GameManager::Instance;
+}
+int TotalAds() {
+    return AdsManager::Instance ? AdsManager::Instance->totalAds : Data::GetInt("totalAds", 0);
 }
 void Rerender() {
     if (GameManager* gm = GM())
@@ -191,7 +195,7 @@ void ShopScreen::RenderModelView() {
     if (Label* l = adsPrice.get()) {
         const int watched = RemoteValues::GreedyUnlockAds() != 0
                                 ? (balls ? ball->GreedyAds() : car->GreedyAds())
-                                : Data::GetInt("totalAds", 0);
+                                : TotalAds();
         const int threshold = balls ? ball->AdThreshold() : car->AdThreshold();
         l->text = "<sprite=1> " + std::to_string(watched) + "/" + std::to_string(threshold);
     }
@@ -253,7 +257,7 @@ void ShopScreen::PurchaseAds() {
     const int threshold = balls ? shop->shopBowlers[i].AdThreshold() : shop->shopCars[i].AdThreshold();
     const int mode = RemoteValues::GreedyUnlockAds();
     const int watched = mode == 0
-                            ? Data::GetInt("totalAds", 0)
+                            ? TotalAds()
                             : (balls ? shop->shopBowlers[i].GreedyAds() : shop->shopCars[i].GreedyAds());
     if ((mode != 0 && mode != 1) || watched >= threshold) return;
     if (!RewardedVideo::Available()) {
@@ -270,7 +274,7 @@ void ShopScreen::afterItemAd(bool result) {
     const ShopManager* shop = ShopManager::Instance;
     const int id = CurrentCatalogueId();
     if (!result || !shop || id < 0) return;
-    MatchEvents::Send("ShowedRewarded", {{"context", "unlock"}});
+    AdsManager::Report("unlock");
     const bool balls = view == Balls;
     const size_t i = static_cast<size_t>(id);
     if (RemoteValues::GreedyUnlockAds() != 0) {
