@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "foundation/remote_config.h"
 #include "foundation/save_manager.h"
 #include "platform/engine.h"
+#include "platform/store/data_folder_lock.h"
 #include "services/analytics_manager.h"
 #include "ui/small_dialogs.h"
 #include "vehicles/pc_controls.h"
@@ -41,15 +43,26 @@ std::string ExtraValue(const Options& o, const std::string& flag) {
     return value;
 }
 
-bool PrepareDataDir(const std::string& dir) {
+// Creates the data folder and locks it for this process. Another copy on the same folder is refused
+// before any file there is touched: two games writing one profile lose half of each other's progress.
+int PrepareDataDir(const std::string& dir, std::unique_ptr<DataFolderLock>* lock) {
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     if (ec || !std::filesystem::is_directory(dir)) {
         std::cerr << "tether-derby: cannot use the data folder '" << dir << "': " << ec.message() << "\n";
-        return false;
+        return 1;
     }
+    DataFolderLock::Result locked = DataFolderLock::Acquire(dir);
+    if (locked.outcome == DataFolderLock::Outcome::Busy) {
+        std::cerr << "Another Tether Derby is already using " << dir << "\n";
+        return 1;
+    }
+    *lock = std::move(locked.lock);
     Log::SetFile(dir + "/log.txt");
-    return true;
+    // A folder we cannot write to runs on from memory (the stores say so); it cannot be lost to a rival.
+    if (locked.outcome == DataFolderLock::Outcome::Unavailable)
+        Log::Warning(Str("Data folder: cannot lock ", dir, " (", locked.reason, "); running without a lock"));
+    return 0;
 }
 }  // namespace
 
@@ -66,41 +79,45 @@ int RunProgram(int argc, char** argv) {
         std::cout << "tether-derby " << TD_VERSION << "\n";
         return 0;
     }
+    // Every flag and file the command names is checked before the data folder is made or touched.
+    std::vector<ScriptEvent> script;
+    bool scripted = false;
+    bool varnex = true;
+    if (o.command == "simulate") {
+        if (SimulateCheck check = CheckSimulateOptions(o); check.status != 0) {
+            std::cerr << "tether-derby: " << check.problem << "\n";
+            return check.status;
+        }
+    }
+    for (const auto& [flag, value] : o.command == "simulate" ? decltype(o.extra){} : o.extra) {
+        if (flag == "--script") {
+            std::string error;
+            if (!LoadScriptFile(value, script, error)) return Refuse(error);
+            scripted = true;
+        } else if (flag == "--edition") {
+            if (value != "varnex" && value != "standard")
+                return Refuse("--edition takes varnex or standard, not '" + value + "'");
+            varnex = value == "varnex";
+        }
+    }
+
     std::string dataDir = ResolveDataDir(o);
-    if (!PrepareDataDir(dataDir)) return 1;
+    std::unique_ptr<DataFolderLock> lock;
+    if (int refused = PrepareDataDir(dataDir, &lock); refused != 0) return refused;
     if (o.seed) Random::InitState(*o.seed);
     PcControls::enabled = o.developer;
     Log::Info(Str("Data folder: ", dataDir));
     InstallQuitSignalHandlers();
-    OpenStores(dataDir);
-    RemoteConfig::BindService(MakeRemoteConfigService(ExtraValue(o, "--remote-config")));
     if (o.command == "simulate") {
+        // simulate opens the stores itself, once.
         const int simulated = RunSimulate(o, dataDir);
-        CloseStores();
         Log::SetFile("");
         return simulated;
     }
+    OpenStores(dataDir);
+    RemoteConfig::BindService(MakeRemoteConfigService(ExtraValue(o, "--remote-config")));
 
     // The game in a window: the arena with the player's car under the main menu.
-    std::vector<ScriptEvent> script;
-    bool scripted = false;
-    bool varnex = true;
-    for (const auto& [flag, value] : o.extra) {
-        if (flag == "--script") {
-            std::string error;
-            if (!LoadScriptFile(value, script, error)) {
-                CloseStores();
-                return Refuse(error);
-            }
-            scripted = true;
-        } else if (flag == "--edition") {
-            if (value != "varnex" && value != "standard") {
-                CloseStores();
-                return Refuse("--edition takes varnex or standard, not '" + value + "'");
-            }
-            varnex = value == "varnex";
-        }
-    }
     bool offscreen = false;
     for (const auto& [flag, value] : o.extra)
         if (flag == "--offscreen") offscreen = true;

@@ -1,5 +1,6 @@
 #include "vehicles/game_link.h"
 
+#include "foundation/coin_math.h"
 #include "vehicles/car_base.h"
 #include "vehicles/car_controller.h"
 
@@ -161,7 +162,7 @@ void AddXp(int amount) {
 
 void AddGlobalKill() {
 #if TD_LINK_GAME_MANAGER
-    if (GameManager* g = GM()) return g->SetGlobalKills(g->GlobalKills() + 1);
+    if (GameManager* g = GM()) return g->SetGlobalKills(coin_math::Add(g->GlobalKills(), 1));
 #endif
     ++S::globalKills;
 }
