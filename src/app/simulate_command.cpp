@@ -26,6 +26,7 @@
 #include "match/maps_manager.h"
 #include "match/match_flow.h"
 #include "platform/input.h"
+#include "platform/json_reader.h"
 #include "platform/physics.h"
 #include "services/analytics_manager.h"
 #include "vehicles/ai_car_driver.h"
@@ -85,7 +86,7 @@ std::optional<std::string> ParseSettings(const Options& options, SimulateSetting
 
 // The answer of the fixed policy to the dialog on top; false when nothing was open.
 bool AnswerTopDialog(MatchFlow& flow) {
-    Dialog* top = flow.Top();
+    const std::optional<Dialog> top = flow.Top();
     if (!top) return false;
     switch (*top) {
         case Dialog::PowerupOffer:
@@ -261,8 +262,9 @@ LivelinessReport MeasureLiveliness(int matches, uint32_t seed, const std::string
     RunSimulate(o, dataDir, out, err, hooks);
     std::istringstream lines(out.str());
     for (std::string line; std::getline(lines, line);) {
-        const nlohmann::json j = nlohmann::json::parse(line, nullptr, false);
-        if (j.is_discarded()) continue;
+        const std::optional<nlohmann::json> parsed = json_reader::Parse(line);
+        if (!parsed) continue;
+        const nlohmann::json& j = *parsed;
         int k = 0;
         for (const auto& p : j["players"])
             k += p.value("kills", 0);
@@ -401,7 +403,7 @@ int RunSimulate(const Options& options, const std::string& dataDir, std::ostream
                     }
                     AnswerTopDialog(*flow);
                     if (hooks.onMatchFrame && !captured) hooks.onMatchFrame();
-                    return gm->state == GameState::Menu && flow->dialogs.empty();
+                    return gm->state == GameState::Menu && !flow->Top();
                 },
                 maxFrames, kFrame);
             if (!captured) {

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/json_reader.h"
 #include "ui/animate_ui.h"
 
 namespace td {
@@ -439,17 +440,17 @@ GameObject* UILayoutLoader::Build(Scene& scene, const json& layout, Transform* p
 }
 
 GameObject* UILayoutLoader::LoadFile(Scene& scene, const std::string& path, Transform* parent) {
-    std::ifstream in(path);
-    if (!in) {
+    json_reader::FileRead read = json_reader::ReadFile(path);
+    if (read.status == json_reader::ReadStatus::Missing) {
         Log::Warning(Str("UI layout: cannot read ", path));
         return nullptr;
     }
-    json doc = json::parse(in, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) {
-        Log::Warning(Str("UI layout: ", path, " is not a JSON object"));
+    if (read.status != json_reader::ReadStatus::Read || !read.value.is_object()) {
+        Log::Warning(Str("UI layout: ", path, " is not a JSON object",
+                         read.why.empty() ? std::string() : Str(" (", read.why, ")")));
         return nullptr;
     }
-    return Build(scene, doc, parent);
+    return Build(scene, read.value, parent);
 }
 
 void UILayoutLoader::RegisterPanelType(const std::string& name, PanelFactory make) {
