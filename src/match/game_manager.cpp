@@ -11,6 +11,7 @@
 #include "match/maps_manager.h"
 #include "match/match_events.h"
 #include "match/match_flow.h"
+#include "match/match_game_link.h"
 #include "match/powerup_manager.h"
 #include "presentation/audio_manager.h"
 #include "vehicles/car_base.h"
@@ -25,15 +26,19 @@ void ShowNotice(const std::string& text, float seconds) {
     if (GameManager::onNotice) return GameManager::onNotice(text, seconds);
     Log::Info(Str("Notice (", seconds, " s): ", text));
 }
+
+// The cars' view of this game.
+MatchGameLink gameLink;
 }  // namespace
 
 void GameManager::Awake() {
-    RegisterInstance();
+    if (RegisterInstance()) GameLink::Bind(&gameLink);
     currentMatch.reset();
 }
 
 void GameManager::OnDestroy() {
     if (currentMatch) currentMatch.reset();
+    if (Instance == this) GameLink::Unbind(&gameLink);
 }
 
 void GameManager::Start() {

@@ -58,7 +58,7 @@ void MatchFlow::Awake() {
 }
 
 ControlMode MatchFlow::CurrentControlMode() {
-    if (CarController* controller = game_link::PlayerController()) return controller->controlMode;
+    if (CarController* controller = GameLink::PlayerController()) return controller->controlMode;
     return static_cast<ControlMode>(std::clamp(Data::GetInt("ControlMode", 1), 0, 2));
 }
 
