@@ -7,24 +7,22 @@
 #include <string>
 #include <vector>
 
-#include "app/audio_setup.h"
+#include "app/ad_setup.h"
 #include "app/command_line.h"
 #include "app/persistence_setup.h"
+#include "app/play_scene.h"
 #include "app/quit_signal.h"
+#include "app/record_command.h"
 #include "app/remote_config_setup.h"
 #include "app/script_player.h"
 #include "app/simulate_command.h"
 #include "app/window_runner.h"
 #include "content/game_data.h"
 #include "content/game_feedback.h"
-#include "content/game_scene.h"
-#include "content/scene_look.h"
-#include "content/screens_builder.h"
 #include "foundation/remote_config.h"
-#include "foundation/save_manager.h"
 #include "platform/engine.h"
 #include "platform/store/data_folder_lock.h"
-#include "services/analytics_manager.h"
+#include "services/ad_manager.h"
 #include "ui/small_dialogs.h"
 #include "vehicles/pc_controls.h"
 
@@ -116,6 +114,12 @@ int RunProgram(int argc, char** argv) {
     }
     OpenStores(dataDir);
     RemoteConfig::BindService(MakeRemoteConfigService(ExtraValue(o, "--remote-config")));
+    if (o.command == "record") {
+        const int recorded = RunRecord(o, dataDir);
+        CloseStores();
+        Log::SetFile("");
+        return recorded;
+    }
 
     // The game in a window: the arena with the player's car under the main menu.
     bool offscreen = false;
@@ -123,23 +127,19 @@ int RunProgram(int argc, char** argv) {
         if (flag == "--offscreen") offscreen = true;
     const std::string contentDir = GameDataDir();
     ExitWindow::onQuit = [] { RequestWindowClose(); };
+    SetUpAds(contentDir, dataDir);
     int status = RunWindowed(o, dataDir, [&](Scene& scene) {
-        GameObject* services = scene.CreateGameObject("Services");
-        services->AddComponent<SaveManager>();
-        services->AddComponent<AnalyticsManager>()->analyticsInitialized = true;
-        services->AddComponent<RemoteConfig>();
-        SetUpSceneLook(scene, contentDir);
-        GameSceneOptions sceneOptions;
-        sceneOptions.dataDir = contentDir;
-        sceneOptions.varnexEdition = varnex;
-        BuildGameScene(scene, sceneOptions);
-        // Scripted and offscreen runs play no sound.
-        SetUpAudio(scene, scripted || offscreen, contentDir);
-        ConnectGameFeedback(scene, contentDir);
-        BuildScreens(scene, contentDir);
+        PlaySceneOptions play;
+        play.contentDir = contentDir;
+        play.varnexEdition = varnex;
+        play.quietAudio = scripted || offscreen;  // scripted and offscreen runs play no sound
+        BuildPlayScene(scene, play);
+        if (AdManager* ads = AdManager::Instance)
+            ads->appKey = ServicesSetting(contentDir, dataDir, "adsAppKey");
         if (scripted) ScriptPlayer::Install(scene, std::move(script), [] { RequestWindowClose(); });
     });
     ExitWindow::onQuit = {};
+    AdManager::BindProvider(nullptr);
     DisconnectGameFeedback();
     CloseStores();
     Log::SetFile("");

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "economy/ads_manager.h"
 #include "economy/leaderboard_manager.h"
 #include "economy/shop_manager.h"
 #include "economy/varnex_manager.h"
@@ -322,7 +323,7 @@ bool MatchFlow::AcceptRevive() {
         flow->hudOpen = true;
         flow->CloseDialog(Dialog::Revive);
         MatchEvents::GameRevive(g->currentPlayerLevel);
-        MatchEvents::Send("ShowedRewarded", {{"context", "continue"}});
+        AdsManager::Report("continue");
     };
     if (VarnexManager::IsOn()) {
         const int cost = VarnexManager::Instance ? VarnexManager::Instance->reviveCost : 50;
@@ -452,7 +453,7 @@ void MatchFlow::afterMultiplyCoinsAd(bool result) {
     if (!result || !gm || coinsMultiplied) return;
     gm->currentPoints = coin_math::Multiply(gm->currentPoints, coinsMultiplier);
     coinsMultiplied = true;
-    MatchEvents::Send("ShowedRewarded", {{"context", "payout"}});
+    AdsManager::Report("payout");
 }
 
 void MatchFlow::ClaimCoins() {
@@ -523,7 +524,7 @@ bool MatchFlow::KeepStreak() {
 void MatchFlow::AfterNoResetAd(bool result) {
     levelResetWatched = result;
     if (result) {
-        MatchEvents::Send("ShowedRewarded", {{"context", "payout"}});
+        AdsManager::Report("payout");
         if (GM()) MatchEvents::PlayerKeepLevelProgress(GM()->currentPlayerLevel);
     }
     DeclineKeepStreak();
