@@ -4,11 +4,13 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/ad_setup.h"
 #include "app/command_line.h"
+#include "app/install_check.h"
 #include "app/persistence_setup.h"
 #include "app/play_scene.h"
 #include "app/quit_signal.h"
@@ -128,7 +130,15 @@ int RunProgram(int argc, char** argv) {
     const std::string contentDir = GameDataDir();
     ExitWindow::onQuit = [] { RequestWindowClose(); };
     SetUpAds(contentDir, dataDir);
+    const std::optional<DamagedInstall> damage = CheckInstall(contentDir);
+    if (damage) Log::Error(Str("Damaged install: ", damage->file, " (", damage->what, ")"));
     int status = RunWindowed(o, dataDir, [&](Scene& scene) {
+        if (damage) {
+            // No game without its menu, match end, cars or balls: say which file and how to repair it.
+            BuildDamagedInstallScreen(scene, *damage, [] { RequestWindowClose(); });
+            if (scripted) ScriptPlayer::Install(scene, std::move(script), [] { RequestWindowClose(); });
+            return;
+        }
         PlaySceneOptions play;
         play.contentDir = contentDir;
         play.varnexEdition = varnex;
