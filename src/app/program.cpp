@@ -17,6 +17,7 @@
 #include "app/record_command.h"
 #include "app/remote_config_setup.h"
 #include "app/script_player.h"
+#include "app/services_setup.h"
 #include "app/simulate_command.h"
 #include "app/window_runner.h"
 #include "content/game_data.h"
@@ -25,6 +26,7 @@
 #include "platform/engine.h"
 #include "platform/store/data_folder_lock.h"
 #include "services/ad_manager.h"
+#include "services/service_settings.h"
 #include "ui/small_dialogs.h"
 #include "vehicles/pc_controls.h"
 
@@ -101,6 +103,10 @@ int RunProgram(int argc, char** argv) {
         }
     }
 
+    const std::string servicesFile = ExtraValue(o, "--services");
+    if (!servicesFile.empty() && !std::filesystem::is_regular_file(servicesFile))
+        return Refuse("--services needs a readable file, not '" + servicesFile + "'");
+
     std::string dataDir = ResolveDataDir(o);
     std::unique_ptr<DataFolderLock> lock;
     if (int refused = PrepareDataDir(dataDir, &lock); refused != 0) return refused;
@@ -108,19 +114,23 @@ int RunProgram(int argc, char** argv) {
     PcControls::enabled = o.developer;
     Log::Info(Str("Data folder: ", dataDir));
     InstallQuitSignalHandlers();
-    if (o.command == "simulate") {
-        // simulate opens the stores itself, once.
-        const int simulated = RunSimulate(o, dataDir);
-        Log::SetFile("");
-        return simulated;
-    }
-    OpenStores(dataDir);
-    RemoteConfig::BindService(MakeRemoteConfigService(ExtraValue(o, "--remote-config")));
+    if (o.command != "simulate") OpenStores(dataDir);
+    LoadServiceSettings(GameDataDir(), dataDir, servicesFile);
+    Http::Bind(MakeHttpClient());
+    RemoteConfig::BindService(MakeRemoteConfigService(ExtraValue(o, "--remote-config"), dataDir));
     if (o.command == "record") {
         const int recorded = RunRecord(o, dataDir);
+        Http::Bind(nullptr);
         CloseStores();
         Log::SetFile("");
         return recorded;
+    }
+    if (o.command == "simulate") {
+        // simulate opens the stores itself, once.
+        const int simulated = RunSimulate(o, dataDir);
+        Http::Bind(nullptr);
+        Log::SetFile("");
+        return simulated;
     }
 
     // The game in a window: the arena with the player's car under the main menu.
@@ -144,13 +154,13 @@ int RunProgram(int argc, char** argv) {
         play.varnexEdition = varnex;
         play.quietAudio = scripted || offscreen;  // scripted and offscreen runs play no sound
         BuildPlayScene(scene, play);
-        if (AdManager* ads = AdManager::Instance)
-            ads->appKey = ServicesSetting(contentDir, dataDir, "adsAppKey");
+        if (AdManager* ads = AdManager::Instance) ads->appKey = ServiceSettings::Current().adsAppKey();
         if (scripted) ScriptPlayer::Install(scene, std::move(script), [] { RequestWindowClose(); });
     });
     ExitWindow::onQuit = {};
     AdManager::BindProvider(nullptr);
     DisconnectGameFeedback();
+    Http::Bind(nullptr);
     CloseStores();
     Log::SetFile("");
     return status;
