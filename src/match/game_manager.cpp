@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "economy/ads_manager.h"
 #include "economy/level_reward_manager.h"
 #include "economy/shop_manager.h"
 #include "economy/varnex_manager.h"
@@ -200,7 +201,7 @@ void GameManager::afterBoosterAd(bool result) {
     const auto cooldown = std::chrono::minutes(VarnexManager::IsOn() ? 10 : 6);
     SetNextBoostTime(std::chrono::time_point_cast<std::chrono::system_clock::duration>(
         std::chrono::system_clock::now() + cooldown));
-    MatchEvents::Send("ShowedRewarded", {{"context", "cash"}});
+    AdsManager::Report("cash");
 }
 
 std::string GameManager::FormatBoostTime(float seconds) {
