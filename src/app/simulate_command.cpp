@@ -97,7 +97,7 @@ nlohmann::ordered_json Ranking(GameManager& gm) {
         row["name"] = p->name;
         row["isPlayer"] = p->isPlayer;
         row["kills"] = p->kills;
-        row["inPlay"] = p->InPlay();
+        row["inPlay"] = Match::InPlay(*p);
         players.push_back(row);
     }
     return players;
