@@ -285,3 +285,20 @@ TEST(BetweenScreens, OpeningEveryScreenTenTimesLeavesNothingBehind) {
 
 }  // namespace
 }  // namespace td
+
+namespace td {
+namespace {
+
+TEST(HudBoost, RemainingBoostTimeShowsInTheMatch) {
+    testing_support::Screens s;
+    ASSERT_TRUE(s.Play());
+    s.world.Run(2);
+    EXPECT_FALSE(s.Shown("BoostTimeBack"));
+    s.world.gm().boostActiveTime = 245.5f;
+    s.world.Run(1);
+    ASSERT_TRUE(s.Shown("BoostTimeBack"));
+    EXPECT_EQ(s.Text("BoostTimeText"), "x2 4:05");
+}
+
+}  // namespace
+}  // namespace td
