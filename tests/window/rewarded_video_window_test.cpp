@@ -59,6 +59,7 @@ TEST(RewardedVideoWindow, ReviveWatchesAClipToItsEndAndThePlayerDrivesOn) {
                   home / "videos/short_clip.webm");
     Write(home / "remote.json", R"({"RoundTime": 60})");
     Write(home / "revive.txt", R"(# play, go down, watch the video for the revive, drive on
+1.0 click DailyRewardClaim 3
 1.2 click PlayButton 3
 1.3 press 240 135
 1.4 release 240 135
