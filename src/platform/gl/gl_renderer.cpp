@@ -640,7 +640,9 @@ void Renderer::Impl::RenderView(Scene& scene, Camera& cam, int w, int h, GLuint 
                 break;
             }
     Vector3 lightDir = light ? Normalized(light->direction()) : Normalized(Vector3(0.4f, -1.f, 0.3f));
-    bool shadows = quality.shadowsOverride.value_or(quality.shadows) && lit && light && light->shadows;
+    // Pictures for textures (item previews) skip the shadow pass: a whole shadow map for a small model.
+    bool shadows =
+        quality.shadowsOverride.value_or(quality.shadows) && lit && light && light->shadows && withExtras;
     glm::mat4 lightViewProj(1.f);
     if (shadows) {
         int size = std::clamp(quality.shadowMapSize, 256, 4096);
