@@ -17,6 +17,7 @@
 #include "content/game_scene.h"
 #include "economy/bot_names_generator.h"
 #include "economy/catalogue_json.h"
+#include "economy/daily_reward_manager.h"
 #include "foundation/data.h"
 #include "foundation/remote_config.h"
 #include "foundation/save_manager.h"
@@ -134,6 +135,9 @@ bool AnswerTopDialog(MatchFlow& flow) {
             flow.DeclineKeepStreak();
             break;
         case Dialog::DailyReward:
+            if (DailyRewardManager* daily = DailyRewardManager::Instance) daily->ClaimDailyReward();
+            flow.CloseTopDialog();
+            break;
         case Dialog::RateUs:
             flow.CloseTopDialog();
             break;
