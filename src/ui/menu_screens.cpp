@@ -1,10 +1,12 @@
 #include "ui/menu_screens.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "economy/gatcha_controller.h"
 #include "economy/shop_manager.h"
 #include "economy/varnex_manager.h"
+#include "foundation/coin_math.h"
 #include "foundation/data.h"
 #include "foundation/remote_config.h"
 #include "match/game_manager.h"
@@ -218,7 +220,8 @@ int PowerupShopScreen::PowerupAdQuantity() {
 }
 
 int PowerupShopScreen::MultiplePrice() {
-    return PowerupCoinsPrice() * (PowerupAdQuantity() - 1);
+    // The pack costs one powerup less than it holds, but never nothing.
+    return coin_math::Multiply(PowerupCoinsPrice(), std::max(1, PowerupAdQuantity() - 1));
 }
 
 void PowerupShopScreen::OpenUI() {
@@ -247,7 +250,7 @@ bool PowerupShopScreen::TryBuyCoin(PowerupType type) {
     const int cost = PowerupCoinsPrice();
     if (!gm || gm->totalPoints < cost) return false;
     gm->TakeCoins(cost);
-    PowerupManager::SetCount(type, PowerupManager::GetCount(type) + 1);
+    PowerupManager::SetCount(type, coin_math::Add(PowerupManager::GetCount(type), 1));
     return true;
 }
 
@@ -258,7 +261,7 @@ bool PowerupShopScreen::TryBuyAd(PowerupType type) {
         const int cost = MultiplePrice();
         if (gm->totalPoints < cost) return false;
         gm->TakeCoins(cost);
-        PowerupManager::SetCount(type, PowerupManager::GetCount(type) + PowerupAdQuantity());
+        PowerupManager::SetCount(type, coin_math::Add(PowerupManager::GetCount(type), PowerupAdQuantity()));
         return true;
     }
     if (!RewardedVideo::Available()) {
@@ -266,7 +269,9 @@ bool PowerupShopScreen::TryBuyAd(PowerupType type) {
         return false;
     }
     return RewardedVideo::Show("powerup", [type](bool earned) {
-        if (earned) PowerupManager::SetCount(type, PowerupManager::GetCount(type) + PowerupAdQuantity());
+        if (earned)
+            PowerupManager::SetCount(type,
+                                     coin_math::Add(PowerupManager::GetCount(type), PowerupAdQuantity()));
     });
 }
 
