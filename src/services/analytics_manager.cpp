@@ -83,6 +83,15 @@ void AnalyticsManager::sendAttributionEvent(const std::string& name) {
     EventCollector::Enqueue(EventCollector::kAttribution, EventCollector::MakeEvent(name));
 }
 
+void AnalyticsManager::sendPromotionEvent(const std::string& name, const std::string& config) {
+    if (AnalyticsReady())
+        EventCollector::Enqueue(EventCollector::kAnalytics,
+                                EventCollector::MakeEvent(name, {{"config", config}}));
+    if (attributionInitialized)
+        EventCollector::Enqueue(EventCollector::kAttribution,
+                                EventCollector::MakeEvent(name, {{"config", config}}));
+}
+
 void AnalyticsManager::SetUserProperty(const std::string& name, const std::string& value) {
     EventCollector::Enqueue(EventCollector::kAnalytics, EventCollector::MakeUserProperty(name, value));
 }

@@ -38,6 +38,9 @@ class AnalyticsManager : public SingletonComponent<AnalyticsManager> {
     void sendAnalyticsEvent(const std::string& name, const AnalyticsParameters& parameters);
     void sendAnalyticsIntEvent(const std::string& name, const std::string& parameterName, int64_t value);
     void sendAttributionEvent(const std::string& name);
+    // A cross-promotion event, under the module's own consent (checked by the caller): to the analytics
+    // service with the text parameter "config", and to the attribution service with the same value.
+    void sendPromotionEvent(const std::string& name, const std::string& config);
     // The user properties of a match start.
     void UpdateProperties();
     // Consent changed (the consent window): refused consent also forgets the events still waiting.
