@@ -17,6 +17,7 @@
 #include "content/game_data.h"
 #include "content/game_feedback.h"
 #include "content/game_scene.h"
+#include "content/json_values.h"
 #include "content/scene_look.h"
 #include "content/screens_builder.h"
 #include "foundation/remote_config.h"
@@ -39,6 +40,17 @@ std::string ExtraValue(const Options& o, const std::string& flag) {
     for (auto& [name, v] : o.extra)
         if (name == flag) value = v;
     return value;
+}
+
+// The developer shortcuts: window sizes from data/input.json, U hides the screens.
+void AddDeveloperKeys(Scene& scene, const std::string& contentDir) {
+    auto* keys = scene.CreateGameObject("DeveloperKeys")->AddComponent<PcControls>();
+    if (const auto input = json_values::ReadFile(contentDir + "/input.json"))
+        for (const auto& r : json_values::Array(*input, "developerResolutions"))
+            if (r.is_array() && r.size() == 2 && r[0].is_number_integer() && r[1].is_number_integer())
+                keys->resolutions.emplace_back(r[0].get<int>(), r[1].get<int>());
+    keys->uiObject = scene.Find("HudCanvas");
+    PcControls::setResolution = [](int width, int height) { RequestWindowSize(width, height); };
 }
 
 bool PrepareDataDir(const std::string& dir) {
@@ -120,6 +132,7 @@ int RunProgram(int argc, char** argv) {
         SetUpAudio(scene, scripted || offscreen, contentDir);
         ConnectGameFeedback(scene, contentDir);
         BuildScreens(scene, contentDir);
+        if (o.developer) AddDeveloperKeys(scene, contentDir);
         if (scripted) ScriptPlayer::Install(scene, std::move(script), [] { RequestWindowClose(); });
     });
     ExitWindow::onQuit = {};

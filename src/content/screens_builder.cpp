@@ -15,6 +15,7 @@
 #include "ui/small_dialogs.h"
 #include "ui/widgets/menu_btn.h"
 #include "ui/widgets/progress_bars.h"
+#include "ui/world_overlays.h"
 
 namespace td {
 
@@ -68,6 +69,8 @@ void WireHud(const Wiring& w, MatchScreens& director) {
     hud->timeText = w.Get<Label>("TimeText");
     hud->img = w.Get<Image>("PlayerBadge");
     hud->timeOverText = w.Object("TimeOverText");
+    hud->zoneWarning = w.Object("ZoneWarning");
+    hud->zoneWarningText = w.Get<Label>("ZoneWarningText");
     w.OnClick("PauseButton", [hud] { hud->OnBack(); });
 
     if (GameObject* stripObject = w.Object("CenterStrip")) {
@@ -93,6 +96,7 @@ void WireHud(const Wiring& w, MatchScreens& director) {
         tutorial->infiniteHand = w.Object("InfiniteHand");
         tutorial->tapped = w.Object("HandDown");
         tutorial->untapped = w.Object("HandUp");
+        tutorial->swingHint = w.Object("SwingHint");
     }
 }
 
@@ -169,6 +173,7 @@ void WireMatchEnd(const Wiring& w, MatchScreens& director, const nlohmann::json&
         revive->varnexPriceDisplay = w.Get<Label>("RevivePrice");
         revive->secondsText = w.Get<Label>("ReviveSeconds");
         revive->reviveButton = w.Object("ReviveButton");
+        revive->destroyedBy = w.Get<Label>("ReviveDestroyedBy");
         if (GameObject* ring = w.Object("ReviveRing")) {
             auto* bar = ring->AddComponent<CircularProgressBar>();
             bar->fillImage = ring->GetComponent<Image>();
@@ -183,7 +188,10 @@ void WireMatchEnd(const Wiring& w, MatchScreens& director, const nlohmann::json&
     auto* won = w.Get<GameWonScreen>("GameWonScreen");
     WireResults(w, lost, "GameOverScreen", row);
     WireResults(w, won, "GameWonScreen", row);
-    if (lost) director.dialogPanels.emplace_back(Dialog::Defeat, lost);
+    if (lost) {
+        lost->destroyedBy = w.Get<Label>("GameOverScreenDestroyedBy");
+        director.dialogPanels.emplace_back(Dialog::Defeat, lost);
+    }
     if (won) {
         won->placeText = w.Get<Label>("PlaceText");
         director.dialogPanels.emplace_back(Dialog::Victory, won);
@@ -332,6 +340,7 @@ void BuildScreens(Scene& scene, const std::string& dataDir) {
 
     if (!EventSystem::Instance) scene.CreateGameObject("EventSystem")->AddComponent<EventSystem>();
     auto* director = scene.CreateGameObject("Screens")->AddComponent<MatchScreens>();
+    director->gameObject()->AddComponent<WorldOverlays>();
     const std::string dir = dataDir + "/ui/";
     nlohmann::json row = nlohmann::json::object();
     if (auto doc = catalogue::ReadJsonFile(dir + "stat_row.json"); doc && doc->is_object()) row = *doc;

@@ -306,6 +306,11 @@ struct RichTextRun {
 // <color=name>, </color>, <b>, </b> into runs. Unknown or broken tags are kept as text.
 std::vector<RichTextRun> ParseRichText(std::string_view text, Color baseColor);
 
+// 2D layer orders of what belongs to the world rather than to a screen: name tags, then edge-of-screen
+// markers and the joystick, all below every canvas (canvases draw at their sorting order, 0 and up).
+constexpr int kWorldLabelOrder = -1000;
+constexpr int kWorldMarkerOrder = -500;
+
 class Draw2D {
   public:
     enum class Sprite { Coin = 0, Video = 1, Arrow = 2, Circle = 3 };

@@ -10,6 +10,7 @@
 #include "ui/widgets/progress_bars.h"
 #include "vehicles/car_base.h"
 #include "vehicles/colors_manager.h"
+#include "vehicles/game_link.h"
 
 namespace td {
 
@@ -43,7 +44,13 @@ void GameScreen::Update() {
     AnimateUI::Update();
     GameManager* gm = GameManager::Instance;
     if (!gm) return;
-    if (GameObject* over = timeOverText.get()) over->SetActive(gm->state == GameState::MatchEnd);
+    if (GameObject* over = timeOverText.get()) {
+        over->SetActive(gm->state == GameState::MatchEnd);
+        // The end text says why the match ended.
+        if (Label* l = over->GetComponent<Label>(); l && MatchFlow::Instance)
+            l->text = MatchFlow::EndText(MatchFlow::Instance->endReason);
+    }
+    ShowZoneWarning();
     if (gm->state != GameState::Playing) return;
     ShowRanks();
     if (Label* t = timeText.get()) t->text = FormatClock(gm->timeLeft);
@@ -85,6 +92,17 @@ void GameScreen::ShowRanks() {
                                     : colors->otherPosNick;
     }
     if (Label* k = playerKills.get()) k->text = std::to_string(match->PlayerKills());
+}
+
+void GameScreen::ShowZoneWarning() {
+    GameManager* gm = GameManager::Instance;
+    CarBase* car = gm->playerCar.get();
+    const bool outside = car && !car->isDestroyed && gm->state == GameState::Playing && car->InZone();
+    if (GameObject* banner = zoneWarning.get()) banner->SetActive(outside);
+    if (!outside) return;
+    const float left = std::max(0.f, game_link::ZoneKillTime() - car->timeOutsideZone);
+    if (Label* l = zoneWarningText.get())
+        l->text = Str("Back to the zone! ", static_cast<int>(std::ceil(left)));
 }
 
 void GameScreen::OnBack() {

@@ -21,6 +21,9 @@ class GameScreen : public AnimateUI {
     Ref<Label> timeText;
     Ref<Image> img;  // badge coloured by the player's rank
     Ref<GameObject> timeOverText;
+    // The banner while the player's car is outside the circle, with the seconds it has left.
+    Ref<GameObject> zoneWarning;
+    Ref<Label> zoneWarningText;
 
     // "m:ss" for a minute or more, else "ss" (65.4 → "1:05", 59.9 → "59", 7.2 → "07").
     static std::string FormatClock(float timeLeft);
@@ -36,6 +39,7 @@ class GameScreen : public AnimateUI {
 
   private:
     void ShowRanks();
+    void ShowZoneWarning();
 };
 
 class ScreenCenterInfo : public Component {

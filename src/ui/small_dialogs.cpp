@@ -18,6 +18,7 @@
 #include "presentation/background_music.h"
 #include "vehicles/car_controller.h"
 #include "vehicles/control_mode.h"
+#include "vehicles/player_car_driver.h"
 
 namespace td {
 
@@ -188,17 +189,20 @@ void Tutorial::OnDestroy() {
 void Tutorial::Start() {
     if (GameObject* h = tapHand.get()) h->SetActive(false);
     if (GameObject* h = infiniteHand.get()) h->SetActive(false);
+    if (GameObject* h = swingHint.get()) h->SetActive(false);
     isShowing = false;
 }
 
 void Tutorial::OpenJoystick() {
     isShowing = true;
+    if (GameObject* h = swingHint.get()) h->SetActive(true);
     pressSeen_ = false;
     if (GameObject* h = infiniteHand.get()) h->SetActive(true);
 }
 
 void Tutorial::OpenTap() {
     isShowing = true;
+    if (GameObject* h = swingHint.get()) h->SetActive(true);
     pressSeen_ = false;
     if (GameObject* h = tapHand.get()) h->SetActive(true);
     Swap();
@@ -209,6 +213,7 @@ void Tutorial::Hide() {
     ++serial_;
     if (GameObject* h = tapHand.get()) h->SetActive(false);
     if (GameObject* h = infiniteHand.get()) h->SetActive(false);
+    if (GameObject* h = swingHint.get()) h->SetActive(false);
 }
 
 void Tutorial::Swap() {
@@ -245,10 +250,8 @@ void Tutorial::Update() {
     GameManager* gm = GameManager::Instance;
     if (!gm) return;
     if (gm->state == GameState::Playing) gm->state = GameState::Idle;
-    bool pressed = Input::GetMouseButtonDown(0);
-    for (int i = 0; i < Input::touchCount(); ++i)
-        pressed = pressed || Input::GetTouch(i).phase == TouchPhase::Began;
-    if (pressed && gm->state == GameState::Idle) {
+    // Any way of steering starts the match: arrow keys, the gamepad stick, a press on the screen.
+    if (PlayerCarDriver::AnySteeringInput() && gm->state == GameState::Idle) {
         Hide();
         gm->state = GameState::Playing;
     }

@@ -112,6 +112,7 @@ void CarBase::Update() {
         timeOutsideZone = 0.f;
     if (game_link::ZoneRadius() && timeOutsideZone > game_link::ZoneKillTime() && !isDestroyed) {
         CombatFeedback::SpawnEffect("carDestroyedZone", transform()->position());
+        destroyedBy = "the zone";
         Destruct(true);
         return;
     }
@@ -200,7 +201,7 @@ bool CarBase::DrawOffScreenArrow() const {
     if (!arrow) return false;
     // The angle is measured with rows running down; the sprite turns counter-clockwise as seen.
     Draw2D::SpriteAt(Draw2D::Sprite::Arrow, arrow->anchor, arrow->halfSize, -arrow->angleDegrees,
-                     overScreenArrowTint, 100);
+                     overScreenArrowTint, kWorldMarkerOrder);
     return true;
 }
 
@@ -242,6 +243,29 @@ void CarBase::Respawn(bool quantum) {
     GameObject* point = arena->NextFreeSpawnpoint();
     if (quantum && arena->playerSpawnPoint) point = arena->playerSpawnPoint.get();
     if (!point) return;
+    if (!isPlayer) {
+        // A bot comes back inside the circle: the next spawn point of the rotation that lies in it,
+        // else the first one pulled in towards the centre.
+        const std::optional<float> radius = game_link::ZoneRadius();
+        auto inside = [&](GameObject* p) {
+            const Vector3 at = p->transform()->position();
+            return !radius || Magnitude(Vector3(at.x, 0.f, at.z)) < *radius * 0.8f;
+        };
+        GameObject* first = point;
+        for (size_t tries = arena->spawnPoints.size(); point && !inside(point) && tries > 1; --tries)
+            point = arena->NextFreeSpawnpoint();
+        if (!point || !inside(point)) {
+            point = first;
+            const Vector3 at = point->transform()->position();
+            const Vector3 flat(at.x, 0.f, at.z);
+            const float length = Magnitude(flat);
+            const Vector3 place = length > 0.001f ? flat * (*radius * 0.5f / length) : flat;
+            Respawn(place, point->transform()->rotation());
+            RemoveAllVelocities();
+            if (driver) driver->ResetControl();
+            return;
+        }
+    }
     if (isPlayer)
         if (CarController* c = game_link::PlayerController()) {
             c->currentPos = Vector2(0.f);
@@ -264,18 +288,25 @@ void CarBase::Respawn(const Vector3& position, const Quaternion& rotation) {
         _rigidBody->Teleport(place, rotation);
     else
         transform()->SetPositionAndRotation(place, rotation);
-    if (isPlayer) {
-        DropChainObjects(true);
-        gameObject()->SetActive(true);
-        if (ChainBuilder* c = chain.get()) c->Build();
-    }
+    // The car returns to play with a new chain and ball (a bot too: it drives again after its respawn).
+    DropChainObjects(true);
+    gameObject()->SetActive(true);
+    if (ChainBuilder* c = chain.get()) c->Build();
     if (MatchPlayer* me = matchPlayer()) me->phantomKills = 0;
+    destroyedBy.clear();
     if (auto* scaler = gameObject()->GetComponent<CarScaler>()) scaler->forceUpdateScale = true;
     isDestroyed = false;
 }
 
 Routine CarBase::RespawnCorutine() {
-    Respawn(false);
+    Ref<CarBase> self(this);
+    if (!isPlayer && botRespawnDelay > 0.f) co_await WaitForSeconds{botRespawnDelay};
+    // The car may have gone with its match while waiting: only a car still down in a running match
+    // comes back.
+    CarBase* car = self.get();
+    const GameState state = game_link::State();
+    if (!car || !car->isDestroyed || (state != GameState::Playing && state != GameState::Idle)) co_return;
+    car->Respawn(false);
     co_await NextFrame{};
 }
 

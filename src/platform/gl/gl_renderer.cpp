@@ -862,7 +862,12 @@ void Renderer::Impl::QueueLabels(Scene& scene, Camera& cam, int w, int h) {
         style.richText = p.label->richText;
         style.outline = p.label->outline;
         Vector2 at(p.vp.x * static_cast<float>(w), (1.f - p.vp.y) * static_cast<float>(h) - px);
-        Draw2D::Text(p.label->text, at, style, -1000);
+        // Kept inside the screen: a tag of a car at the edge stays readable.
+        const float half = Draw2D::MeasureText(p.label->text, style).x * 0.5f;
+        at.x = std::clamp(at.x, std::min(half, static_cast<float>(w) * 0.5f),
+                          std::max(static_cast<float>(w) - half, static_cast<float>(w) * 0.5f));
+        at.y = std::clamp(at.y, 0.f, std::max(0.f, static_cast<float>(h) - px));
+        Draw2D::Text(p.label->text, at, style, kWorldLabelOrder);
         stats.labels++;
     }
 }
