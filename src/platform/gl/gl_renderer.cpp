@@ -848,6 +848,8 @@ void Renderer::Impl::QueueLabels(Scene& scene, Camera& cam, int w, int h) {
         if (l->text.empty()) continue;
         Vector3 vp = cam.WorldToViewportPoint(l->transform()->position() + l->offset);
         if (vp.z <= cam.nearClipPlane()) continue;
+        // A tag whose object is off screen is not drawn (its car has an edge marker instead).
+        if (vp.x < -0.02f || vp.x > 1.02f || vp.y < -0.02f || vp.y > 1.02f) continue;
         list.push_back({l, vp});
     }
     // Far labels first so near ones are drawn over them.
@@ -862,7 +864,7 @@ void Renderer::Impl::QueueLabels(Scene& scene, Camera& cam, int w, int h) {
         style.richText = p.label->richText;
         style.outline = p.label->outline;
         Vector2 at(p.vp.x * static_cast<float>(w), (1.f - p.vp.y) * static_cast<float>(h) - px);
-        // Kept inside the screen: a tag of a car at the edge stays readable.
+        // Kept inside the screen: the tag of a car at the edge stays readable.
         const float half = Draw2D::MeasureText(p.label->text, style).x * 0.5f;
         at.x = std::clamp(at.x, std::min(half, static_cast<float>(w) * 0.5f),
                           std::max(static_cast<float>(w) - half, static_cast<float>(w) * 0.5f));
