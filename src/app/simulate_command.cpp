@@ -83,7 +83,7 @@ std::optional<std::string> ParseSettings(const Options& options, SimulateSetting
 
 // The answer of the fixed policy to the dialog on top; false when nothing was open.
 bool AnswerTopDialog(MatchFlow& flow) {
-    Dialog* top = flow.Top();
+    const std::optional<Dialog> top = flow.Top();
     if (!top) return false;
     switch (*top) {
         case Dialog::PowerupOffer:
@@ -395,7 +395,7 @@ int RunSimulate(const Options& options, const std::string& dataDir, std::ostream
                     }
                     AnswerTopDialog(*flow);
                     if (hooks.onMatchFrame && !captured) hooks.onMatchFrame();
-                    return gm->state == GameState::Menu && flow->dialogs.empty();
+                    return gm->state == GameState::Menu && !flow->Top();
                 },
                 maxFrames, kFrame);
             if (!captured) {

@@ -26,6 +26,7 @@
 #include "match/powerup_manager.h"
 #include "platform/physics.h"
 #include "ui/joystick_view.h"
+#include "ui/match_screens.h"
 #include "vehicles/bowler_extension.h"
 #include "vehicles/bullet.h"
 #include "vehicles/car_appearance.h"
@@ -289,6 +290,8 @@ void BuildGameScene(Scene& scene, const GameSceneOptions& options) {
     flow->coinsPerPlace = Int(f, "coinsPerPlace", 5);
     flow->coinsMultiplier = Int(f, "coinsMultiplier", 4);
     flow->playLockTime = Float(f, "playLockTime", 1.f);
+    // The flow's dialogs are panels of the stack in every run; the screens add their layouts later.
+    scene.CreateGameObject("Screens")->AddComponent<MatchScreens>();
     PlayerCarDriver::onPlayerDeath = [] {
         if (MatchFlow::Instance) MatchFlow::Instance->OnPlayerDeath();
     };

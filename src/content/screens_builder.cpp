@@ -168,7 +168,7 @@ void WireResults(const Wiring& w, ResultListScreen* list, const char* prefix, co
 
 void WireMatchEnd(const Wiring& w, MatchScreens& director, const nlohmann::json& row) {
     if (auto* revive = w.Get<GameOverTimerScreen>("ReviveScreen")) {
-        director.dialogPanels.emplace_back(Dialog::Revive, revive);
+        director.SetPanel(Dialog::Revive, revive);
         revive->killDisplay = w.Get<Label>("ReviveKills");
         revive->varnexPriceDisplay = w.Get<Label>("RevivePrice");
         revive->secondsText = w.Get<Label>("ReviveSeconds");
@@ -190,15 +190,15 @@ void WireMatchEnd(const Wiring& w, MatchScreens& director, const nlohmann::json&
     WireResults(w, won, "GameWonScreen", row);
     if (lost) {
         lost->destroyedBy = w.Get<Label>("GameOverScreenDestroyedBy");
-        director.dialogPanels.emplace_back(Dialog::Defeat, lost);
+        director.SetPanel(Dialog::Defeat, lost);
     }
     if (won) {
         won->placeText = w.Get<Label>("PlaceText");
-        director.dialogPanels.emplace_back(Dialog::Victory, won);
+        director.SetPanel(Dialog::Victory, won);
     }
     if (auto* overlay = w.Get<CoinsOverlayScreen>("CoinsOverlay")) {
         director.coinsOverlay = overlay;
-        director.dialogPanels.emplace_back(Dialog::CoinOverlay, overlay);
+        director.SetPanel(Dialog::CoinOverlay, overlay);
         overlay->coinsText = w.Get<Label>("CoinsText");
         overlay->killsText = w.Get<Label>("OverlayKills");
         overlay->resultText = w.Get<Label>("ResultText");
@@ -209,19 +209,19 @@ void WireMatchEnd(const Wiring& w, MatchScreens& director, const nlohmann::json&
         w.OnClick("MultiplyButton", [overlay] { overlay->MultiplyCoins(); });
     }
     if (auto* levelUp = w.Get<LevelUpDialog>("LevelUpDialog")) {
-        director.dialogPanels.emplace_back(Dialog::LevelUp, levelUp);
+        director.SetPanel(Dialog::LevelUp, levelUp);
         levelUp->level = w.Get<Label>("LevelUpLevel");
         levelUp->amount = w.Get<Label>("LevelUpAmount");
         w.OnClick("ClaimLevelButton", [levelUp] { levelUp->ClaimLevel(); });
     }
     if (auto* reset = w.Get<LevelResetDialog>("LevelResetDialog")) {
-        director.dialogPanels.emplace_back(Dialog::StreakReset, reset);
+        director.SetPanel(Dialog::StreakReset, reset);
         reset->priceText = w.Get<Label>("KeepStreakButtonLabel");
         w.OnClick("KeepStreakButton", [reset] { reset->TryVideo(); });
         w.OnClick("DeclineStreakButton", [reset] { reset->OnBack(); });
     }
     if (auto* leave = w.Get<AnimateUI>("LeaveMatchPanel")) {
-        director.dialogPanels.emplace_back(Dialog::LeaveMatch, leave);
+        director.SetPanel(Dialog::LeaveMatch, leave);
         w.OnClick("StayButton", [] {
             if (MatchFlow* flow = Flow()) flow->BackToGame();
         });
@@ -230,7 +230,7 @@ void WireMatchEnd(const Wiring& w, MatchScreens& director, const nlohmann::json&
         });
     }
     if (auto* offer = w.Get<AnimateUI>("PowerupOffer")) {
-        director.dialogPanels.emplace_back(Dialog::PowerupOffer, offer);
+        director.SetPanel(Dialog::PowerupOffer, offer);
         for (auto [button, type] :
              {std::pair{"OfferSaw", PowerupType::CHAINSAW}, std::pair{"OfferGun", PowerupType::MACHINEGUN},
               std::pair{"OfferShield", PowerupType::SHIELD}})
@@ -303,7 +303,7 @@ void WireDialogs(const Wiring& w, MatchScreens& director, const nlohmann::json& 
         w.OnClick("SettingsClose", [settings] { settings->CloseUI(); });
     }
     if (auto* rate = w.Get<RateUsScreen>("RateUs")) {
-        director.dialogPanels.emplace_back(Dialog::RateUs, rate);
+        director.SetPanel(Dialog::RateUs, rate);
         rate->supportUrl = catalogue::Get<std::string>(links, "rateUsSupport", "");
         rate->appStoreUrl = catalogue::Get<std::string>(links, "appStore", "");
         w.OnClick("RateGood", [rate] { rate->RateGood(); });
@@ -329,8 +329,8 @@ void BuildScreens(Scene& scene, const std::string& dataDir) {
     RegisterPanel<CoinsOverlayScreen>("CoinsOverlayScreen");
     RegisterPanel<LevelUpDialog>("LevelUpDialog");
     RegisterPanel<LevelResetDialog>("LevelResetDialog");
-    RegisterPanel<AnimateUI>("ExitGamePlay");
-    RegisterPanel<AnimateUI>("PowerupView");
+    RegisterPanel<FlowDialogPanel>("ExitGamePlay");
+    RegisterPanel<FlowDialogPanel>("PowerupView");
     RegisterPanel<ArenaSelectorScreen>("ArenaSelectorScreen");
     RegisterPanel<PowerupShopScreen>("PowerupShopScreen");
     RegisterPanel<SettingsView>("SettingsView");
@@ -339,7 +339,9 @@ void BuildScreens(Scene& scene, const std::string& dataDir) {
     RegisterPanel<RateUsScreen>("RateUsScreen");
 
     if (!EventSystem::Instance) scene.CreateGameObject("EventSystem")->AddComponent<EventSystem>();
-    auto* director = scene.CreateGameObject("Screens")->AddComponent<MatchScreens>();
+    // The game scene made the screens' director already (its dialogs are panels headless too).
+    MatchScreens* director = MatchScreens::Instance;
+    if (!director) director = scene.CreateGameObject("Screens")->AddComponent<MatchScreens>();
     director->gameObject()->AddComponent<WorldOverlays>();
     const std::string dir = dataDir + "/ui/";
     nlohmann::json row = nlohmann::json::object();

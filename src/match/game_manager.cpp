@@ -39,6 +39,10 @@ void GameManager::Start() {
     if (MatchFlow* flow = MatchFlow::Instance) flow->menuOpen = true;
     LoadProfile();
     InitializeGame();
+    // A level-up earned but never confirmed (the game quit with its dialog open) is offered again:
+    // the stored streak still equals the next level's.
+    if (WinStreak() > 0 && WinStreak() == WinStreakForLevel())
+        if (MatchFlow* flow = MatchFlow::Instance) flow->OpenDialog(Dialog::LevelUp);
     if (RewardedVideo::isDailyRewardDue && RewardedVideo::isDailyRewardDue())
         if (MatchFlow* flow = MatchFlow::Instance) flow->OpenDialog(Dialog::DailyReward);
     AssertSelectedAvalible();

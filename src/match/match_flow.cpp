@@ -86,16 +86,20 @@ const char* MatchFlow::ControlModeName(ControlMode mode) {
 }
 
 bool MatchFlow::IsOpen(Dialog d) const {
-    return std::find(dialogs.begin(), dialogs.end(), d) != dialogs.end();
+    return panels && panels->IsOpen(d);
 }
 
-Dialog* MatchFlow::Top() {
-    return dialogs.empty() ? nullptr : &dialogs.back();
+std::optional<Dialog> MatchFlow::Top() const {
+    return panels ? panels->Top() : std::nullopt;
 }
 
 void MatchFlow::OpenDialog(Dialog d) {
     if (IsOpen(d)) return;
-    dialogs.push_back(d);
+    if (!panels) {
+        Log::Error("No screen to open a dialog of the match on");
+        return;
+    }
+    panels->Open(d);
     if (d == Dialog::StreakReset) {
         Log::Info("opened reset dialog");
         levelResetWatched = false;
@@ -107,17 +111,21 @@ void MatchFlow::OpenDialog(Dialog d) {
 }
 
 void MatchFlow::CloseDialog(Dialog d) {
-    std::erase(dialogs, d);
+    if (panels) panels->Close(d);
 }
 
 void MatchFlow::CloseTopDialog() {
-    if (dialogs.empty()) return;
-    switch (dialogs.back()) {
+    if (const std::optional<Dialog> top = Top()) Back(*top);
+}
+
+void MatchFlow::Back(Dialog d) {
+    if (!IsOpen(d)) return;
+    switch (d) {
         case Dialog::PowerupOffer:
             DeclinePowerupOffer();
             break;
         case Dialog::LeaveMatch:
-            BackToGame();
+            PressBack();
             break;
         case Dialog::Revive:
             DeclineRevive();
@@ -137,8 +145,22 @@ void MatchFlow::CloseTopDialog() {
             break;
         case Dialog::DailyReward:
         case Dialog::RateUs:
-            dialogs.pop_back();
+            CloseDialog(d);
             break;
+    }
+}
+
+void MatchFlow::OnDialogDestroyed(Dialog d) {
+    GameManager* gm = GM();
+    // While the scene is torn down the managers may be gone: a level-up not granted here stays
+    // pending in the stored streak and is offered again at the next start.
+    if (!gm) return;
+    if (d == Dialog::LevelUp) {
+        gm->LevelUp();
+        CloseDialog(Dialog::StreakReset);
+    } else if (d == Dialog::StreakReset) {
+        if (!levelResetWatched) gm->SetWinStreak(0);
+        levelResetWatched = false;
     }
 }
 
@@ -151,7 +173,7 @@ void MatchFlow::ShowMessage(const std::string& text) {
 bool MatchFlow::CanPlay() const {
     GameManager* gm = GM();
     // A dialog over the menu (streak, level-up, daily reward) covers the play button.
-    return gm && menuOpen && dialogs.empty() && !gm->currentMatch && gm->state == GameState::Menu &&
+    return gm && menuOpen && !Top() && !gm->currentMatch && gm->state == GameState::Menu &&
            Time::time() >= playLockUntil;
 }
 
@@ -252,10 +274,8 @@ void MatchFlow::OnPlayerDeath() {
     GameManager* gm = GM();
     if (!gm || gm->state != GameState::Dead || !gm->currentMatch) return;
     hudOpen = false;
-    dialogs.erase(
-        std::remove_if(dialogs.begin(), dialogs.end(),
-                       [](Dialog d) { return d == Dialog::PowerupOffer || d == Dialog::LeaveMatch; }),
-        dialogs.end());
+    CloseDialog(Dialog::PowerupOffer);
+    CloseDialog(Dialog::LeaveMatch);
     DuckMusicFor(3.5f);
     AudioManager::PlaySfx(nullptr, "gameLostTimer", true);
     const bool locked =
@@ -461,10 +481,8 @@ void MatchFlow::CloseCoinOverlay() {
 void MatchFlow::FinishCoinOverlay(bool won, int place, int coins, bool) {
     GameManager* gm = GM();
     CloseDialog(Dialog::CoinOverlay);
-    std::erase_if(dialogs, [](Dialog d) {
-        return d == Dialog::Revive || d == Dialog::Defeat || d == Dialog::Victory ||
-               d == Dialog::PowerupOffer;
-    });
+    for (Dialog d : {Dialog::Revive, Dialog::Defeat, Dialog::Victory, Dialog::PowerupOffer})
+        CloseDialog(d);
     hudOpen = false;
     lastBankedCoins = coins;
     reviveAdRunning = false;
@@ -489,6 +507,9 @@ void MatchFlow::ConfirmLevelUp() {
     if (!IsOpen(Dialog::LevelUp)) return;
     CloseDialog(Dialog::LevelUp);
     if (GameManager* gm = GM()) gm->LevelUp();
+    // The level took the streak: an offer to keep it would sell nothing.
+    CloseDialog(Dialog::StreakReset);
+    levelResetWatched = false;
 }
 
 bool MatchFlow::KeepStreak() {

@@ -2,28 +2,16 @@
 // MatchFlow: the steps the match screens carry out (menu play, powerup offer, HUD clock, revive offer,
 // result lists, coin overlay, leave-match panel, win-streak dialogs), as plain operations. The window
 // code only draws the open dialogs and calls these; headless runs call them directly.
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "match/match_dialogs.h"
 #include "match/powerup_type.h"
 #include "platform/engine.h"
 #include "vehicles/control_mode.h"
 
 namespace td {
-
-// The panels of a match, as far as the flow needs to know which are open.
-enum class Dialog {
-    PowerupOffer,
-    LeaveMatch,
-    Revive,
-    Defeat,
-    Victory,
-    CoinOverlay,
-    StreakReset,
-    LevelUp,
-    DailyReward,
-    RateUs,
-};
 
 // How a match ended: the clock ran out, every rival was down, or the player's car was destroyed for good.
 enum class EndReason { None = -1, Time = 0, LastCar = 1, PlayerDestroyed = 2 };
@@ -40,8 +28,10 @@ class MatchFlow : public SingletonComponent<MatchFlow> {
     int coinsMultiplier = 4;
     float playLockTime = 1.f;  // the play button stays disabled after the menu opens
 
+    // The screen's record of the open dialogs (its panel stack); bound by the screen.
+    static inline MatchDialogs* panels = nullptr;
+
     // Run-time state.
-    std::vector<Dialog> dialogs;  // open dialogs, the top last
     bool menuOpen = true;
     bool hudOpen = false;
     EndReason endReason = EndReason::None;
@@ -63,12 +53,13 @@ class MatchFlow : public SingletonComponent<MatchFlow> {
     std::vector<std::string> messages;
 
     bool IsOpen(Dialog d) const;
+    // The open dialog drawn on top.
+    std::optional<Dialog> Top() const;
     // The player's control mode: the input controller's, else the stored setting.
     static ControlMode CurrentControlMode();
     static const char* ControlModeName(ControlMode mode);
     // What the screen says when a match ends for this reason.
     static const char* EndText(EndReason reason);
-    Dialog* Top();
 
     // Main menu.
     bool CanPlay() const;
@@ -104,8 +95,14 @@ class MatchFlow : public SingletonComponent<MatchFlow> {
     bool KeepStreak();
     void AfterNoResetAd(bool result);
     void DeclineKeepStreak();
-    // Any other dialog on top (daily reward, rate-us) is closed.
+    // What the back key does on the dialog: the leave-match panel resumes (only closes while dead),
+    // the others decline, close, claim or confirm; any other dialog (daily reward, rate-us) closes.
+    void Back(Dialog d);
+    // Back on the dialog on top.
     void CloseTopDialog();
+    // A dialog that goes away while open (its scene is unloaded) is answered as its back key would:
+    // the level-up is granted, the win streak is not kept.
+    void OnDialogDestroyed(Dialog d);
 
     // Clock: one frame of the HUD's step while Playing.
     void TickClock(float dt);

@@ -29,12 +29,14 @@ void AnimateUI::Initialize() {
 void AnimateUI::Update() {
     isInitialized = true;
     if (allowBack && isOpen_ && Input::backKeyDown() && backHandledFrame_ != Time::frameSerial()) {
-        // Every open panel sees the key; once one of them acted on it (the stack or a panel changed),
-        // the press is spent for this frame, so one press never undoes two frames or closes a panel
-        // that the same press just opened.
-        unsigned long before = changes_ + AssignedStack().version();
-        OnBack();
-        if (changes_ + AssignedStack().version() != before) backHandledFrame_ = Time::frameSerial();
+        // The key belongs to the panel drawn on top: the one whose frame is on top of the stack, or,
+        // with nothing stacked, the screen under everything. One press is spent on one panel, so it
+        // never undoes two frames or closes a panel that the same press just opened.
+        AnimateUI* top = AssignedStack().Top();
+        if (top == this || !top) {
+            backHandledFrame_ = Time::frameSerial();
+            OnBack();
+        }
     }
     if (!anim) Initialize();
     float t = anim->Current();
@@ -133,9 +135,15 @@ void AnimateUI::OpenAsQueueEvent(EventQueue& queue) {
 }
 
 void AnimateUI::OpenInStack() {
-    AssignedStack().StartNewFrame(this);
+    UIStack& stack = AssignedStack();
+    // Opened from inside another panel's stacked opening: that frame goes on recording afterwards.
+    UIStack::StackFrame* outer = stack.topFrame;
+    // Drawn over every panel of its canvas opened before it, as its frame is over theirs.
+    transform()->SetAsLastSibling();
+    stack.StartNewFrame(this);
     OpenUI();
-    AssignedStack().EndFrame();
+    stack.EndFrame();
+    stack.topFrame = outer;
 }
 
 void AnimateUI::OpenUI() {
@@ -143,7 +151,6 @@ void AnimateUI::OpenUI() {
     if (isOpen_) return;
     openedByEvent.reset();
     isOpen_ = true;
-    ++changes_;
     if (!soleCategory.empty()) {
         CloseSole(soleCategory);
         openSoles[soleCategory] = this;
@@ -169,7 +176,6 @@ void AnimateUI::CloseUI() {
     if (!isInitialized) Update();
     if (!isOpen_) return;
     isOpen_ = false;
-    ++changes_;
     if (!soleCategory.empty()) openSoles.erase(soleCategory);
     if (!anim) {
         anim = std::make_unique<AnimateFloat>(1.f, animationTime * animationTimeMultipler, false);

@@ -86,8 +86,7 @@ class AnimateUI : public Component {
     void TakeGraphic();
     void ApplyMotion(float t);
     bool graphicCatches_ = true;
-    // Counts effective openings and closings, so one press of the back key acts once.
-    static inline unsigned long changes_ = 0;
+    // The frame whose back press a panel already took, so one press acts once.
     static inline unsigned long backHandledFrame_ = 0;
 };
 

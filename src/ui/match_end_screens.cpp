@@ -318,6 +318,11 @@ void LevelUpDialog::ClaimLevel() {
     if (MatchFlow* flow = Flow()) flow->ConfirmLevelUp();
 }
 
+void LevelUpDialog::OnDestroy() {
+    if (isOpen_ && Flow()) Flow()->OnDialogDestroyed(Dialog::LevelUp);
+    AnimateUI::OnDestroy();
+}
+
 // Keep-streak dialog.
 void LevelResetDialog::OpenUI() {
     AnimateUI::OpenUI();
@@ -338,6 +343,11 @@ void LevelResetDialog::TryVideo() {
 
 void LevelResetDialog::OnBack() {
     if (MatchFlow* flow = Flow()) flow->DeclineKeepStreak();
+}
+
+void LevelResetDialog::OnDestroy() {
+    if (isOpen_ && Flow()) Flow()->OnDialogDestroyed(Dialog::StreakReset);
+    AnimateUI::OnDestroy();
 }
 
 }  // namespace td

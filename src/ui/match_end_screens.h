@@ -125,6 +125,8 @@ class LevelUpDialog : public AnimateUI {
     void OpenUI() override;
     void ClaimLevel();
     void OnBack() override { ClaimLevel(); }
+    // Removed while open, it still grants the level.
+    void OnDestroy() override;
 };
 
 class LevelResetDialog : public AnimateUI {
@@ -134,6 +136,8 @@ class LevelResetDialog : public AnimateUI {
     void OpenUI() override;
     void TryVideo();
     void OnBack() override;
+    // Removed while open, it declines.
+    void OnDestroy() override;
 };
 
 }  // namespace td

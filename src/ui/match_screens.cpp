@@ -13,8 +13,46 @@
 
 namespace td {
 
+namespace {
+const char* DialogName(Dialog d) {
+    switch (d) {
+        case Dialog::PowerupOffer:
+            return "PowerupOffer";
+        case Dialog::LeaveMatch:
+            return "LeaveMatchPanel";
+        case Dialog::Revive:
+            return "ReviveScreen";
+        case Dialog::Defeat:
+            return "GameOverScreen";
+        case Dialog::Victory:
+            return "GameWonScreen";
+        case Dialog::CoinOverlay:
+            return "CoinsOverlay";
+        case Dialog::StreakReset:
+            return "LevelResetDialog";
+        case Dialog::LevelUp:
+            return "LevelUpDialog";
+        case Dialog::DailyReward:
+            return "DailyReward";
+        case Dialog::RateUs:
+            return "RateUs";
+    }
+    return "Dialog";
+}
+}  // namespace
+
+void FlowDialogPanel::OnBack() {
+    if (MatchFlow* flow = MatchFlow::Instance) flow->Back(dialog);
+}
+
+void FlowDialogPanel::OnDestroy() {
+    if (isOpen_ && MatchFlow::Instance) MatchFlow::Instance->OnDialogDestroyed(dialog);
+    AnimateUI::OnDestroy();
+}
+
 void MatchScreens::Awake() {
     RegisterInstance();
+    MatchFlow::panels = this;
     CombatFeedback::nextText = [](const std::string& text, Color color) {
         if (ScreenCenterInfo* strip = ScreenCenterInfo::Instance) strip->NextText(text, color);
     };
@@ -24,47 +62,83 @@ void MatchScreens::Awake() {
 }
 
 void MatchScreens::OnDestroy() {
+    if (MatchFlow::panels == this) MatchFlow::panels = nullptr;
     CombatFeedback::nextText = {};
     CombatFeedback::replaceText = {};
     GameManager::onNotice = {};
     RewardedVideo::showRateUs = {};
 }
 
+AnimateUI* MatchScreens::Find(Dialog d) const {
+    for (const auto& [dialog, panel] : dialogPanels_)
+        if (dialog == d) return panel.get();
+    return nullptr;
+}
+
+void MatchScreens::SetPanel(Dialog d, AnimateUI* panel) {
+    if (auto* own = dynamic_cast<FlowDialogPanel*>(panel)) own->dialog = d;
+    std::erase_if(dialogPanels_, [d](const auto& entry) { return entry.first == d; });
+    dialogPanels_.emplace_back(d, panel);
+}
+
+AnimateUI* MatchScreens::PanelFor(Dialog d) {
+    if (AnimateUI* panel = Find(d)) return panel;
+    // No layout panel: a bare one (nothing drawn) under this object keeps the dialog on the stack.
+    GameObject* o = gameObject()->scene()->CreateGameObject(DialogName(d), transform());
+    auto* panel = o->AddComponent<FlowDialogPanel>();
+    SetPanel(d, panel);
+    return panel;
+}
+
+void MatchScreens::Open(Dialog d) {
+    if (AnimateUI* panel = PanelFor(d); !panel->isOpen()) panel->OpenInStack();
+}
+
+void MatchScreens::Close(Dialog d) {
+    AnimateUI* panel = Find(d);
+    if (!panel || !panel->isOpen()) return;
+    // Closed through the stack when its frame is on top, so the frame goes with it.
+    UIStack& stack = panel->AssignedStack();
+    if (stack.Top() == panel) stack.GoBack(panel);
+    if (panel->isOpen()) panel->CloseUI();
+}
+
+bool MatchScreens::IsOpen(Dialog d) const {
+    AnimateUI* panel = Find(d);
+    return panel && panel->isOpen();
+}
+
+std::optional<Dialog> MatchScreens::Top() const {
+    // The stack's order is the drawing order: the latest frame of an open dialog is on top.
+    const auto& frames = UIStack::Default().frames;
+    for (auto f = frames.rbegin(); f != frames.rend(); ++f)
+        for (const auto& [dialog, panel] : dialogPanels_)
+            if (panel && panel == (*f)->caller && panel->isOpen()) return dialog;
+    for (const auto& [dialog, panel] : dialogPanels_)
+        if (panel && panel->isOpen()) return dialog;
+    return std::nullopt;
+}
+
 void MatchScreens::OpenOverMenu(AnimateUI* panel) {
     MatchFlow* flow = MatchFlow::Instance;
-    if (!panel || !flow || !flow->menuOpen || !flow->dialogs.empty()) return;
-    panel->OpenUI();
+    if (!panel || !flow || !flow->menuOpen || flow->Top()) return;
+    panel->OpenInStack();
 }
 
 void MatchScreens::Back() {
-    // Menu-side panels first, top-most first.
-    for (AnimateUI* p : std::initializer_list<AnimateUI*>{exitWindow.get(), settings.get(),
-                                                          arenaSelector.get(), powerupShop.get()})
-        if (p && p->isOpen()) {
-            p->CloseUI();
-            return;
-        }
+    if (AnimateUI* top = UIStack::Default().Top()) {
+        if (top->allowBack) top->OnBack();
+        return;
+    }
     MatchFlow* flow = MatchFlow::Instance;
     if (!flow) return;
-    if (Dialog* top = flow->Top()) {
-        if (*top == Dialog::CoinOverlay && coinsOverlay)
-            coinsOverlay->Claim();  // claims once
-        else if (*top == Dialog::LeaveMatch)
-            flow->PressBack();  // while dead it only closes
-        else
-            flow->CloseTopDialog();
-        return;
-    }
-    if (flow->hudOpen) {
-        if (GameScreen* h = hud.get()) h->OnBack();
-        return;
-    }
-    if (flow->menuOpen)
-        if (ExitWindow* quit = exitWindow.get()) quit->OpenUI();
+    if (GameScreen* h = hud.get(); h && flow->hudOpen)
+        h->OnBack();
+    else if (MainMenuScreen* menu = mainMenu.get(); menu && flow->menuOpen)
+        menu->OnBack();
 }
 
 void MatchScreens::Update() {
-    if (Input::backKeyDown()) Back();
     Sync();
 }
 
@@ -85,8 +159,6 @@ void MatchScreens::Sync() {
         for (AnimateUI* p : std::initializer_list<AnimateUI*>{exitWindow.get(), settings.get(),
                                                               arenaSelector.get(), powerupShop.get()})
             if (p && p->isOpen()) p->CloseUI();
-    for (auto& [dialog, panel] : dialogPanels)
-        if (AnimateUI* p = panel.get()) p->SetOpen(flow->IsOpen(dialog));
     // Messages of the flow (the revive countdown) go to the strip; the time-over text has its own label.
     if (!flow->messages.empty()) {
         for (const std::string& m : flow->messages)

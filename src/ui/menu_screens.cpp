@@ -12,6 +12,7 @@
 #include "match/match_flow.h"
 #include "match/powerup_manager.h"
 #include "presentation/audio_manager.h"
+#include "ui/match_screens.h"
 #include "ui/small_dialogs.h"
 
 namespace td {
@@ -47,6 +48,11 @@ void MainMenuScreen::Play() {
             else
                 t->OpenTap();
         }
+}
+
+void MainMenuScreen::OnBack() {
+    if (AssignedStack().GoBack(this)) return;
+    if (MatchScreens* screens = MatchScreens::Instance) screens->OpenOverMenu(screens->exitWindow.get());
 }
 
 void MainMenuScreen::Boost() {

@@ -26,6 +26,8 @@ class MainMenuScreen : public AnimateUI {
     void Play();
     // The coin booster: double coins for a while, bought with coins (or a video in the standard edition).
     void Boost();
+    // Back with nothing stacked over the menu offers to quit.
+    void OnBack() override;
     void Awake() override;
     void OnDestroy() override;
     void Update() override;

@@ -27,27 +27,36 @@ void UIStack::StartNewFrame(AnimateUI* caller) {
     frame->caller = caller;
     topFrame = frame.get();
     frames.push_back(std::move(frame));
-    ++version_;
 }
 
 void UIStack::RegisterEvent(std::unique_ptr<StackEvent> event) {
     if (topFrame && event) topFrame->events.push_back(std::move(event));
 }
 
-bool UIStack::GoBack(AnimateUI* caller) {
-    // A frame whose panel no longer exists (its scene was unloaded) could never be undone and would
-    // leave the back key dead for every other panel: it is dropped.
-    while (!frames.empty() && !frames.back()->caller && frames.back().get() != topFrame) {
-        Log::Info("Dropped the stack frame of a panel that no longer exists");
+void UIStack::DropStale() {
+    // A frame whose panel no longer exists (its scene was unloaded) or was closed by other means (a
+    // close button, the flow) would never be undone and would leave the back key dead for every
+    // panel under it: it is dropped.
+    while (!frames.empty() && frames.back().get() != topFrame) {
+        AnimateUI* caller = frames.back()->caller.get();
+        if (caller && caller->isOpen()) return;
+        if (!caller) Log::Info("Dropped the stack frame of a panel that no longer exists");
         frames.pop_back();
-        ++version_;
     }
+}
+
+AnimateUI* UIStack::Top() {
+    DropStale();
+    return frames.empty() ? nullptr : frames.back()->caller.get();
+}
+
+bool UIStack::GoBack(AnimateUI* caller) {
+    DropStale();
     if (frames.empty()) return false;
     if (!(frames.back()->caller == caller)) return true;
     std::unique_ptr<StackFrame> frame = std::move(frames.back());
     frames.pop_back();
     if (topFrame == frame.get()) topFrame = nullptr;
-    ++version_;
     for (auto it = frame->events.rbegin(); it != frame->events.rend(); ++it) {
         Log::Debug("Back: " + (*it)->ToString());
         (*it)->Back();
@@ -58,7 +67,6 @@ bool UIStack::GoBack(AnimateUI* caller) {
 void UIStack::ClearStack() {
     topFrame = nullptr;
     frames.clear();
-    ++version_;
 }
 
 }  // namespace td

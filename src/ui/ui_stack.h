@@ -1,6 +1,12 @@
 #pragma once
 // The panel stack: while a panel opens "in stack", every panel opened or closed meanwhile is recorded
-// in one frame, so going back from that panel undoes all of it in reverse order.
+// in one frame, so going back from that panel undoes all of it in reverse order. The stack is the one
+// record of what is drawn on top: the back key goes only to the panel whose frame is on top (Top()).
+//
+// A new screen opens itself as a panel: derive it from AnimateUI, call OpenInStack() to show it (it is
+// drawn over everything opened before it and receives the back key), override OnBack() for what back
+// means there, and close it with StackBack() so its frame goes with it (a plain CloseUI() also works:
+// frames of closed panels are dropped).
 #include <functional>
 #include <memory>
 #include <string>
@@ -59,16 +65,17 @@ class UIStack {
     // Appends to the frame being recorded; dropped outside one.
     void RegisterEvent(std::unique_ptr<StackEvent> event);
     // Empty stack: false. Otherwise true; the top frame is undone only when it is the caller's.
-    // Frames of panels that no longer exist are dropped first.
+    // Frames of panels that no longer exist or were closed by other means are dropped first.
     bool GoBack(AnimateUI* caller);
     void ClearStack();
+    // The panel the back key belongs to: the caller of the top frame, after the same dropping; null
+    // when nothing is stacked (back then goes to the screen under everything, the menu or the HUD).
+    AnimateUI* Top();
 
     size_t depth() const { return frames.size(); }
-    // Bumped whenever a frame is pushed or popped or the stack is cleared.
-    unsigned long version() const { return version_; }
 
   private:
-    unsigned long version_ = 0;
+    void DropStale();
 };
 
 }  // namespace td

@@ -2,12 +2,15 @@
 
 #include "match/match_flow.h"
 #include "platform/render.h"
+#include "ui/animate_ui.h"
+#include "ui/ui_stack.h"
 
 namespace td {
 
 void WorldOverlays::LateUpdate() {
     MatchFlow* flow = MatchFlow::Instance;
-    const bool hide = flow && !flow->dialogs.empty();
+    // Any panel in stack (a match dialog, settings over the menu) covers the world.
+    const bool hide = (flow && flow->Top().has_value()) || UIStack::Default().Top() != nullptr;
     if (hide == hidden) return;
     hidden = hide;
     for (WorldLabel* label : gameObject()->scene()->FindObjectsOfType<WorldLabel>(true))

@@ -162,8 +162,7 @@ struct GameWorld {
 
     // The simulate policy: every dialog declined, closed, claimed or confirmed.
     bool AnswerTop() {
-        Dialog* top = flow().Top();
-        if (!top) return false;
+        if (!flow().Top()) return false;
         flow().CloseTopDialog();
         return true;
     }
@@ -172,10 +171,10 @@ struct GameWorld {
         RunUntil(
             [this] {
                 AnswerTop();
-                return gm().state == GameState::Menu && flow().dialogs.empty();
+                return gm().state == GameState::Menu && !flow().Top();
             },
             static_cast<long>(maxSeconds / kFrame));
-        return gm().state == GameState::Menu && flow().dialogs.empty();
+        return gm().state == GameState::Menu && !flow().Top();
     }
 
     // Removes the cars of every bot at once (a scripted wipe-out).

@@ -46,6 +46,28 @@ TEST(Progression, WinStreakRule) {
     }
 }
 
+TEST(Progression, ALevelUpLeftOpenAtQuitIsOfferedAgainAtTheNextStart) {
+    TempFolder folder;
+    {
+        GameWorld world({.bots = 1, .dataDir = folder.path});
+        world.gm().SetWinStreak(world.gm().WinStreakForLevel() - 1);
+        world.gm().AfterMatch(true, 0, 0);
+        ASSERT_TRUE(world.flow().IsOpen(Dialog::LevelUp));
+    }  // the game quits with the dialog open
+    {
+        GameWorld world({.bots = 1, .dataDir = folder.path});
+        EXPECT_EQ(world.gm().currentPlayerLevel, 1);
+        ASSERT_TRUE(world.flow().IsOpen(Dialog::LevelUp)) << "the earned level-up waits for the player";
+        EXPECT_FALSE(world.flow().CanPlay());
+        world.flow().ConfirmLevelUp();
+        EXPECT_EQ(world.gm().currentPlayerLevel, 2);
+        EXPECT_EQ(world.gm().WinStreak(), 0);
+    }
+    GameWorld world({.bots = 1, .dataDir = folder.path});
+    EXPECT_EQ(world.gm().currentPlayerLevel, 2);
+    EXPECT_FALSE(world.flow().IsOpen(Dialog::LevelUp)) << "granted once";
+}
+
 TEST(Progression, KeepingTheStreakForCoinsInTheVarnexEdition) {
     GameWorld world({.bots = 1});
     world.gm().totalPoints = 80;

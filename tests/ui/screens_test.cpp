@@ -2,6 +2,7 @@
 // given as clicks by name, and the texts and panels a player would see checked.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "content/screens_builder.h"
@@ -317,6 +318,54 @@ TEST(AfterMatchDialogs, LevelUpAtTheStreakAndTheStreakDialogAfterALoss) {
         EXPECT_EQ(s.world.gm().totalPoints, c.coinsAfter) << c.button;
         s.world.RunSeconds(0.5);
         EXPECT_FALSE(s.Shown("LevelResetDialog"));
+    }
+}
+
+TEST(AfterMatchDialogs, EscapeActsOnTheDialogDrawnOnTop) {
+    // Both after-match dialogs open at once, in either order: the key acts on the one drawn last and
+    // leaves the other as it was.
+    for (const bool levelUpFirst : {true, false}) {
+        Screens s({.bots = 1});
+        ScriptedInput keys;
+        InstallScriptedInput(*s.world.scene, &keys);
+        auto escape = [&] {
+            keys.Tap(Time::realtimeSinceStartup() + 1e-4, KeyCode::Escape, 0.5 * GameWorld::kFrame);
+            s.world.Run(2);
+        };
+        GameManager& gm = s.world.gm();
+        gm.totalPoints = 100;
+        gm.SetWinStreak(gm.WinStreakForLevel());
+        const Dialog first = levelUpFirst ? Dialog::LevelUp : Dialog::StreakReset;
+        const Dialog second = levelUpFirst ? Dialog::StreakReset : Dialog::LevelUp;
+        s.world.flow().OpenDialog(first);
+        s.world.flow().OpenDialog(second);
+        s.world.Run(2);
+        ASSERT_TRUE(s.Shown("LevelUpDialog") && s.Shown("LevelResetDialog"));
+        const auto index = [&](const char* name) {
+            const auto& siblings = s.Find(name)->transform()->parent()->children();
+            return std::find(siblings.begin(), siblings.end(), s.Find(name)->transform()) - siblings.begin();
+        };
+        const char* top = levelUpFirst ? "LevelResetDialog" : "LevelUpDialog";
+        const char* under = levelUpFirst ? "LevelUpDialog" : "LevelResetDialog";
+        EXPECT_GT(index(top), index(under)) << "the later dialog is drawn over the earlier one";
+        escape();
+        if (levelUpFirst) {
+            // The keep-streak question is declined; the level-up under it still waits for the player.
+            EXPECT_EQ(gm.WinStreak(), 0);
+            EXPECT_EQ(gm.currentPlayerLevel, 1);
+            EXPECT_FALSE(s.world.flow().IsOpen(Dialog::StreakReset));
+            ASSERT_TRUE(s.world.flow().IsOpen(Dialog::LevelUp));
+            escape();
+        }
+        EXPECT_EQ(gm.currentPlayerLevel, 2) << top;
+        EXPECT_EQ(gm.WinStreak(), 0);
+        // Once the level is granted no dialog is left asking coins for a streak that is gone.
+        EXPECT_FALSE(s.world.flow().IsOpen(Dialog::StreakReset)) << top;
+        EXPECT_FALSE(s.world.flow().IsOpen(Dialog::LevelUp)) << top;
+        EXPECT_EQ(gm.totalPoints, 100 + 100) << "the second level's 100 coins, nothing paid";
+        s.world.RunSeconds(0.5);
+        EXPECT_FALSE(s.Shown("LevelResetDialog"));
+        EXPECT_TRUE(s.world.flow().CanPlay());
     }
 }
 
