@@ -22,6 +22,10 @@ const char* GameStateName(GameState state) {
     return "?";
 }
 
+const char* PowerupDisplayName(PowerupType type) {
+    return type == PowerupType::MACHINEGUN ? "MACHINE GUN" : PowerupTypeName(type);
+}
+
 const char* PowerupTypeName(PowerupType type) {
     switch (type) {
         case PowerupType::SHIELD:

@@ -175,7 +175,7 @@ void PowerupTimer::Update() {
         bar->value = entry->infinite || entry->time <= 0
                          ? 1.f
                          : std::clamp(active.activeTime / static_cast<float>(entry->time), 0.f, 1.f);
-    if (Label* n = nameText.get()) n->text = PowerupTypeName(entry->powerup);
+    if (Label* n = nameText.get()) n->text = PowerupDisplayName(entry->powerup);
 }
 
 void PowerupCountDisplayer::Update() {

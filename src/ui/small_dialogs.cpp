@@ -16,6 +16,7 @@
 #include "platform/input.h"
 #include "presentation/audio_manager.h"
 #include "presentation/background_music.h"
+#include "ui/ui_style.h"
 #include "vehicles/car_controller.h"
 #include "vehicles/control_mode.h"
 #include "vehicles/player_car_driver.h"
@@ -164,17 +165,27 @@ void SettingsView::PrivacyPolicy() {
 void SettingsView::Update() {
     AnimateUI::Update();
     const int mode = Data::GetInt("ControlMode", 1);
-    if (Label* v = controlValue.get()) v->text = std::to_string(mode);
-    if (GameObject* m = musicEnabled.get()) m->SetActive(musicState() == 1);
-    const float fx = AudioManager::Instance ? AudioManager::Instance->volume : static_cast<float>(sfxState());
-    if (GameObject* s = sfxEnabled.get()) s->SetActive(fx > 0.1f);
-    auto shade = [](Graphic* g, bool chosen) {
-        if (g) g->color = Color(1.f, 1.f, 1.f, chosen ? 1.f : 0.5f);
+    const UIStyle& style = UIStyle::Current();
+    if (Label* v = controlValue.get()) v->gameObject()->SetActive(false);  // the chips show the mode
+    // Each switch says what it is now, ON or OFF.
+    auto show = [&](GameObject* o, bool on) {
+        if (!o) return;
+        o->SetActive(true);
+        if (auto* l = o->GetComponent<Label>()) {
+            l->text = on ? "ON" : "OFF";
+            l->color = style.ColorOf(on ? "on" : "off", l->color);
+        }
     };
-    shade(leftRightControl.get(), mode == 1);
-    shade(leftRightLabel.get(), mode == 1);
-    shade(joystickControl.get(), mode == 0);
-    shade(joystickLabel.get(), mode == 0);
+    show(musicEnabled.get(), musicState() == 1);
+    const float fx = AudioManager::Instance ? AudioManager::Instance->volume : static_cast<float>(sfxState());
+    show(sfxEnabled.get(), fx > 0.1f);
+    // The mode chips: the chosen one lit, the other one dim.
+    auto chip = [&](Graphic* g, Graphic* text, bool chosen) {
+        if (g) g->color = style.ColorOf(chosen ? "primary" : "panelDeep", g->color);
+        if (text) text->color = style.ColorOf(chosen ? "text" : "textDim", text->color);
+    };
+    chip(leftRightControl.get(), leftRightLabel.get(), mode == 1);
+    chip(joystickControl.get(), joystickLabel.get(), mode == 0);
 }
 
 // Tutorial hand.

@@ -163,7 +163,7 @@ void CarBase::ApplyRandomPowerup() {
     const Powerup* pick = basic[static_cast<size_t>(Random::Range(0, static_cast<int>(basic.size())))];
     ApplyPowerup(*pick);
     if (isPlayer)
-        CombatFeedback::ReplaceText(std::string(PowerupTypeName(pick->powerup)) + "!", Color{1, 1, 1, 1});
+        CombatFeedback::ReplaceText(std::string(PowerupDisplayName(pick->powerup)) + "!", Color{1, 1, 1, 1});
 }
 
 void CarBase::SetShieldActive(bool on) {

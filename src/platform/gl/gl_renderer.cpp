@@ -31,6 +31,10 @@ struct QuadVertex {
     float pos[3];
     float uv[2];
     uint8_t color[4];
+    // Rounded quads of the 2D layer: the point relative to the quad's centre and the half size
+    // (pixels), then the corner radius and the edge's fade; all zero for a plain quad.
+    float shape[4] = {0.f, 0.f, 0.f, 0.f};
+    float round[2] = {0.f, 0.f};
 };
 
 uint8_t To8(float v) {
@@ -337,6 +341,12 @@ bool Renderer::Impl::Init(const std::string& fontPath, std::string& error) {
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(QuadVertex),
                           reinterpret_cast<void*>(offsetof(QuadVertex, color)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, sizeof(QuadVertex),
+                          reinterpret_cast<void*>(offsetof(QuadVertex, shape)));
+    glEnableVertexAttribArray(4);
+    glVertexAttribPointer(4, 2, GL_FLOAT, GL_FALSE, sizeof(QuadVertex),
+                          reinterpret_cast<void*>(offsetof(QuadVertex, round)));
     glBindVertexArray(0);
 
     Draw2D::SetMeasurer([this](std::string_view text, const TextStyle& style) {
@@ -919,8 +929,12 @@ void Renderer::Impl::Draw2DLayer(int w, int h) {
             curAlpha = alpha;
         }
     };
-    auto push = [&](const Rect& r, const Rect& uv, Color c, float degrees) {
+    auto push = [&](const Rect& r, const Rect& uv, Color c, float degrees,
+                    const Draw2D::Command* shape = nullptr) {
         uint8_t col[4] = {To8(c.r), To8(c.g), To8(c.b), To8(c.a)};
+        // A gradient quad gives its two lower corners the bottom colour.
+        const Color c2 = shape ? shape->color2 : c;
+        uint8_t col2[4] = {To8(c2.r), To8(c2.g), To8(c2.b), To8(c2.a)};
         Vector2 centre(r.x + r.width * 0.5f, r.y + r.height * 0.5f);
         Vector2 corners[4] = {{-r.width * 0.5f, -r.height * 0.5f},
                               {r.width * 0.5f, -r.height * 0.5f},
@@ -935,8 +949,17 @@ void Renderer::Impl::Draw2DLayer(int w, int h) {
             Vector2 d = corners[k];
             // Counter-clockwise as seen, with rows running down.
             Vector2 p = centre + Vector2(d.x * cs + d.y * sn, -d.x * sn + d.y * cs);
-            verts.push_back(
-                QuadVertex{{p.x, p.y, 0.f}, {uvs[k][0], uvs[k][1]}, {col[0], col[1], col[2], col[3]}});
+            const uint8_t* cc = k >= 2 ? col2 : col;
+            QuadVertex v{{p.x, p.y, 0.f}, {uvs[k][0], uvs[k][1]}, {cc[0], cc[1], cc[2], cc[3]}};
+            if (shape && (shape->radius > 0.f || shape->softness > 0.f)) {
+                v.shape[0] = d.x;
+                v.shape[1] = d.y;
+                v.shape[2] = r.width * 0.5f;
+                v.shape[3] = r.height * 0.5f;
+                v.round[0] = shape->radius;
+                v.round[1] = shape->softness;
+            }
+            verts.push_back(v);
         }
     };
     auto spriteUv = [](int sprite) {
@@ -961,7 +984,7 @@ void Renderer::Impl::Draw2DLayer(int w, int h) {
         switch (c.kind) {
             case K::Quad:
                 use(whiteTex, false);
-                push(c.rect, {0, 0, 1, 1}, c.color, 0.f);
+                push(c.rect, {0, 0, 1, 1}, c.color, 0.f, &c);
                 break;
             case K::Image: {
                 bool flipped = false;
