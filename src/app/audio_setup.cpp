@@ -8,6 +8,7 @@
 #include "platform/engine.h"
 #include "platform/headless/headless_audio.h"
 #include "platform/headless/headless_haptics.h"
+#include "platform/json_reader.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_haptics.h"
 #include "platform/sdl/sdl_input.h"
@@ -21,17 +22,16 @@ namespace {
 
 nlohmann::json ReadInputSettings(const std::string& dataDir) {
     std::string path = dataDir + "/input.json";
-    std::ifstream in(path);
-    if (!in) {
+    json_reader::FileRead read = json_reader::ReadFile(path);
+    if (read.status == json_reader::ReadStatus::Missing) {
         Log::Warning(Str("Input: cannot read ", path, "; using default stick and rumble settings"));
         return nlohmann::json::object();
     }
-    nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
-    if (j.is_discarded() || !j.is_object()) {
+    if (read.status != json_reader::ReadStatus::Read || !read.value.is_object()) {
         Log::Warning(Str("Input: ", path, " is not a JSON object; using default stick and rumble settings"));
         return nlohmann::json::object();
     }
-    return j;
+    return std::move(read.value);
 }
 
 SdlHaptics::Pulse ReadPulse(const nlohmann::json& j, SdlHaptics::Pulse fallback) {

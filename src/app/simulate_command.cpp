@@ -24,6 +24,7 @@
 #include "match/maps_manager.h"
 #include "match/match_flow.h"
 #include "platform/input.h"
+#include "platform/json_reader.h"
 #include "platform/physics.h"
 #include "services/analytics_manager.h"
 #include "vehicles/ai_car_driver.h"
@@ -81,7 +82,26 @@ std::optional<std::string> ParseSettings(const Options& options, SimulateSetting
     return std::nullopt;
 }
 
-// The answer of the fixed policy to the dialog on top; false when nothing was open.
+nlohmann::ordered_json Ranking(GameManager& gm) {
+    nlohmann::ordered_json players = nlohmann::ordered_json::array();
+    if (!gm.currentMatch) return players;
+    for (MatchPlayer* p : gm.currentMatch->ByKills()) {
+        nlohmann::ordered_json row;
+        row["name"] = p->name;
+        row["isPlayer"] = p->isPlayer;
+        row["kills"] = p->kills;
+        row["inPlay"] = p->InPlay();
+        players.push_back(row);
+    }
+    return players;
+}
+
+double Rounded(double v) {
+    return static_cast<double>(static_cast<long long>(v * 100.0 + (v >= 0 ? 0.5 : -0.5))) / 100.0;
+}
+
+}  // namespace
+
 bool AnswerTopDialog(MatchFlow& flow) {
     const std::optional<Dialog> top = flow.Top();
     if (!top) return false;
@@ -116,25 +136,24 @@ bool AnswerTopDialog(MatchFlow& flow) {
     return true;
 }
 
-nlohmann::ordered_json Ranking(GameManager& gm) {
-    nlohmann::ordered_json players = nlohmann::ordered_json::array();
-    if (!gm.currentMatch) return players;
-    for (MatchPlayer* p : gm.currentMatch->ByKills()) {
-        nlohmann::ordered_json row;
-        row["name"] = p->name;
-        row["isPlayer"] = p->isPlayer;
-        row["kills"] = p->kills;
-        row["inPlay"] = p->InPlay();
-        players.push_back(row);
+void InstallAutopilot(const std::string& contentDir) {
+    // The autopilot's own personality, when the data gives one; else the bots' of the level.
+    std::optional<AISettings> own;
+    if (auto doc = catalogue::ReadJsonFile(contentDir + "/ai_settings.json");
+        doc && doc->contains("autopilot")) {
+        const nlohmann::json& a = (*doc)["autopilot"];
+        own = ReadAISettings(a);
+        AutopilotDriver::dodgeDistance = catalogue::Get<float>(a, "dodgeDistance", 1.6f);
+        AutopilotDriver::insideShare = catalogue::Get<float>(a, "insideShare", 0.6f);
     }
-    return players;
+    Match::playerDriverFactory = [own](CarBase* car) -> std::unique_ptr<CarDriver> {
+        GameManager* gm = GameManager::Instance;
+        const AISettings s = own ? *own
+                                 : AICarDriver::ForLevel(gm ? gm->aiSettings : std::vector<AISettings>{},
+                                                         gm ? gm->currentPlayerLevel : 1);
+        return std::make_unique<AutopilotDriver>(car, s);
+    };
 }
-
-double Rounded(double v) {
-    return static_cast<double>(static_cast<long long>(v * 100.0 + (v >= 0 ? 0.5 : -0.5))) / 100.0;
-}
-
-}  // namespace
 
 CarInput AutopilotDriver::GetCurrentInput() {
     const CarInput planned = brain.GetCurrentInput();
@@ -259,8 +278,9 @@ LivelinessReport MeasureLiveliness(int matches, uint32_t seed, const std::string
     RunSimulate(o, dataDir, out, err, hooks);
     std::istringstream lines(out.str());
     for (std::string line; std::getline(lines, line);) {
-        const nlohmann::json j = nlohmann::json::parse(line, nullptr, false);
-        if (j.is_discarded()) continue;
+        const std::optional<nlohmann::json> parsed = json_reader::Parse(line);
+        if (!parsed) continue;
+        const nlohmann::json& j = *parsed;
         int k = 0;
         for (const auto& p : j["players"])
             k += p.value("kills", 0);
@@ -327,25 +347,7 @@ int RunSimulate(const Options& options, const std::string& dataDir, std::ostream
         sceneOptions.botsCount = settings.bots;
         BuildGameScene(scene, sceneOptions);
         Match::playerDriverFactory = nullptr;
-        if (settings.autopilot) {
-            // The autopilot's own personality, when the data gives one; else the bots' of the level.
-            std::optional<AISettings> own;
-            if (auto doc = catalogue::ReadJsonFile(contentDir + "/ai_settings.json");
-                doc && doc->contains("autopilot")) {
-                const nlohmann::json& a = (*doc)["autopilot"];
-                own = ReadAISettings(a);
-                AutopilotDriver::dodgeDistance = catalogue::Get<float>(a, "dodgeDistance", 1.6f);
-                AutopilotDriver::insideShare = catalogue::Get<float>(a, "insideShare", 0.6f);
-            }
-            Match::playerDriverFactory = [own](CarBase* car) -> std::unique_ptr<CarDriver> {
-                GameManager* gm = GameManager::Instance;
-                const AISettings s =
-                    own ? *own
-                        : AICarDriver::ForLevel(gm ? gm->aiSettings : std::vector<AISettings>{},
-                                                gm ? gm->currentPlayerLevel : 1);
-                return std::make_unique<AutopilotDriver>(car, s);
-            };
-        }
+        if (settings.autopilot) InstallAutopilot(contentDir);
 
         if (hooks.onSceneBuilt) hooks.onSceneBuilt();
         // Start-up: the game manager prepares the menu and the remote values arrive.

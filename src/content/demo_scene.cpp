@@ -6,6 +6,7 @@
 
 #include "content/models/model_library.h"
 #include "foundation/utils.h"
+#include "platform/json_reader.h"
 #include "platform/render.h"
 #include "presentation/effect_catalogue.h"
 #include "vehicles/car_flag.h"
@@ -100,8 +101,9 @@ class DemoMarkers : public Component {
 void BuildDemoScene(Scene& scene, const std::string& dataDir) {
     json layout;
     std::string path = dataDir + "/demo_scene.json";
-    std::ifstream in(path);
-    if (in) layout = json::parse(in, nullptr, false);
+    if (json_reader::FileRead read = json_reader::ReadFile(path);
+        read.status == json_reader::ReadStatus::Read)
+        layout = std::move(read.value);
     if (!layout.is_object()) {
         Log::Warning(Str("The demo layout '", path, "' is missing or damaged; showing one car"));
         layout = json::parse(kFallbackLayout);

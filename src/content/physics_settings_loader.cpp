@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/engine/log.h"
+#include "platform/json_reader.h"
 
 namespace td {
 
@@ -70,18 +71,17 @@ PhysicsSettings DefaultPhysicsSettings() {
 
 bool LoadPhysicsSettings(const std::string& path, PhysicsSettings* out) {
     *out = DefaultPhysicsSettings();
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    json_reader::FileRead read = json_reader::ReadFile(path);
+    if (read.status == json_reader::ReadStatus::Missing) {
         Log::Warning(Str("Physics settings \"", path, "\" could not be opened; using defaults"));
         return false;
     }
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    json doc = json::parse(buffer.str(), nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) {
-        Log::Error(Str("Physics settings \"", path, "\" is not a JSON object; using defaults"));
+    if (read.status != json_reader::ReadStatus::Read || !read.value.is_object()) {
+        Log::Error(Str("Physics settings \"", path, "\" is not a JSON object",
+                       read.why.empty() ? std::string() : Str(" (", read.why, ")"), "; using defaults"));
         return false;
     }
+    const json& doc = read.value;
     PhysicsSettings s = DefaultPhysicsSettings();
     bool ok = true;
 

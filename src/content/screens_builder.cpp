@@ -11,6 +11,7 @@
 #include "ui/level_reward_view.h"
 #include "ui/match_end_screens.h"
 #include "ui/match_screens.h"
+#include "ui/menu_focus.h"
 #include "ui/menu_screens.h"
 #include "ui/small_dialogs.h"
 #include "ui/widgets/menu_btn.h"
@@ -343,6 +344,7 @@ void BuildScreens(Scene& scene, const std::string& dataDir) {
     MatchScreens* director = MatchScreens::Instance;
     if (!director) director = scene.CreateGameObject("Screens")->AddComponent<MatchScreens>();
     director->gameObject()->AddComponent<WorldOverlays>();
+    director->gameObject()->AddComponent<MenuFocus>();
     const std::string dir = dataDir + "/ui/";
     nlohmann::json row = nlohmann::json::object();
     if (auto doc = catalogue::ReadJsonFile(dir + "stat_row.json"); doc && doc->is_object()) row = *doc;

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/engine/log.h"
+#include "platform/json_reader.h"
 
 namespace td {
 
@@ -176,17 +177,16 @@ SoundCatalogue SoundCatalogue::Parse(const json& document) {
 }
 
 SoundCatalogue SoundCatalogue::Load(const std::string& path) {
-    std::ifstream in(path);
-    if (!in) {
+    json_reader::FileRead read = json_reader::ReadFile(path);
+    if (read.status == json_reader::ReadStatus::Missing) {
         Log::Warning(Str("Sounds: cannot read ", path, "; the game plays without sound effects"));
         return {};
     }
-    json document = json::parse(in, nullptr, false);
-    if (document.is_discarded()) {
-        Log::Warning(Str("Sounds: ", path, " is not valid JSON; the game plays without sound effects"));
+    if (read.status != json_reader::ReadStatus::Read) {
+        Log::Warning(Str("Sounds: ", path, " is ", read.why, "; the game plays without sound effects"));
         return {};
     }
-    return Parse(document);
+    return Parse(read.value);
 }
 
 const SoundRecipe* SoundCatalogue::Find(const std::string& name) const {

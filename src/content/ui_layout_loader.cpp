@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/json_reader.h"
 #include "ui/animate_ui.h"
 #include "ui/ui_style.h"
 
@@ -160,6 +161,16 @@ struct Builder {
         if (name == "video") return Sprite::Builtin(Draw2D::Sprite::Video, name);
         if (name == "arrow") return Sprite::Builtin(Draw2D::Sprite::Arrow, name);
         if (name == "circle") return Sprite::Builtin(Draw2D::Sprite::Circle, name);
+        static const std::pair<const char*, Draw2D::Sprite> icons[] = {
+            {"key", Draw2D::Sprite::Key},
+            {"shield", Draw2D::Sprite::Shield},
+            {"machinegun", Draw2D::Sprite::MachineGun},
+            {"chainsaw", Draw2D::Sprite::Chainsaw},
+            {"settings", Draw2D::Sprite::Settings},
+            {"sound", Draw2D::Sprite::Sound},
+            {"music", Draw2D::Sprite::Music}};
+        for (const auto& [icon, sprite] : icons)
+            if (name == icon) return Sprite::Builtin(sprite, name);
         Log::Warning(Str("UI layout: ", r.where(), ": unknown sprite \"", name, "\""));
         return nullptr;
     }
@@ -486,19 +497,19 @@ GameObject* UILayoutLoader::Build(Scene& scene, const json& layout, Transform* p
 }
 
 GameObject* UILayoutLoader::LoadFile(Scene& scene, const std::string& path, Transform* parent) {
-    std::ifstream in(path);
-    if (!in) {
+    json_reader::FileRead read = json_reader::ReadFile(path);
+    if (read.status == json_reader::ReadStatus::Missing) {
         Log::Warning(Str("UI layout: cannot read ", path));
         return nullptr;
     }
-    json doc = json::parse(in, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) {
-        Log::Warning(Str("UI layout: ", path, " is not a JSON object"));
+    if (read.status != json_reader::ReadStatus::Read || !read.value.is_object()) {
+        Log::Warning(Str("UI layout: ", path, " is not a JSON object",
+                         read.why.empty() ? std::string() : Str(" (", read.why, ")")));
         return nullptr;
     }
     // Layouts name the values of the style beside them.
     UIStyle::LoadOnce((std::filesystem::path(path).parent_path() / "style.json").string());
-    return Build(scene, doc, parent);
+    return Build(scene, read.value, parent);
 }
 
 void UILayoutLoader::RegisterPanelType(const std::string& name, PanelFactory make) {

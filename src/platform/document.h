@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/date_time.h"
+#include "platform/json_reader.h"
 
 namespace td {
 
@@ -49,10 +50,10 @@ class Document {
     size_t size() const { return values_.size(); }
 
     // The file's text form of a document, and its reader: an object of named values; anything else (or
-    // nesting deeper than kMaxDepth) is refused with a reason.
+    // nesting deeper than kMaxDepth, or more than json_reader::kMaxBytes) is refused with a reason.
     static std::string Serialize(const nlohmann::json& values);
     static std::optional<nlohmann::json> Parse(std::string_view bytes, std::string* error = nullptr);
-    static constexpr int kMaxDepth = 64;
+    static constexpr int kMaxDepth = json_reader::kMaxDepth;
 
   private:
     std::string path_;

@@ -326,7 +326,20 @@ struct PanelStyle {
 
 class Draw2D {
   public:
-    enum class Sprite { Coin = 0, Video = 1, Arrow = 2, Circle = 3 };
+    // Built-in sprites (also <sprite=N> in rich text): the first four, then icons drawn in code.
+    enum class Sprite {
+        Coin = 0,
+        Video = 1,
+        Arrow = 2,
+        Circle = 3,
+        Key = 4,
+        Shield = 5,
+        MachineGun = 6,
+        Chainsaw = 7,
+        Settings = 8,
+        Sound = 9,
+        Music = 10
+    };
 
     static void Quad(const Rect& r, Color color, int order = 0);
     // A rounded rectangle with a gradient from `top` to `bottom` and corner radius `radius`, its edge

@@ -157,6 +157,8 @@ class Canvas : public Component {
     Vector2 size() const;
     // Emits this canvas's 2D commands (the Draw hook calls it).
     void Draw() const;
+    // Called after each canvas drew, for marks over its controls (the keyboard focus ring).
+    static inline std::function<void(const Canvas&)> afterDraw;
     // The enabled canvases of the scene, bottom first.
     static std::vector<Canvas*> InDrawOrder(const Scene& scene);
 

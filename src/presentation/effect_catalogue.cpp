@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/json_reader.h"
 #include "platform/render.h"
 #include "presentation/particle_template_obj.h"
 #include "ui/text_float.h"
@@ -100,9 +101,11 @@ void RegisterEffect(const std::string& templateName, const std::string& effectNa
 
 std::vector<ParticleTemplate> ParseEffectCatalogue(const std::string& text, const std::string& source) {
     std::vector<ParticleTemplate> out;
-    json doc = json::parse(text, nullptr, false);
+    std::string why;
+    const json doc = json_reader::Parse(text, &why).value_or(json());
     if (!doc.is_object() || !doc.contains("effects") || !doc["effects"].is_array()) {
-        Log::Error(Str("The effect catalogue '", source, "' is damaged; no effects will show"));
+        Log::Error(Str("The effect catalogue '", source, "' is damaged",
+                       why.empty() ? std::string() : Str(" (", why, ")"), "; no effects will show"));
         return out;
     }
     for (const json& e : doc["effects"]) {

@@ -100,7 +100,7 @@ void GameScreen::ShowZoneWarning() {
     const bool outside = car && !car->isDestroyed && gm->state == GameState::Playing && car->InZone();
     if (GameObject* banner = zoneWarning.get()) banner->SetActive(outside);
     if (!outside) return;
-    const float left = std::max(0.f, game_link::ZoneKillTime() - car->timeOutsideZone);
+    const float left = std::max(0.f, GameLink::Current().ZoneKillTime() - car->timeOutsideZone);
     if (Label* l = zoneWarningText.get())
         l->text = Str("Back to the zone! ", static_cast<int>(std::ceil(left)));
 }
@@ -176,6 +176,14 @@ void PowerupTimer::Update() {
                          ? 1.f
                          : std::clamp(active.activeTime / static_cast<float>(entry->time), 0.f, 1.f);
     if (Label* n = nameText.get()) n->text = PowerupDisplayName(entry->powerup);
+    if (Image* i = icon.get()) {
+        // The powerup's own icon, drawn by the 2D layer.
+        static const SpritePtr icons[] = {Sprite::Builtin(Draw2D::Sprite::Shield, "shield"),
+                                          Sprite::Builtin(Draw2D::Sprite::MachineGun, "machinegun"),
+                                          Sprite::Builtin(Draw2D::Sprite::Chainsaw, "chainsaw")};
+        i->sprite = icons[std::clamp(static_cast<int>(entry->powerup), 0, 2)];
+        i->color = Color(1.f, 1.f, 1.f, 1.f);
+    }
 }
 
 void PowerupCountDisplayer::Update() {

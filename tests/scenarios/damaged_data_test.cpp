@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/simulate_command.h"
 #include "content/game_scene.h"
 #include "content/screens_builder.h"
 #include "scenarios/game_world.h"
@@ -87,6 +88,63 @@ TEST(DamagedData, EachFileReplacedOrConfusedStillPlays) {
         PlayBriefly();
         DataCopy::Write(f, original);
     }
+}
+
+// A value nested 100,000 levels deep would exhaust the stack of any recursive reader or copy: every
+// file refuses it by name and the game plays on its defaults, from the data folder and from the remote
+// configuration alike.
+TEST(DamagedData, ValuesNestedFarTooDeepAreRefusedByName) {
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    DataCopy data;
+    std::vector<std::string> names;
+    for (const fs::path& f : data.jsonFiles) {
+        std::ifstream in(f);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const size_t brace = text.find('{');
+        if (brace == std::string::npos) continue;
+        text.insert(brace + 1, "\"deepValue\": " + deep + ",");
+        DataCopy::Write(f, text);
+        names.push_back(f.string());
+    }
+    ASSERT_GT(names.size(), 20u);
+    std::vector<std::string> lines;
+    const int sink = Log::AddSink([&](LogLevel, const std::string& line) { lines.push_back(line); });
+    PlayBriefly();
+
+    const std::string remote = (fs::path(data.folder.path) / "remote.json").string();
+    DataCopy::Write(remote, "{\"RoundTime\": 20, \"Nested\": " + deep + "}");
+    Options o;
+    o.command = "simulate";
+    o.seed = 3;
+    o.extra = {{"--bots", "2"}, {"--remote-config", remote}};
+    std::ostringstream out, err;
+    const fs::path saves = fs::path(data.folder.path) / "saves";
+    fs::create_directories(saves);
+    EXPECT_EQ(RunSimulate(o, saves.string(), out, err), 0) << err.str();
+    Log::RemoveSink(sink);
+    const nlohmann::json match = nlohmann::json::parse(out.str().substr(0, out.str().find('\n')));
+    EXPECT_EQ(match["roundTime"], 60) << "the refused file gives the default match length";
+
+    // Each file the game read says why it was refused; the ones it cannot do without are among them.
+    names.push_back(remote);
+    size_t refused = 0;
+    for (const std::string& name : names) {
+        bool mentioned = false, named = false;
+        for (const std::string& line : lines)
+            if (line.find(name) != std::string::npos) {
+                mentioned = true;
+                named = named || line.find("nested too deeply") != std::string::npos;
+            }
+        EXPECT_EQ(named, mentioned) << name;
+        refused += named;
+        const bool essential = name == remote || name.ends_with("/physics.json") ||
+                               name.ends_with("/vehicles/car.json") || name.ends_with("/ui/menu.json") ||
+                               name.ends_with("/cars.json");
+        if (essential) {
+            EXPECT_TRUE(named) << name;
+        }
+    }
+    EXPECT_GE(refused, 15u);
 }
 
 }  // namespace

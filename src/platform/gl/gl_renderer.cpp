@@ -13,6 +13,7 @@
 
 #include "platform/gl/font_atlas.h"
 #include "platform/gl/gl_shaders.h"
+#include "platform/gl/sprite_atlas.h"
 
 namespace td::gl {
 
@@ -169,56 +170,6 @@ void SetMeshLayout() {
     attrib(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, offsetof(MeshVertex, color));
     attrib(3, 2, GL_FLOAT, GL_FALSE, offsetof(MeshVertex, uv));
     attrib(4, 3, GL_FLOAT, GL_FALSE, offsetof(MeshVertex, smooth));
-}
-
-constexpr int kSpriteSize = 64;
-constexpr int kSpriteCount = 4;
-
-// The built-in sprites: coin, video, arrow, soft circle.
-std::vector<uint8_t> MakeSpriteAtlas() {
-    int w = kSpriteSize * kSpriteCount, h = kSpriteSize;
-    std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4, 0);
-    auto put = [&](int sprite, int x, int y, Color c) {
-        size_t i = (static_cast<size_t>(y) * w + sprite * kSpriteSize + x) * 4;
-        px[i] = To8(c.r);
-        px[i + 1] = To8(c.g);
-        px[i + 2] = To8(c.b);
-        px[i + 3] = To8(c.a);
-    };
-    for (int y = 0; y < kSpriteSize; ++y)
-        for (int x = 0; x < kSpriteSize; ++x) {
-            float fx = (static_cast<float>(x) + 0.5f) / kSpriteSize * 2.f - 1.f;
-            float fy = (static_cast<float>(y) + 0.5f) / kSpriteSize * 2.f - 1.f;
-            float r = std::sqrt(fx * fx + fy * fy);
-            // Coin: gold disc, darker rim, bright centre mark.
-            if (r < 0.95f) {
-                Color c = r > 0.78f ? Color::FromHex(0xc98a12) : Color::FromHex(0xffc61a);
-                if (r < 0.78f && std::fabs(fx) < 0.16f && std::fabs(fy) < 0.5f) c = Color::FromHex(0xfff0a0);
-                c.a = Clamp01((0.95f - r) * 20.f);
-                put(0, x, y, c);
-            }
-            // Video: rounded purple panel with a white play triangle.
-            float ax = std::fabs(fx), ay = std::fabs(fy);
-            float qx = std::max(ax - 0.7f, 0.f), qy = std::max(ay - 0.5f, 0.f);
-            float rr = std::sqrt(qx * qx + qy * qy);
-            if (rr < 0.22f) {
-                Color c = Color::FromHex(0x8e44ec);
-                bool play = fx > -0.25f && fx < 0.35f && ay < (0.35f - fx) * 0.55f + 0.02f && fx < 0.35f;
-                if (play) c = Color::FromHex(0xffffff);
-                c.a = Clamp01((0.22f - rr) * 25.f);
-                put(1, x, y, c);
-            }
-            // Arrow pointing right (+x), with a dark edge.
-            float tip = 0.9f, back = -0.7f;
-            float half = (tip - fx) / (tip - back) * 0.75f;
-            if (fx > back && fx < tip && ay < half) {
-                bool edge = ay > half - 0.14f || fx < back + 0.14f;
-                put(2, x, y, edge ? Color::FromHex(0x1a1a1a) : Color::FromHex(0xffffff));
-            }
-            // Soft circle for particles.
-            if (r < 1.f) put(3, x, y, Color{1.f, 1.f, 1.f, Clamp01(1.f - r) * Clamp01(1.f - r) * 1.6f});
-        }
-    return px;
 }
 
 }  // namespace

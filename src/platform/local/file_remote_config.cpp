@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/engine/log.h"
+#include "platform/json_reader.h"
 
 namespace td {
 
@@ -35,11 +36,13 @@ bool ReadConfig(const std::string& path, std::map<std::string, std::string>* out
 
 bool FileRemoteConfig::Parse(const std::string& text, std::map<std::string, std::string>* out,
                              std::string* why) {
-    nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
-    if (doc.is_discarded()) {
-        *why = "it is not valid JSON";
+    std::string refused;
+    std::optional<nlohmann::json> parsed = json_reader::Parse(text, &refused, kMaxFileBytes);
+    if (!parsed) {
+        *why = "it is " + refused;
         return false;
     }
+    const nlohmann::json& doc = *parsed;
     if (!doc.is_object()) {
         *why = "it is not a JSON object of key and value";
         return false;

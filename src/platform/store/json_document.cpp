@@ -7,6 +7,7 @@
 
 #include "platform/document.h"
 #include "platform/engine/log.h"
+#include "platform/json_reader.h"
 #include "platform/store/broken_file.h"
 
 namespace td {
@@ -14,32 +15,6 @@ namespace td {
 using nlohmann::json;
 
 namespace {
-// Deepest nesting of the text, outside strings; stops counting once past `limit`.
-int NestingDepth(std::string_view bytes, int limit) {
-    int depth = 0, deepest = 0;
-    bool inString = false, escaped = false;
-    for (char c : bytes) {
-        if (inString) {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"')
-                inString = false;
-            continue;
-        }
-        if (c == '"')
-            inString = true;
-        else if (c == '[' || c == '{') {
-            if (++depth > deepest) deepest = depth;
-            if (deepest > limit) return deepest;
-        } else if (c == ']' || c == '}') {
-            --depth;
-        }
-    }
-    return deepest;
-}
-
 enum class ReadResult { Read, Missing, Failed };
 
 ReadResult ReadWholeFile(const std::string& path, std::string* out, std::string* error) {
@@ -52,7 +27,8 @@ ReadResult ReadWholeFile(const std::string& path, std::string* out, std::string*
     out->clear();
     char buffer[64 * 1024];
     size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+    // Past the cap the file is refused anyway; reading it whole first could take all the memory.
+    while (out->size() <= json_reader::kMaxBytes && (n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
         out->append(buffer, n);
     bool failed = std::ferror(f) != 0;
     if (failed) *error = std::strerror(errno);
@@ -68,10 +44,10 @@ std::optional<json> Document::Parse(std::string_view bytes, std::string* error) 
         if (error) *error = why;
         return std::nullopt;
     };
-    if (NestingDepth(bytes, kMaxDepth) > kMaxDepth) return refuse("nested too deeply");
-    json parsed = json::parse(bytes.begin(), bytes.end(), nullptr, /*allow_exceptions=*/false);
-    if (parsed.is_discarded()) return refuse("not valid JSON");
-    if (!parsed.is_object()) return refuse("not an object of named values");
+    std::string why;
+    std::optional<json> parsed = json_reader::Parse(bytes, &why);
+    if (!parsed) return refuse(why);
+    if (!parsed->is_object()) return refuse("not an object of named values");
     return parsed;
 }
 

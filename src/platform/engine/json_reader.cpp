@@ -1,0 +1,186 @@
+#include "platform/json_reader.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/engine/log.h"
+
+namespace td::json_reader {
+
+namespace {
+// The file being read and the key path inside it, per thread: loaders may run on a service thread.
+thread_local std::string tCurrentFile;
+thread_local std::vector<const char*> tKeys;
+}  // namespace
+
+int NestingDepth(std::string_view text, int limit) {
+    int depth = 0, deepest = 0;
+    bool inString = false, escaped = false;
+    for (char c : text) {
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > deepest) deepest = depth;
+            if (deepest > limit) return deepest;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return deepest;
+}
+
+std::optional<Json> Parse(std::string_view text, std::string* why, std::size_t maxBytes) {
+    auto refuse = [&](std::string reason) -> std::optional<Json> {
+        if (why) *why = std::move(reason);
+        return std::nullopt;
+    };
+    if (text.size() > maxBytes) return refuse(Str("larger than ", maxBytes, " bytes"));
+    if (NestingDepth(text, kMaxDepth) > kMaxDepth)
+        return refuse(Str("nested too deeply (over ", kMaxDepth, " levels)"));
+    Json parsed = Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
+    if (parsed.is_discarded()) return refuse("not valid JSON");
+    return parsed;
+}
+
+FileRead ReadFile(const std::string& path, std::size_t maxBytes) {
+    FileRead result;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) {
+        result.status = errno == ENOENT ? ReadStatus::Missing : ReadStatus::Refused;
+        result.why = std::strerror(errno);
+        return result;
+    }
+    std::string text;
+    char buffer[64 * 1024];
+    size_t n;
+    // Stops reading one byte past the cap: a huge file is refused without being read whole.
+    while (text.size() <= maxBytes && (n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+        text.append(buffer, n);
+    const bool failed = std::ferror(f) != 0;
+    const int error = errno;
+    std::fclose(f);
+    result.status = ReadStatus::Refused;
+    if (failed) {
+        result.why = std::strerror(error);
+        return result;
+    }
+    if (auto parsed = Parse(text, &result.why, maxBytes)) {
+        result.status = ReadStatus::Read;
+        result.value = std::move(*parsed);
+    }
+    return result;
+}
+
+std::optional<Json> ReadObjectFile(const std::string& path) {
+    FileRead read = ReadFile(path);
+    if (read.status == ReadStatus::Missing) {
+        Log::Warning(Str("Catalogue file missing: ", path));
+        return std::nullopt;
+    }
+    if (read.status == ReadStatus::Read && !read.value.is_object()) read.why = "not an object";
+    if (read.status != ReadStatus::Read || !read.value.is_object()) {
+        Log::Warning(Str("Catalogue file damaged: ", path, " (", read.why, ")"));
+        return std::nullopt;
+    }
+    return std::move(read.value);
+}
+
+FileScope::FileScope(std::string file) : previous_(std::move(tCurrentFile)) {
+    tCurrentFile = std::move(file);
+}
+FileScope::~FileScope() {
+    tCurrentFile = std::move(previous_);
+}
+
+void ReportBadValue(const char* key, const char* problem) {
+    std::string path;
+    for (const char* k : tKeys) {
+        if (!path.empty()) path += '.';
+        path += k;
+    }
+    if (key) path += key;
+    Log::Warning(Str("Data file ", tCurrentFile.empty() ? std::string("(unnamed)") : tCurrentFile, ": \"",
+                     path, "\" ", problem, "; using the default"));
+}
+
+namespace detail {
+void PushKey(const char* key) {
+    tKeys.push_back(key);
+}
+void PopKey() {
+    tKeys.pop_back();
+}
+}  // namespace detail
+
+bool ReadValue(const Json& j, bool& out) {
+    if (!j.is_boolean()) return false;
+    out = j.get<bool>();
+    return true;
+}
+
+bool ReadValue(const Json& j, std::string& out) {
+    if (!j.is_string()) return false;
+    out = j.get<std::string>();
+    return true;
+}
+
+bool ReadValue(const Json& j, Vector3& out) {
+    if (!j.is_array() || j.size() != 3) return false;
+    Vector3 v;
+    for (int i = 0; i < 3; ++i)
+        if (!ReadValue(j[static_cast<size_t>(i)], v[i])) return false;
+    out = v;
+    return true;
+}
+
+bool ReadValue(const Json& j, Color& out) {
+    if (!j.is_string()) return false;
+    std::string_view s = j.get_ref<const std::string&>();
+    if (!s.empty() && s[0] == '#') s.remove_prefix(1);
+    if (s.size() != 6) return false;
+    unsigned rgb = 0;
+    for (char c : s) {
+        unsigned d = 0;
+        if (c >= '0' && c <= '9')
+            d = static_cast<unsigned>(c - '0');
+        else if (c >= 'a' && c <= 'f')
+            d = static_cast<unsigned>(c - 'a' + 10);
+        else if (c >= 'A' && c <= 'F')
+            d = static_cast<unsigned>(c - 'A' + 10);
+        else
+            return false;
+        rgb = rgb * 16 + d;
+    }
+    out = Color::FromHex(rgb);
+    return true;
+}
+
+const Json& Child(const Json& j, const char* key) {
+    static const Json empty = Json::object();
+    if (j.is_object()) {
+        auto it = j.find(key);
+        if (it != j.end() && it->is_object()) return *it;
+    }
+    return empty;
+}
+
+const Json& Array(const Json& j, const char* key) {
+    static const Json empty = Json::array();
+    if (j.is_object()) {
+        auto it = j.find(key);
+        if (it != j.end() && it->is_array()) return *it;
+    }
+    return empty;
+}
+
+}  // namespace td::json_reader

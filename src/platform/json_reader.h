@@ -1,0 +1,197 @@
+#pragma once
+// The one reader of JSON from outside the program (data files, layouts, remote values, documents): text
+// nested deeper than kMaxDepth or larger than kMaxBytes is refused before it is parsed, so no hostile
+// file can exhaust the stack or the memory. Records are read by declaration: a record lists its fields
+// once with TD_JSON_FIELDS, and each field keeps its default (with one log line naming the file and the
+// key) when the file's value is missing, of the wrong kind or does not fit.
+#include <cmath>
+#include <cstddef>
+#include <limits>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/engine/math.h"
+
+namespace td::json_reader {
+
+using Json = nlohmann::json;
+
+// Deeper than any file of ours; far from what the parser and the value's recursive walks can afford.
+inline constexpr int kMaxDepth = 64;
+// The largest data file is a few tens of kilobytes, a document a few hundred.
+inline constexpr std::size_t kMaxBytes = 8u << 20;
+
+// The deepest nesting of arrays and objects in `text`, outside strings; counting stops past `limit`.
+int NestingDepth(std::string_view text, int limit = kMaxDepth);
+
+// The parsed text, or nothing with the reason ("larger than ...", "nested deeper than ...", "not valid
+// JSON") in `why`.
+std::optional<Json> Parse(std::string_view text, std::string* why = nullptr,
+                          std::size_t maxBytes = kMaxBytes);
+
+enum class ReadStatus { Read, Missing, Refused };
+struct FileRead {
+    ReadStatus status = ReadStatus::Missing;
+    Json value;
+    std::string why;  // for Missing and Refused
+};
+// The file at `path` read and parsed under the limits, without logging.
+FileRead ReadFile(const std::string& path, std::size_t maxBytes = kMaxBytes);
+
+// The file as a JSON object, or nothing with one log line naming the file ("Catalogue file missing:
+// PATH" or "Catalogue file damaged: PATH (why)"): every data file is an object of named parts.
+std::optional<Json> ReadObjectFile(const std::string& path);
+
+// Names the file being read, for the log lines of the field readers below, while it lives.
+class FileScope {
+  public:
+    explicit FileScope(std::string file);
+    ~FileScope();
+    FileScope(const FileScope&) = delete;
+    FileScope& operator=(const FileScope&) = delete;
+
+  private:
+    std::string previous_;
+};
+
+// One log line: "Data file FILE: KEY has the wrong type|is out of range; using the default", with the
+// key's full path inside the file ("body.mass").
+void ReportBadValue(const char* key, const char* problem);
+
+namespace detail {
+// Key path of the record being read, for the log line.
+void PushKey(const char* key);
+void PopKey();
+}  // namespace detail
+
+// Conversions that refuse instead of throwing or converting wildly. Each returns false, leaving `out`
+// alone, when the value is of the wrong kind.
+bool ReadValue(const Json& j, bool& out);
+bool ReadValue(const Json& j, std::string& out);
+bool ReadValue(const Json& j, Vector3& out);
+// "#RRGGBB" or "RRGGBB".
+bool ReadValue(const Json& j, Color& out);
+
+// Numbers: a value that does not fit the field (a fraction or 1e30 for a whole number, a float out of
+// range, NaN) is refused.
+template <typename T>
+requires(std::is_arithmetic_v<T> && !std::is_same_v<T, bool>) bool ReadValue(const Json& j, T& out) {
+    if (!j.is_number()) return false;
+    if constexpr (std::is_integral_v<T>) {
+        if (j.is_number_integer()) {
+            if (j.is_number_unsigned()) {
+                const auto v = j.get<std::uint64_t>();
+                if (v > static_cast<std::uint64_t>(std::numeric_limits<T>::max())) return false;
+                out = static_cast<T>(v);
+                return true;
+            }
+            const auto v = j.get<std::int64_t>();
+            if constexpr (std::is_unsigned_v<T>) {
+                if (v < 0) return false;
+            }
+            if (v < static_cast<std::int64_t>(std::numeric_limits<T>::lowest()) ||
+                (v > 0 &&
+                 static_cast<std::uint64_t>(v) > static_cast<std::uint64_t>(std::numeric_limits<T>::max())))
+                return false;
+            out = static_cast<T>(v);
+            return true;
+        }
+        const double d = j.get<double>();
+        if (!std::isfinite(d) || d != std::floor(d) ||
+            d < static_cast<double>(std::numeric_limits<T>::lowest()) ||
+            d > static_cast<double>(std::numeric_limits<T>::max()))
+            return false;
+        out = static_cast<T>(d);
+        return true;
+    } else {
+        const double d = j.get<double>();
+        if (!std::isfinite(d) || d < static_cast<double>(std::numeric_limits<T>::lowest()) ||
+            d > static_cast<double>(std::numeric_limits<T>::max()))
+            return false;
+        out = static_cast<T>(d);
+        return true;
+    }
+}
+
+// A list: entries of the wrong kind are skipped (with a log line), the rest kept.
+template <typename T>
+bool ReadValue(const Json& j, std::vector<T>& out);
+
+// A record declared with TD_JSON_FIELDS: read field by field over what `out` holds.
+template <typename T>
+requires requires(const Json& j, T& t) {
+    TdJsonReadFields(j, t);
+}
+bool ReadValue(const Json& j, T& out) {
+    if (!j.is_object()) return false;
+    TdJsonReadFields(j, out);
+    return true;
+}
+
+template <typename T>
+bool ReadValue(const Json& j, std::vector<T>& out) {
+    if (!j.is_array()) return false;
+    std::vector<T> read;
+    read.reserve(j.size());
+    for (const Json& e : j) {
+        T item{};
+        if (ReadValue(e, item))
+            read.push_back(std::move(item));
+        else
+            ReportBadValue("[]", "has an entry of the wrong type, which is skipped");
+    }
+    out = std::move(read);
+    return true;
+}
+
+// `field` takes the value under `key` when there is one that fits; otherwise it keeps its value, and a
+// value that is there but does not fit is logged. True when the key was read.
+template <typename T>
+bool Read(const Json& object, const char* key, T& field) {
+    if (!object.is_object()) return false;
+    auto it = object.find(key);
+    if (it == object.end() || it->is_null()) return false;
+    detail::PushKey(key);
+    T value = field;
+    const bool ok = ReadValue(*it, value);
+    constexpr bool kNumber = std::is_arithmetic_v<T> && !std::is_same_v<T, bool>;
+    if (ok)
+        field = std::move(value);
+    else
+        ReportBadValue(nullptr, kNumber && it->is_number() ? "is out of range" : "has the wrong type");
+    detail::PopKey();
+    return ok;
+}
+
+// The value under `key` read as T, or `fallback`.
+template <typename T>
+T Get(const Json& object, const char* key, T fallback) {
+    Read(object, key, fallback);
+    return fallback;
+}
+
+// The object or array under `key`, or an empty one.
+const Json& Child(const Json& j, const char* key);
+const Json& Array(const Json& j, const char* key);
+
+}  // namespace td::json_reader
+
+#define TD_JSON_READ_FIELD(field) ::td::json_reader::Read(td_json_j, #field, td_json_t.field);
+
+// Declares the reader of a record: TD_JSON_FIELDS(CarBody, mass, drag, size) reads each field listed
+// under its own name (up to 64 fields), keeping the record's values for what the file lacks or gets wrong.
+// Put it in the record's namespace. `from_json` is declared too, so `json.get<Type>()` gives the record's
+// defaults overlaid by the file.
+#define TD_JSON_FIELDS(Type, ...)                                                                       \
+    [[maybe_unused]] inline void TdJsonReadFields(const ::td::json_reader::Json& td_json_j,             \
+                                                  Type& td_json_t) {                                    \
+        NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(TD_JSON_READ_FIELD, __VA_ARGS__))                      \
+    }                                                                                                   \
+    [[maybe_unused]] inline void from_json(const ::td::json_reader::Json& td_json_j, Type& td_json_t) { \
+        TdJsonReadFields(td_json_j, td_json_t);                                                         \
+    }
