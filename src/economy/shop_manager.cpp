@@ -276,6 +276,7 @@ bool ShopManager::LoadCatalogue(const std::string& dataDir) {
             f.flagName = Get<std::string>(e, "flagName", "Flag");
             f.flagModel = "flag_" + std::to_string(shopFlags.size());
             f.pattern = Get<std::string>(e, "pattern", "horizontal");
+            f.emblem = Get<std::string>(e, "emblem", "");
             static const json kNoColors;
             if (const json& colors = FieldOr(e, "colors", kNoColors); colors.is_array())
                 for (const json& c : colors)
@@ -295,6 +296,7 @@ bool ShopManager::LoadCatalogue(const std::string& dataDir) {
             CheckEntry(e, "avatars.json", shopAvatars.size());
             ShopAvatarModel a;
             a.sprite = Get<std::string>(e, "sprite", "avatar");
+            a.emblem = Get<std::string>(e, "emblem", "");
             a.color = catalogue::ParseColor(FieldOr(e, "color", json("#808080")), Color::FromHex(0x808080));
             a.defaultPurchased = Get<bool>(e, "defaultPurchased", false);
             a.gatchaPoolAmount = Get<int>(e, "gatchaPoolAmount", 10);

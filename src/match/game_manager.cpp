@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "economy/ads_manager.h"
+#include "economy/gatcha_controller.h"
 #include "economy/level_reward_manager.h"
 #include "economy/shop_manager.h"
 #include "economy/varnex_manager.h"
@@ -272,6 +273,9 @@ void GameManager::Update() {
     powerupButtonOpen = currentPlayerLevel > 2;
     coinCounterOpen = state == GameState::Menu || state == GameState::OtherMenu ||
                       (VarnexManager::IsOn() && state == GameState::Dead);
+    // The chest's own panel shows keys, not coins, outside the Varnex edition.
+    if (!VarnexManager::IsOn() && GatchaController::Instance && GatchaController::Instance->panelOpen)
+        coinCounterOpen = false;
 }
 
 void GameManager::AssertSelectedAvalible() {

@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include "economy/gatcha_controller.h"
+#include "economy/shop_manager.h"
 #include "economy/varnex_manager.h"
 #include "foundation/data.h"
 #include "foundation/remote_config.h"
@@ -13,6 +15,7 @@
 #include "match/powerup_manager.h"
 #include "presentation/audio_manager.h"
 #include "ui/match_screens.h"
+#include "ui/shop_screen.h"
 #include "ui/small_dialogs.h"
 #include "ui/ui_style.h"
 
@@ -92,7 +95,21 @@ void MainMenuScreen::Update() {
                   : VarnexManager::IsOn() ? "x2 COINS <sprite=0> " + std::to_string(cost)
                                           : "x2 COINS <sprite=1>";
     }
-    if (Label* c = coinsAmount.get()) c->text = "<sprite=0> " + std::to_string(gm->totalDisplayedPoints);
+    if (Label* c = coinsAmount.get()) {
+        c->text = "<sprite=0> " + std::to_string(gm->totalDisplayedPoints);
+        c->gameObject()->SetActive(gm->coinCounterOpen);
+    }
+    if (GameObject* b = chestButton.get()) b->SetActive(gm->gatchaButtonOpen);
+    if (GameObject* b = powerupButton.get()) b->SetActive(gm->powerupButtonOpen);
+    if (GameObject* b = garageBadge.get()) b->SetActive(AnythingNew());
+    if (Label* t = chestTimer.get())
+        if (const GatchaController* chest = GatchaController::Instance)
+            t->text = std::to_string(chest->GatchaTalons()) + (chest->GatchaTalons() == 1 ? " KEY  " : " KEYS  ") +
+                      chest->TimerText();
+    if (Image* a = playerAvatar.get())
+        if (const ShopAvatarModel* avatar = gm->currentPlayerAvatar(); avatar && avatar->picture)
+            if (!a->sprite || a->sprite->texture != avatar->picture)
+                a->sprite = Sprite::FromTexture(avatar->picture);
     if (Label* k = globalKills.get()) k->text = "Kills " + std::to_string(gm->GlobalKills());
     if (Label* l = levelText.get()) l->text = "LVL " + std::to_string(gm->currentPlayerLevel);
     if (Label* n = nickNameMenu.get()) n->SetLiteralText(gm->currentPlayerName());
