@@ -208,8 +208,8 @@ void ShopManager::Awake() {
     RegisterInstance();
     // Created before anything reads a price; the default is not stored, so the first remote value
     // the service sends can still take its place.
-    carAds = std::make_unique<RemoteConfigInt>("CarAds", 5, true);
-    bowlerAds = std::make_unique<RemoteConfigInt>("BowlerAds", 5, true);
+    carAds = std::make_unique<RemoteConfigInt>("CarAds");
+    bowlerAds = std::make_unique<RemoteConfigInt>("BowlerAds");
 }
 
 bool ShopManager::LoadCatalogue(const std::string& dataDir) {

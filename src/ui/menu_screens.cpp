@@ -1,10 +1,12 @@
 #include "ui/menu_screens.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "economy/gatcha_controller.h"
 #include "economy/shop_manager.h"
 #include "economy/varnex_manager.h"
+#include "foundation/coin_math.h"
 #include "foundation/data.h"
 #include "foundation/remote_config.h"
 #include "match/game_manager.h"
@@ -237,7 +239,8 @@ int PowerupShopScreen::PowerupAdQuantity() {
 }
 
 int PowerupShopScreen::MultiplePrice() {
-    return PowerupCoinsPrice() * (PowerupAdQuantity() - 1);
+    // The pack costs one powerup less than it holds, but never nothing.
+    return coin_math::Multiply(PowerupCoinsPrice(), std::max(1, PowerupAdQuantity() - 1));
 }
 
 void PowerupShopScreen::OpenUI() {
@@ -270,7 +273,7 @@ bool PowerupShopScreen::TryBuyCoin(PowerupType type) {
         return false;
     }
     gm->TakeCoins(cost);
-    PowerupManager::SetCount(type, PowerupManager::GetCount(type) + 1);
+    PowerupManager::SetCount(type, coin_math::Add(PowerupManager::GetCount(type), 1));
     return true;
 }
 
@@ -284,7 +287,7 @@ bool PowerupShopScreen::TryBuyAd(PowerupType type) {
             return false;
         }
         gm->TakeCoins(cost);
-        PowerupManager::SetCount(type, PowerupManager::GetCount(type) + PowerupAdQuantity());
+        PowerupManager::SetCount(type, coin_math::Add(PowerupManager::GetCount(type), PowerupAdQuantity()));
         return true;
     }
     if (!RewardedVideo::Available()) {
@@ -292,7 +295,9 @@ bool PowerupShopScreen::TryBuyAd(PowerupType type) {
         return false;
     }
     return RewardedVideo::Show("powerup", [type](bool earned) {
-        if (earned) PowerupManager::SetCount(type, PowerupManager::GetCount(type) + PowerupAdQuantity());
+        if (earned)
+            PowerupManager::SetCount(type,
+                                     coin_math::Add(PowerupManager::GetCount(type), PowerupAdQuantity()));
     });
 }
 
