@@ -23,6 +23,7 @@
 #include "content/game_data.h"
 #include "content/game_feedback.h"
 #include "content/json_values.h"
+#include "content/promo_builder.h"
 #include "foundation/remote_config.h"
 #include "platform/engine.h"
 #include "platform/store/data_folder_lock.h"
@@ -167,6 +168,7 @@ int RunProgram(int argc, char** argv) {
         play.quietAudio = scripted || offscreen;  // scripted and offscreen runs play no sound
         BuildPlayScene(scene, play);
         if (AdManager* ads = AdManager::Instance) ads->appKey = ServiceSettings::Current().adsAppKey();
+        BuildCrossPromotion(scene, contentDir, dataDir, ServiceSettings::Current().promoStorageUrl());
         if (o.developer) AddDeveloperKeys(scene, contentDir);
         if (scripted) ScriptPlayer::Install(scene, std::move(script), [] { RequestWindowClose(); });
     });

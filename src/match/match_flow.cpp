@@ -359,8 +359,10 @@ Routine MatchFlow::ResumeAfterCountdown() {
     const long serial = matchSerial_;
     co_await WaitForSeconds{reviveCountdown};
     GameManager* gm = GM();
-    if (serial == matchSerial_ && gm && gm->state == GameState::Idle && gm->currentMatch)
+    if (serial == matchSerial_ && gm && gm->state == GameState::Idle && gm->currentMatch) {
         gm->state = GameState::Playing;
+        Log::Info("Revived: the match goes on");
+    }
 }
 
 void MatchFlow::DeclineRevive() {

@@ -132,6 +132,7 @@ void AdManager::showRewardedVideo(const std::string& adPlacement) {
     wasEndVideoEvent = false;
     rewardedState = RewardedState::Unknown;
     ++show_;
+    Log::Info(Str("Rewarded video shown for \"", adPlacement, "\""));
     if (fakeAds) {
         InvokeFinish(true);
         return;
@@ -211,6 +212,7 @@ void AdManager::InvokeFinish(bool result) {
         return;
     }
     deliveredShow_ = show_;
+    Log::Info(result ? "Rewarded video earned" : "Rewarded video not earned");
     auto handlers = Finish().handlers;
     for (auto& [token, handler] : handlers)
         if (handler) handler(result);
