@@ -80,6 +80,8 @@ void WireHud(const Wiring& w, MatchScreens& director) {
     hud->timeOverText = w.Object("TimeOverText");
     hud->zoneWarning = w.Object("ZoneWarning");
     hud->zoneWarningText = w.Get<Label>("ZoneWarningText");
+    hud->boostTime = w.Object("BoostTimeBack");
+    hud->boostTimeText = w.Get<Label>("BoostTimeText");
     w.OnClick("PauseButton", [hud] { hud->OnBack(); });
 
     if (GameObject* stripObject = w.Object("CenterStrip")) {

@@ -51,6 +51,9 @@ void GameScreen::Update() {
             l->text = MatchFlow::EndText(MatchFlow::Instance->endReason);
     }
     ShowZoneWarning();
+    if (GameObject* boost = boostTime.get()) boost->SetActive(gm->IsCashBoosted());
+    if (Label* b = boostTimeText.get(); b && gm->IsCashBoosted())
+        b->text = "x2 " + GameManager::FormatBoostTime(gm->boostActiveTime);
     if (gm->state != GameState::Playing) return;
     ShowRanks();
     if (Label* t = timeText.get()) t->text = FormatClock(gm->timeLeft);

@@ -24,6 +24,9 @@ class GameScreen : public AnimateUI {
     // The banner while the player's car is outside the circle, with the seconds it has left.
     Ref<GameObject> zoneWarning;
     Ref<Label> zoneWarningText;
+    // The coin boost's remaining time, shown while a boost runs.
+    Ref<GameObject> boostTime;
+    Ref<Label> boostTimeText;
 
     // "m:ss" for a minute or more, else "ss" (65.4 → "1:05", 59.9 → "59", 7.2 → "07").
     static std::string FormatClock(float timeLeft);
