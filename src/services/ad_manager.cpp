@@ -3,6 +3,7 @@
 #include "foundation/data.h"
 #include "match/match_events.h"
 #include "platform/audio.h"
+#include "services/social_manager.h"
 #include "ui/small_dialogs.h"
 
 namespace td {
@@ -155,7 +156,7 @@ void AdManager::OnEnded() {
 }
 
 void AdManager::OnRewarded() {
-    MatchEvents::Send("rewarded_shown");
+    if (SocialManager* social = SocialManager::Instance) social->sendSocialEvent("rewarded_shown");
     if (rewardedState == RewardedState::ClosedFirst) {
         rewardedState = RewardedState::Success;
         InvokeFinish(true);
@@ -165,7 +166,7 @@ void AdManager::OnRewarded() {
 }
 
 void AdManager::OnShowFailed() {
-    MatchEvents::Send("rewarded_failed");
+    if (SocialManager* social = SocialManager::Instance) social->sendSocialEvent("rewarded_failed");
     rewardedState = RewardedState::Failed;
     // Some networks never close a show that failed: the answer and the game's sound must not wait
     // for a close that does not come.

@@ -4,7 +4,6 @@
 #include <iterator>
 
 #include "foundation/remote_config.h"
-#include "match/match_events.h"
 #include "services/analytics_manager.h"
 #include "ui/small_dialogs.h"
 
@@ -20,7 +19,8 @@ void Raise(const std::vector<std::function<void()>>& listeners) {
 
 // The module's own two events, only with its consent.
 void SendPromoEvent(const char* event, const std::string& name) {
-    if (PendrixManager::consent) MatchEvents::Send(event, {{"config", name}});
+    if (!PendrixManager::consent) return;
+    if (AnalyticsManager* analytics = AnalyticsManager::Instance) analytics->sendPromotionEvent(event, name);
 }
 
 // Remote switches read as their defaults until the remote values exist.
