@@ -3,10 +3,10 @@
 #include <nlohmann/json.hpp>
 
 #include "content/ui_layout_loader.h"
-#include "economy/catalogue_json.h"
 #include "match/game_manager.h"
 #include "match/match_events.h"
 #include "match/match_flow.h"
+#include "platform/json_reader.h"
 #include "ui/hud.h"
 #include "ui/level_reward_view.h"
 #include "ui/match_end_screens.h"
@@ -287,7 +287,7 @@ void WireDialogs(const Wiring& w, MatchScreens& director, const nlohmann::json& 
         settings->leftRightControl = w.Get<Image>("TapChoice");
         settings->joystickLabel = w.Get<Label>("JoystickChoiceText");
         settings->leftRightLabel = w.Get<Label>("TapChoiceText");
-        settings->privacyPolicyUrl = catalogue::Get<std::string>(links, "privacyPolicy", "");
+        settings->privacyPolicyUrl = json_reader::Get<std::string>(links, "privacyPolicy", "");
         w.OnClick("MusicButton", [settings] { settings->ChangeMusic(); });
         w.OnClick("SfxButton", [settings] { settings->ChangeSfx(); });
         w.OnClick("ControlsButton", [settings] { settings->ToggleControls(); });
@@ -296,8 +296,8 @@ void WireDialogs(const Wiring& w, MatchScreens& director, const nlohmann::json& 
     }
     if (auto* rate = w.Get<RateUsScreen>("RateUs")) {
         director.SetPanel(Dialog::RateUs, rate);
-        rate->supportUrl = catalogue::Get<std::string>(links, "rateUsSupport", "");
-        rate->appStoreUrl = catalogue::Get<std::string>(links, "appStore", "");
+        rate->supportUrl = json_reader::Get<std::string>(links, "rateUsSupport", "");
+        rate->appStoreUrl = json_reader::Get<std::string>(links, "appStore", "");
         w.OnClick("RateGood", [rate] { rate->RateGood(); });
         w.OnClick("RateBad", [rate] { rate->RateBad(); });
         w.OnClick("RateLater", [rate] { rate->CloseMe(); });
@@ -336,9 +336,9 @@ void BuildScreens(Scene& scene, const std::string& dataDir) {
     if (!director) director = scene.CreateGameObject("Screens")->AddComponent<MatchScreens>();
     const std::string dir = dataDir + "/ui/";
     nlohmann::json row = nlohmann::json::object();
-    if (auto doc = catalogue::ReadJsonFile(dir + "stat_row.json"); doc && doc->is_object()) row = *doc;
+    if (auto doc = json_reader::ReadObjectFile(dir + "stat_row.json"); doc && doc->is_object()) row = *doc;
     nlohmann::json links = nlohmann::json::object();
-    if (auto doc = catalogue::ReadJsonFile(dir + "links.json"); doc && doc->is_object()) links = *doc;
+    if (auto doc = json_reader::ReadObjectFile(dir + "links.json"); doc && doc->is_object()) links = *doc;
 
     GameObject* hud = UILayoutLoader::LoadFile(scene, dir + "hud.json");
     GameObject* menu = UILayoutLoader::LoadFile(scene, dir + "menu.json");
