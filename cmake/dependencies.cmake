@@ -9,6 +9,8 @@ find_package(SDL2 CONFIG REQUIRED)
 pkg_check_modules(SDL2_MIXER REQUIRED IMPORTED_TARGET SDL2_mixer)
 pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)
 find_package(CURL REQUIRED)
+# FFmpeg for the game's WebM clips (decoding, and encoding for the record command).
+pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libswscale libavutil)
 if(TD_TESTS)
   find_package(GTest REQUIRED)
 endif()

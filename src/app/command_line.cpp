@@ -9,9 +9,10 @@ namespace td {
 namespace {
 // Flags of commands that take a value; a command reads its own from Options::extra.
 const std::set<std::string> kCommandValueFlags = {
-    "--matches",    "--bots",   "--arena", "--player",       "--edition", "--remote-config", "--script",
-    "--screenshot", "--frames", "--size",  "--bench-frames", "--shadows", "--render-scale"};
-const std::set<std::string> kCommandSwitches = {"--offscreen", "--developer"};
+    "--matches",       "--bots",    "--arena",        "--player",  "--edition",
+    "--remote-config", "--script",  "--screenshot",   "--frames",  "--size",
+    "--bench-frames",  "--shadows", "--render-scale", "--seconds", "--out"};
+const std::set<std::string> kCommandSwitches = {"--offscreen", "--developer", "--muted"};
 }  // namespace
 
 std::optional<long long> ParseInteger(const std::string& text, long long min, long long max) {
@@ -32,6 +33,8 @@ std::string UsageText() {
            "       tether-derby simulate [--matches N] [--bots B] [--seed S] [--arena CODE]\n"
            "                             [--player autopilot|idle] [--remote-config FILE]\n"
            "                             [--edition varnex|standard] [--data-dir DIR]\n"
+           "       tether-derby record --seconds N --size WxH --out FILE.webm [--muted]\n"
+           "                           [--edition varnex|standard] [--seed S]\n"
            "       tether-derby --help | --version\n"
            "\n"
            "  --data-dir DIR   where saves live (default $XDG_DATA_HOME/tether-derby or\n"
@@ -56,7 +59,10 @@ std::string UsageText() {
            "  declined. --player autopilot (default) steers the player's car with the bots' logic\n"
            "  (keeping clear of swinging balls and inside the safe circle), its death being the\n"
            "  player's death; idle gives no input. --edition varnex (default)\n"
-           "  or standard; --remote-config FILE serves remote values from a JSON file.\n";
+           "  or standard; --remote-config FILE serves remote values from a JSON file.\n"
+           "\n"
+           "  record plays autopilot matches offscreen for N seconds and encodes them as WebM\n"
+           "  (VP8 at 30 frames a second, the game's sound as Opus unless --muted).\n";
 }
 
 ParseResult ParseCommandLine(const std::vector<std::string>& args) {
@@ -64,7 +70,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     Options& o = r.options;
     size_t i = 0;
     if (!args.empty() && !args[0].empty() && args[0][0] != '-') {
-        if (args[0] != "simulate") {
+        if (args[0] != "simulate" && args[0] != "record") {
             r.error = "unknown command '" + args[0] + "'";
             return r;
         }

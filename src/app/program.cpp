@@ -6,23 +6,21 @@
 #include <string>
 #include <vector>
 
-#include "app/audio_setup.h"
+#include "app/ad_setup.h"
 #include "app/command_line.h"
 #include "app/persistence_setup.h"
+#include "app/play_scene.h"
 #include "app/quit_signal.h"
+#include "app/record_command.h"
 #include "app/remote_config_setup.h"
 #include "app/script_player.h"
 #include "app/simulate_command.h"
 #include "app/window_runner.h"
 #include "content/game_data.h"
 #include "content/game_feedback.h"
-#include "content/game_scene.h"
-#include "content/scene_look.h"
-#include "content/screens_builder.h"
 #include "foundation/remote_config.h"
-#include "foundation/save_manager.h"
 #include "platform/engine.h"
-#include "services/analytics_manager.h"
+#include "services/ad_manager.h"
 #include "ui/small_dialogs.h"
 #include "vehicles/pc_controls.h"
 
@@ -74,6 +72,12 @@ int RunProgram(int argc, char** argv) {
     InstallQuitSignalHandlers();
     OpenStores(dataDir);
     RemoteConfig::BindService(MakeRemoteConfigService(ExtraValue(o, "--remote-config")));
+    if (o.command == "record") {
+        const int recorded = RunRecord(o, dataDir);
+        CloseStores();
+        Log::SetFile("");
+        return recorded;
+    }
     if (o.command == "simulate") {
         const int simulated = RunSimulate(o, dataDir);
         CloseStores();
@@ -106,23 +110,19 @@ int RunProgram(int argc, char** argv) {
         if (flag == "--offscreen") offscreen = true;
     const std::string contentDir = GameDataDir();
     ExitWindow::onQuit = [] { RequestWindowClose(); };
+    SetUpAds(contentDir, dataDir);
     int status = RunWindowed(o, dataDir, [&](Scene& scene) {
-        GameObject* services = scene.CreateGameObject("Services");
-        services->AddComponent<SaveManager>();
-        services->AddComponent<AnalyticsManager>()->analyticsInitialized = true;
-        services->AddComponent<RemoteConfig>();
-        SetUpSceneLook(scene, contentDir);
-        GameSceneOptions sceneOptions;
-        sceneOptions.dataDir = contentDir;
-        sceneOptions.varnexEdition = varnex;
-        BuildGameScene(scene, sceneOptions);
-        // Scripted and offscreen runs play no sound.
-        SetUpAudio(scene, scripted || offscreen, contentDir);
-        ConnectGameFeedback(scene, contentDir);
-        BuildScreens(scene, contentDir);
+        PlaySceneOptions play;
+        play.contentDir = contentDir;
+        play.varnexEdition = varnex;
+        play.quietAudio = scripted || offscreen;  // scripted and offscreen runs play no sound
+        BuildPlayScene(scene, play);
+        if (AdManager* ads = AdManager::Instance)
+            ads->appKey = ServicesSetting(contentDir, dataDir, "adsAppKey");
         if (scripted) ScriptPlayer::Install(scene, std::move(script), [] { RequestWindowClose(); });
     });
     ExitWindow::onQuit = {};
+    AdManager::BindProvider(nullptr);
     DisconnectGameFeedback();
     CloseStores();
     Log::SetFile("");

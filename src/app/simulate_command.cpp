@@ -81,7 +81,26 @@ std::optional<std::string> ParseSettings(const Options& options, SimulateSetting
     return std::nullopt;
 }
 
-// The answer of the fixed policy to the dialog on top; false when nothing was open.
+nlohmann::ordered_json Ranking(GameManager& gm) {
+    nlohmann::ordered_json players = nlohmann::ordered_json::array();
+    if (!gm.currentMatch) return players;
+    for (MatchPlayer* p : gm.currentMatch->ByKills()) {
+        nlohmann::ordered_json row;
+        row["name"] = p->name;
+        row["isPlayer"] = p->isPlayer;
+        row["kills"] = p->kills;
+        row["inPlay"] = p->InPlay();
+        players.push_back(row);
+    }
+    return players;
+}
+
+double Rounded(double v) {
+    return static_cast<double>(static_cast<long long>(v * 100.0 + (v >= 0 ? 0.5 : -0.5))) / 100.0;
+}
+
+}  // namespace
+
 bool AnswerTopDialog(MatchFlow& flow) {
     const std::optional<Dialog> top = flow.Top();
     if (!top) return false;
@@ -116,25 +135,24 @@ bool AnswerTopDialog(MatchFlow& flow) {
     return true;
 }
 
-nlohmann::ordered_json Ranking(GameManager& gm) {
-    nlohmann::ordered_json players = nlohmann::ordered_json::array();
-    if (!gm.currentMatch) return players;
-    for (MatchPlayer* p : gm.currentMatch->ByKills()) {
-        nlohmann::ordered_json row;
-        row["name"] = p->name;
-        row["isPlayer"] = p->isPlayer;
-        row["kills"] = p->kills;
-        row["inPlay"] = p->InPlay();
-        players.push_back(row);
+void InstallAutopilot(const std::string& contentDir) {
+    // The autopilot's own personality, when the data gives one; else the bots' of the level.
+    std::optional<AISettings> own;
+    if (auto doc = catalogue::ReadJsonFile(contentDir + "/ai_settings.json");
+        doc && doc->contains("autopilot")) {
+        const nlohmann::json& a = (*doc)["autopilot"];
+        own = ReadAISettings(a);
+        AutopilotDriver::dodgeDistance = catalogue::Get<float>(a, "dodgeDistance", 1.6f);
+        AutopilotDriver::insideShare = catalogue::Get<float>(a, "insideShare", 0.6f);
     }
-    return players;
+    Match::playerDriverFactory = [own](CarBase* car) -> std::unique_ptr<CarDriver> {
+        GameManager* gm = GameManager::Instance;
+        const AISettings s = own ? *own
+                                 : AICarDriver::ForLevel(gm ? gm->aiSettings : std::vector<AISettings>{},
+                                                         gm ? gm->currentPlayerLevel : 1);
+        return std::make_unique<AutopilotDriver>(car, s);
+    };
 }
-
-double Rounded(double v) {
-    return static_cast<double>(static_cast<long long>(v * 100.0 + (v >= 0 ? 0.5 : -0.5))) / 100.0;
-}
-
-}  // namespace
 
 CarInput AutopilotDriver::GetCurrentInput() {
     const CarInput planned = brain.GetCurrentInput();
@@ -328,6 +346,7 @@ int RunSimulate(const Options& options, const std::string& dataDir, std::ostream
         sceneOptions.botsCount = settings.bots;
         BuildGameScene(scene, sceneOptions);
         Match::playerDriverFactory = nullptr;
+<<<<<<< HEAD
         if (settings.autopilot) {
             // The autopilot's own personality, when the data gives one; else the bots' of the level.
             std::optional<AISettings> own;
@@ -347,6 +366,9 @@ int RunSimulate(const Options& options, const std::string& dataDir, std::ostream
                 return std::make_unique<AutopilotDriver>(car, s);
             };
         }
+=======
+        if (settings.autopilot) InstallAutopilot(contentDir);
+>>>>>>> main
 
         if (hooks.onSceneBuilt) hooks.onSceneBuilt();
         // Start-up: the game manager prepares the menu and the remote values arrive.

@@ -39,6 +39,13 @@ class AutopilotDriver : public PlayerCarDriver {
     static inline float insideShare = 0.6f;
 };
 
+// The player's car of the next matches is steered by the autopilot (its settings from
+// data/ai_settings.json).
+void InstallAutopilot(const std::string& contentDir);
+class MatchFlow;
+// The fixed policy of headless runs answers the dialog on top; false when nothing was open.
+bool AnswerTopDialog(MatchFlow& flow);
+
 // How lively seeded autopilot matches are: kills per match, cars the zone destroyed, and cars that stood
 // alive in play without moving 0.1 units for 10 seconds.
 struct LivelinessReport {

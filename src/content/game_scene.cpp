@@ -8,6 +8,7 @@
 #include "content/models/model_library.h"
 #include "content/physics_settings.h"
 #include "content/vehicle_templates.h"
+#include "economy/ads_manager.h"
 #include "economy/bot_names_generator.h"
 #include "economy/leaderboard_manager.h"
 #include "economy/level_reward_manager.h"
@@ -24,6 +25,7 @@
 #include "match/powerup_manager.h"
 #include "platform/json_reader.h"
 #include "platform/physics.h"
+#include "services/ad_manager.h"
 #include "ui/joystick_view.h"
 #include "ui/match_screens.h"
 #include "vehicles/bowler_extension.h"
@@ -245,6 +247,8 @@ void BuildGameScene(Scene& scene, const GameSceneOptions& options) {
 
     auto* shop = managers->AddComponent<ShopManager>();
     shop->LoadCatalogue(dir);
+    managers->AddComponent<AdsManager>();
+    scene.CreateGameObject("AdManager")->AddComponent<AdManager>();
     managers->AddComponent<PowerupManager>()->powerups = LoadPowerups(powerupsDoc);
     managers->AddComponent<LevelRewardManager>()->Load(dir + "/level_rewards.json");
     managers->AddComponent<LeaderboardManager>();

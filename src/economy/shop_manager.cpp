@@ -6,6 +6,7 @@
 
 #include "economy/varnex_manager.h"
 #include "foundation/data.h"
+#include "match/match_events.h"
 #include "match/remote_values.h"
 #include "platform/json_reader.h"
 
@@ -192,9 +193,15 @@ std::vector<const ShopFlagModel*> ShopManager::PurchasableFlags() const {
 
 void ShopManager::UnlockByTotalAds(int totalAds) const {
     for (const auto& c : shopCars)
-        if (c.CarPriceAds() != 0 && !c.IsAvalible() && c.AdThreshold() <= totalAds) c.SetIsAvalible(true);
+        if (c.CarPriceAds() != 0 && !c.IsAvalible() && c.AdThreshold() <= totalAds) {
+            c.SetIsAvalible(true);
+            MatchEvents::ContentUnlocked("car", c.carName, ContentUnlockSource::Ads);
+        }
     for (const auto& b : shopBowlers)
-        if (b.BowlerPriceAds() != 0 && !b.IsAvalible() && b.AdThreshold() <= totalAds) b.SetIsAvalible(true);
+        if (b.BowlerPriceAds() != 0 && !b.IsAvalible() && b.AdThreshold() <= totalAds) {
+            b.SetIsAvalible(true);
+            MatchEvents::ContentUnlocked("bowler", b.bowlerName, ContentUnlockSource::Ads);
+        }
 }
 
 void ShopManager::Awake() {

@@ -114,7 +114,7 @@ class ShopManager : public SingletonComponent<ShopManager> {
     std::vector<const ShopFlagModel*> PurchasableFlags() const;
 
     // Global video counting: every not-owned car and ball with a video price whose threshold is not
-    // above totalAds becomes owned.
+    // above totalAds becomes owned, each unlock reported with the source Ads.
     void UnlockByTotalAds(int totalAds) const;
 
     // Loads the four lists from data/shop/{cars,bowlers,flags,avatars}.json; false (and a log line)

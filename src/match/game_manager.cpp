@@ -4,12 +4,14 @@
 #include <cmath>
 #include <cstdio>
 
+#include "economy/ads_manager.h"
 #include "economy/level_reward_manager.h"
 #include "economy/shop_manager.h"
 #include "economy/varnex_manager.h"
 #include "match/maps_manager.h"
 #include "match/match_events.h"
 #include "match/match_flow.h"
+#include "match/match_game_link.h"
 #include "match/powerup_manager.h"
 #include "presentation/audio_manager.h"
 #include "vehicles/car_base.h"
@@ -24,15 +26,19 @@ void ShowNotice(const std::string& text, float seconds) {
     if (GameManager::onNotice) return GameManager::onNotice(text, seconds);
     Log::Info(Str("Notice (", seconds, " s): ", text));
 }
+
+// The cars' view of this game.
+MatchGameLink gameLink;
 }  // namespace
 
 void GameManager::Awake() {
-    RegisterInstance();
+    if (RegisterInstance()) GameLink::Bind(&gameLink);
     currentMatch.reset();
 }
 
 void GameManager::OnDestroy() {
     if (currentMatch) currentMatch.reset();
+    if (Instance == this) GameLink::Unbind(&gameLink);
 }
 
 void GameManager::Start() {
@@ -195,7 +201,7 @@ void GameManager::afterBoosterAd(bool result) {
     const auto cooldown = std::chrono::minutes(VarnexManager::IsOn() ? 10 : 6);
     SetNextBoostTime(std::chrono::time_point_cast<std::chrono::system_clock::duration>(
         std::chrono::system_clock::now() + cooldown));
-    MatchEvents::Send("ShowedRewarded", {{"context", "cash"}});
+    AdsManager::Report("cash");
 }
 
 std::string GameManager::FormatBoostTime(float seconds) {

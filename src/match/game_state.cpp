@@ -1,7 +1,5 @@
 #include "match/game_state.h"
 
-#include "match/powerup_type.h"
-
 namespace td {
 
 const char* GameStateName(GameState state) {
@@ -18,18 +16,6 @@ const char* GameStateName(GameState state) {
             return "OtherMenu";
         case GameState::Idle:
             return "Idle";
-    }
-    return "?";
-}
-
-const char* PowerupTypeName(PowerupType type) {
-    switch (type) {
-        case PowerupType::SHIELD:
-            return "SHIELD";
-        case PowerupType::MACHINEGUN:
-            return "MACHINEGUN";
-        case PowerupType::CHAINSAW:
-            return "CHAINSAW";
     }
     return "?";
 }

@@ -1,13 +1,40 @@
 #include "match/maps_manager.h"
 
+#include "match/played_map_object.h"
 #include "vehicles/car_base.h"
-#include "vehicles/game_link.h"
 
 namespace td {
 
 void MapsManager::Awake() {
-    RegisterInstance();
+    if (RegisterInstance()) CarArena::current = this;
     IndexMaps();
+}
+
+bool MapsManager::SpawnPoint(bool forPlayer, Vector3& position, Quaternion& rotation) {
+    LoadedMapObject* arena = loadedMap.get();
+    if (!arena) return false;
+    // The free point is taken even for the player, so the bots' order stays the same.
+    GameObject* point = arena->NextFreeSpawnpoint();
+    if (forPlayer && arena->playerSpawnPoint) point = arena->playerSpawnPoint.get();
+    if (!point) return false;
+    position = point->transform()->position();
+    rotation = point->transform()->rotation();
+    return true;
+}
+
+float MapsManager::GroundHeight() const {
+    const LoadedMapObject* arena = loadedMap.get();
+    return arena ? arena->groundHeight : 0.f;
+}
+
+void MapsManager::TrackBall(Collider* collider, bool inPlay) {
+    LoadedMapObject* arena = loadedMap.get();
+    PlayedMapObject* played = arena ? arena->playedMap.get() : nullptr;
+    if (!played) return;
+    if (inPlay)
+        played->Add(collider);
+    else
+        played->Remove(collider);
 }
 
 void MapsManager::IndexMaps() {
@@ -41,7 +68,7 @@ void MapsManager::LoadMap(const std::string& mapCode) {
         }
     }
 
-    if (CarBase* player = game_link::PlayerCar()) {
+    if (CarBase* player = GameLink::Current().PlayerCar()) {
         player->Respawn(false);
         player->hasRespawned = false;
     }

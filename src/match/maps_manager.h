@@ -6,10 +6,11 @@
 #include "match/loaded_map_object.h"
 #include "match/map.h"
 #include "platform/engine.h"
+#include "vehicles/game_link.h"
 
 namespace td {
 
-class MapsManager : public SingletonComponent<MapsManager> {
+class MapsManager : public SingletonComponent<MapsManager>, public CarArena {
   public:
     std::string lastLoadedMap = "map01";
     Ref<LoadedMapObject> loadedMap;
@@ -21,6 +22,13 @@ class MapsManager : public SingletonComponent<MapsManager> {
     void ReloadMap() { LoadMap(lastLoadedMap); }
     // The entry with this code, or null.
     const Map* FindMap(const std::string& mapCode) const;
+
+    // The placed arena, as the cars see it.
+    bool IsPlaced() const override { return loadedMap.get() != nullptr; }
+    bool SpawnPoint(bool forPlayer, Vector3& position, Quaternion& rotation) override;
+    float GroundHeight() const override;
+    void TrackBall(Collider* collider, bool inPlay) override;
+    Component* RoutineHost() override { return this; }
 
     void Awake() override;
     // Numbers the entries by position; done on Awake, again when the catalogue is filled later.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "economy/ads_manager.h"
 #include "economy/leaderboard_manager.h"
 #include "economy/shop_manager.h"
 #include "economy/varnex_manager.h"
@@ -56,7 +57,7 @@ void MatchFlow::Awake() {
 }
 
 ControlMode MatchFlow::CurrentControlMode() {
-    if (CarController* controller = game_link::PlayerController()) return controller->controlMode;
+    if (CarController* controller = GameLink::PlayerController()) return controller->controlMode;
     return static_cast<ControlMode>(std::clamp(Data::GetInt("ControlMode", 1), 0, 2));
 }
 
@@ -320,7 +321,7 @@ bool MatchFlow::AcceptRevive() {
         flow->hudOpen = true;
         flow->CloseDialog(Dialog::Revive);
         MatchEvents::GameRevive(g->currentPlayerLevel);
-        MatchEvents::Send("ShowedRewarded", {{"context", "continue"}});
+        AdsManager::Report("continue");
     };
     if (VarnexManager::IsOn()) {
         const int cost = VarnexManager::Instance ? VarnexManager::Instance->reviveCost : 50;
@@ -450,7 +451,7 @@ void MatchFlow::afterMultiplyCoinsAd(bool result) {
     if (!result || !gm || coinsMultiplied) return;
     gm->currentPoints *= coinsMultiplier;
     coinsMultiplied = true;
-    MatchEvents::Send("ShowedRewarded", {{"context", "payout"}});
+    AdsManager::Report("payout");
 }
 
 void MatchFlow::ClaimCoins() {
@@ -517,7 +518,7 @@ bool MatchFlow::KeepStreak() {
 void MatchFlow::AfterNoResetAd(bool result) {
     levelResetWatched = result;
     if (result) {
-        MatchEvents::Send("ShowedRewarded", {{"context", "payout"}});
+        AdsManager::Report("payout");
         if (GM()) MatchEvents::PlayerKeepLevelProgress(GM()->currentPlayerLevel);
     }
     DeclineKeepStreak();

@@ -1,35 +1,3 @@
 #pragma once
-// One participant of a match: the player or a bot, with its car, name, avatar and kill count.
-#include <memory>
-#include <string>
-
-#include "platform/engine.h"
-
-namespace td {
-
-class CarBase;
-
-class MatchPlayer {
-  public:
-    bool isPlayer = false;
-    bool isBot = false;
-    // Avatar picture name (from the avatar catalogue).
-    std::string avatar;
-    int avatarId = 0;
-    Ref<CarBase> car;
-    std::string name;
-    int kills = 0;
-    int carTheme = 0;
-    int bowlerTheme = 0;
-    int flagTheme = 0;
-    // The car's growth score: moves from the hit car to the hitter, 0 again on respawn.
-    int phantomKills = 0;
-
-    // Out of play: the car's object is gone or inactive, and for the player also while Dead.
-    bool InPlay() const;
-
-    // A new bot: random look, unique name, avatar, a spawned car and a bot driver for the player's level.
-    static std::unique_ptr<MatchPlayer> GenerateBot();
-};
-
-}  // namespace td
+// The participant records live with the cars that score on them.
+#include "vehicles/match_player.h"

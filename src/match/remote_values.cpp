@@ -1,27 +1,17 @@
 #include "match/remote_values.h"
 
 #include "foundation/data.h"
-#include "platform/engine.h"
-
-#if __has_include("foundation/remote_config.h")
 #include "foundation/remote_config.h"
-#define TD_HAS_REMOTE_CONFIG 1
-#else
-#define TD_HAS_REMOTE_CONFIG 0
-#endif
+#include "platform/engine.h"
 
 namespace td {
 
 namespace {
-#if TD_HAS_REMOTE_CONFIG
 template <typename Slot, typename T>
 T Read(const Slot& slot, T fallback) {
     return slot.exists() ? static_cast<T>(slot->Value()) : fallback;
 }
 #define TD_REMOTE(field, fallback) Read(RemoteConfig::field, fallback)
-#else
-#define TD_REMOTE(field, fallback) (fallback)
-#endif
 }  // namespace
 
 int RemoteValues::RoundTime() {

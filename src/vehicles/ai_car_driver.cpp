@@ -3,11 +3,9 @@
 #include <cmath>
 #include <cstdio>
 
-#include "match/game_manager.h"
-#include "match/loaded_map_object.h"
-#include "match/maps_manager.h"
 #include "platform/physics.h"
 #include "vehicles/car_base.h"
+#include "vehicles/game_link.h"
 
 namespace td {
 
@@ -61,8 +59,8 @@ CarInput AICarDriver::GetCurrentInput() {
     const Vector3 F = t->forward();
     const Vector3 P = t->position();
     const Vector3 V = car->_rigidBody ? car->_rigidBody->velocity() : Vector3(0.f);
-    LoadedMapObject* arena = MapsManager::Instance ? MapsManager::Instance->loadedMap.get() : nullptr;
-    const float groundHeight = arena ? arena->groundHeight : 0.f;
+    CarArena* arena = CarArena::Placed();
+    const float groundHeight = arena ? arena->GroundHeight() : 0.f;
 
     float L = 0.1f, S = 1.f, R = 0.f;
     bool alert = false;
@@ -91,10 +89,8 @@ CarInput AICarDriver::GetCurrentInput() {
         add(-settings.zoneAvoider * car->timeOutsideZone / 100.f, -Vector3(P.x, 0.f, P.z));
 
     // Other cars and their balls.
-    GameManager* gm = GameManager::Instance;
-    Match* match = gm ? gm->match() : nullptr;
-    if (match) {
-        for (const auto& record : match->players) {
+    if (const auto* players = GameLink::Current().Players()) {
+        for (const auto& record : *players) {
             CarBase* other = record->car.get();
             if (!other || other == car || other->bowlerObjects.empty()) continue;
             GameObject* ball = other->bowler();

@@ -1,7 +1,5 @@
 #include "vehicles/bowler.h"
 
-#include "match/maps_manager.h"
-#include "match/played_map_object.h"
 #include "platform/physics.h"
 #include "vehicles/car_base.h"
 #include "vehicles/combat_feedback.h"
@@ -14,10 +12,8 @@ const Color kWhite{1.f, 1.f, 1.f, 1.f};
 const Color kYellow{1.f, 0.92f, 0.016f, 1.f};
 const Color kMagenta{1.f, 0.f, 1.f, 1.f};
 
-PlayedMapObject* PlayedMap() {
-    MapsManager* m = MapsManager::Instance;
-    LoadedMapObject* loaded = m ? m->loadedMap.get() : nullptr;
-    return loaded ? loaded->playedMap.get() : nullptr;
+void TrackBall(Collider* collider, bool inPlay) {
+    if (CarArena* arena = CarArena::Placed()) arena->TrackBall(collider, inPlay);
 }
 }  // namespace
 
@@ -27,15 +23,15 @@ bool Bowler::isPlayer() const {
 
 void Bowler::Start() {
     if (!thisCollider) thisCollider = gameObject()->GetComponentInChildren<Collider>(true);
-    if (PlayedMapObject* p = PlayedMap()) p->Add(thisCollider);
+    TrackBall(thisCollider, true);
 }
 
 void Bowler::OnEnable() {
-    if (PlayedMapObject* p = PlayedMap()) p->Add(thisCollider);
+    TrackBall(thisCollider, true);
 }
 
 void Bowler::OnDisable() {
-    if (PlayedMapObject* p = PlayedMap()) p->Remove(thisCollider);
+    TrackBall(thisCollider, false);
 }
 
 void Bowler::OnTriggerEnter(Collider* other) {
@@ -47,16 +43,16 @@ void Bowler::OnCollisionEnter(const Collision&) {}
 void Bowler::Hit(Collider* other) {
     GameObject* target = other ? other->gameObject() : nullptr;
     IDestructible* destructible = FindDestructible(target);
-    if (!destructible || !game_link::IsPlaying()) return;
+    if (!destructible || !GameLink::Current().IsPlaying()) return;
     const Vector3 here = transform()->position();
 
-    if (std::optional<float> coinChance = game_link::PropCoinChance(target)) {
+    if (std::optional<float> coinChance = GameLink::Current().PropCoinChance(target)) {
         destructible->Destruct(false);
         if (isPlayer()) {
-            game_link::AddXp(game_link::PropRewardXp(target));
+            GameLink::Current().AddXp(GameLink::Current().PropRewardXp(target));
             if (Random::value() > *coinChance) {
-                game_link::AddCoins(game_link::PropKillGold());
-                CombatFeedback::SpawnCoinEffect(game_link::PropKillGold(), here);
+                GameLink::Current().AddCoins(GameLink::Current().PropKillGold());
+                CombatFeedback::SpawnCoinEffect(GameLink::Current().PropKillGold(), here);
             }
         }
         return;
@@ -65,20 +61,20 @@ void Bowler::Hit(Collider* other) {
     CarBase* ownerCar = owner.get();
     if (auto* victimCar = target->GetComponent<CarBase>()) {
         if (victimCar == ownerCar) return;
-        MatchPlayer* attacker = game_link::PlayerForCar(ownerCar);
+        MatchPlayer* attacker = GameLink::Current().PlayerForCar(ownerCar);
         if (!attacker) {
             Log::Error("Samochód nie istnieje w meczu... coś się odjaniepawliło");
             return;
         }
         const double now = Time::timeAsDouble();
         if (auto it = collisionsDict.find(victimCar);
-            it != collisionsDict.end() && it->second + game_link::DamageDelayTime() / 1000.0 > now)
+            it != collisionsDict.end() && it->second + GameLink::Current().DamageDelayTime() / 1000.0 > now)
             return;
         CombatFeedback::SpawnEffect("carDamaged", here);
         CombatFeedback::PlaySfx("carDamaged", gameObject());
         if (isPlayer()) CombatFeedback::VibrateHeavy();
         collisionsDict[victimCar] = now;
-        MatchPlayer* victim = game_link::PlayerForCar(victimCar);
+        MatchPlayer* victim = GameLink::Current().PlayerForCar(victimCar);
         if (!victim) {
             Log::Warning("Samochód nie istnieje w meczu ale ten uderzony...");
             return;
@@ -87,7 +83,7 @@ void Bowler::Hit(Collider* other) {
             const int t = std::max(1, std::min(victim->phantomKills, attacker->phantomKills));
             attacker->phantomKills += t;
             victim->phantomKills -= t;
-            const int links = game_link::ChainModVal();
+            const int links = GameLink::Current().ChainModVal();
             if (ownerCar)
                 if (auto* c = ownerCar->gameObject()->GetComponentInChildren<ChainBuilder>(true))
                     c->InsertChain(links);
@@ -98,7 +94,7 @@ void Bowler::Hit(Collider* other) {
         attacker->kills += 1;
         CombatFeedback::PlayCarDestroyed(gameObject());
         if (!isPlayer()) return;
-        game_link::AddGlobalKill();
+        GameLink::Current().AddGlobalKill();
         switch (attacker->kills) {
             case 1:
                 break;
@@ -118,12 +114,12 @@ void Bowler::Hit(Collider* other) {
                 CombatFeedback::NextText("LEGENDARY!!!", kMagenta);
                 break;
         }
-        game_link::AddCoins(game_link::PlayerKillGold());
-        CombatFeedback::SpawnCoinEffect(game_link::PlayerKillGold(), here);
+        GameLink::Current().AddCoins(GameLink::Current().PlayerKillGold());
+        CombatFeedback::SpawnCoinEffect(GameLink::Current().PlayerKillGold(), here);
         return;
     }
 
-    if (game_link::IsDrop(target)) {
+    if (GameLink::Current().IsDrop(target)) {
         destructible->Destruct(false);
         if (ownerCar) ownerCar->ApplyRandomPowerup();
     }

@@ -1,10 +1,10 @@
 #include "vehicles/bullet.h"
 
-#include "match/powerup_manager.h"
 #include "platform/physics.h"
 #include "vehicles/bowler.h"
 #include "vehicles/car_base.h"
 #include "vehicles/combat_feedback.h"
+#include "vehicles/powerup.h"
 
 namespace td {
 

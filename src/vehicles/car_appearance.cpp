@@ -24,7 +24,7 @@ void CarBase::RenderCar(int carModel) {
     lastModel.reset();
     flagModel.reset();
 
-    const auto& cars = game_link::Cars();
+    const auto& cars = GameLink::Current().Cars();
     if (carModel < 0 || static_cast<size_t>(carModel) >= cars.size()) {
         Log::Warning("Car model out of range??");
         carModel = 0;
@@ -45,10 +45,10 @@ void CarBase::RenderCar(int carModel) {
     if (ChainBuilder* c = chain.get()) c->Build();
     if (auto* scaler = gameObject()->GetComponent<CarScaler>()) scaler->forceUpdateScale = true;
 
-    const auto& flags = game_link::Flags();
+    const auto& flags = GameLink::Current().Flags();
     if (flags.empty()) return;
     if (flagTexture < 0) flagTexture = Random::Range(0, static_cast<int>(flags.size()));
-    const int flagIndex = isPlayer ? InCatalogue(game_link::SelectedFlag(), flags.size())
+    const int flagIndex = isPlayer ? InCatalogue(GameLink::Current().SelectedFlag(), flags.size())
                                    : InCatalogue(flagTexture, flags.size());
     const std::string& picture = flags[static_cast<size_t>(flagIndex)].flagModel;
     for (FlagDisplay* display : gameObject()->GetComponentsInChildren<FlagDisplay>(true))
@@ -57,7 +57,7 @@ void CarBase::RenderCar(int carModel) {
 
 void CarBase::RequestCarRender() {
     if (isPlayer) {
-        RenderCar(InCatalogue(game_link::SelectedCarModel(), game_link::Cars().size()));
+        RenderCar(InCatalogue(GameLink::Current().SelectedCarModel(), GameLink::Current().Cars().size()));
         return;
     }
     if (MatchPlayer* me = matchPlayer()) RenderCar(me->carTheme);

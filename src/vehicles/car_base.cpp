@@ -3,8 +3,6 @@
 #include <cmath>
 
 #include "foundation/extensions.h"
-#include "match/maps_manager.h"
-#include "match/powerup_type.h"
 #include "platform/physics.h"
 #include "platform/render.h"
 #include "vehicles/bowler.h"
@@ -25,12 +23,12 @@ void CarBase::Awake() {
 }
 
 bool CarBase::isMoving() const {
-    return game_link::IsPlaying();
+    return GameLink::Current().IsPlaying();
 }
 
 float CarBase::CarMaxSpeed() const {
     if (isPlayer) return carMaxSpeed;
-    const float factor = std::min(0.7f + 0.03f * static_cast<float>(game_link::PlayerLevel()), 1.f);
+    const float factor = std::min(0.7f + 0.03f * static_cast<float>(GameLink::Current().PlayerLevel()), 1.f);
     return carMaxSpeed * factor;
 }
 
@@ -47,13 +45,13 @@ bool CarBase::Shooting() const {
 }
 
 const ShopCarModel* CarBase::carShopModel() const {
-    const auto& cars = game_link::Cars();
+    const auto& cars = GameLink::Current().Cars();
     if (carShopModelIndex < 0 || carShopModelIndex >= static_cast<int>(cars.size())) return nullptr;
     return &cars[static_cast<size_t>(carShopModelIndex)];
 }
 
 MatchPlayer* CarBase::matchPlayer() const {
-    return game_link::PlayerForCar(this);
+    return GameLink::Current().PlayerForCar(this);
 }
 
 float CarBase::LevelAngle(float degrees, float step) {
@@ -99,18 +97,19 @@ void CarBase::RotateBy(const Quaternion& q) {
 }
 
 bool CarBase::InZone() const {
-    const std::optional<float> radius = game_link::ZoneRadius();
+    const std::optional<float> radius = GameLink::Current().ZoneRadius();
     if (!radius) return false;
     const Vector3 p = transform()->position();
     return Magnitude(Vector3(p.x, 0.f, p.z)) > *radius;
 }
 
 void CarBase::Update() {
-    if (InZone() && game_link::IsPlaying())
+    if (InZone() && GameLink::Current().IsPlaying())
         timeOutsideZone += Time::deltaTime();
     else
         timeOutsideZone = 0.f;
-    if (game_link::ZoneRadius() && timeOutsideZone > game_link::ZoneKillTime() && !isDestroyed) {
+    if (GameLink::Current().ZoneRadius() && timeOutsideZone > GameLink::Current().ZoneKillTime() &&
+        !isDestroyed) {
         CombatFeedback::SpawnEffect("carDestroyedZone", transform()->position());
         Destruct(true);
         return;
@@ -118,7 +117,7 @@ void CarBase::Update() {
     if (driver) currentInput = driver->GetCurrentInput();
     if (shootingStep) shootingStep(*this);
 
-    const bool playing = game_link::IsPlaying();
+    const bool playing = GameLink::Current().IsPlaying();
     for (ActivePowerup& a : powerups) {
         if (playing) a.activeTime -= Time::deltaTime();
         if (a.activeTime < 0.f) a.Deactivate();
@@ -154,7 +153,7 @@ void CarBase::ApplyRandomPowerup() {
     for (ActivePowerup& a : powerups)
         a.Deactivate();
     powerups.clear();
-    const std::vector<const Powerup*> basic = game_link::BasicPowerups();
+    const std::vector<const Powerup*> basic = GameLink::Current().BasicPowerups();
     if (basic.empty()) {
         Log::Error("No basic powerups to choose from");
         return;
@@ -173,7 +172,7 @@ void CarBase::SetShieldActive(bool on) {
                       [](const ActivePowerup& a) { return a.basePowerup.powerup == PowerupType::SHIELD; });
         return;
     }
-    const Powerup* entry = game_link::GetPowerup(PowerupType::SHIELD);
+    const Powerup* entry = GameLink::Current().GetPowerup(PowerupType::SHIELD);
     if (!entry) {
         Log::Error("No shield in the powerup catalogue");
         return;
@@ -224,30 +223,33 @@ bool CarBase::Destruct(bool force) {
 
     // A destroyed bot early in a match may come back once, with a chance that falls with the clock.
     if (!isPlayer && !hasRespawned &&
-        game_link::TimeLeft() > game_link::RespawnLockMult() * game_link::GameTime() &&
-        game_link::GameTime() > 0.f && Random::value() < game_link::TimeLeft() / game_link::GameTime()) {
+        GameLink::Current().TimeLeft() >
+            GameLink::Current().RespawnLockMult() * GameLink::Current().GameTime() &&
+        GameLink::Current().GameTime() > 0.f &&
+        Random::value() < GameLink::Current().TimeLeft() / GameLink::Current().GameTime()) {
         hasRespawned = true;
         // The car's own object is inactive now, so the routine runs on the arena's manager.
-        if (MapsManager* m = MapsManager::Instance) m->StartCoroutine(RespawnCorutine());
+        if (CarArena* arena = CarArena::current)
+            if (Component* host = arena->RoutineHost()) host->StartCoroutine(RespawnCorutine());
     }
     return true;
 }
 
 void CarBase::Respawn(bool quantum) {
-    LoadedMapObject* arena = MapsManager::Instance ? MapsManager::Instance->loadedMap.get() : nullptr;
+    CarArena* arena = CarArena::Placed();
     if (!arena) {
         Log::Warning("No arena to respawn in");
         return;
     }
-    GameObject* point = arena->NextFreeSpawnpoint();
-    if (quantum && arena->playerSpawnPoint) point = arena->playerSpawnPoint.get();
-    if (!point) return;
+    Vector3 position;
+    Quaternion rotation;
+    if (!arena->SpawnPoint(quantum, position, rotation)) return;
     if (isPlayer)
-        if (CarController* c = game_link::PlayerController()) {
+        if (CarController* c = GameLink::PlayerController()) {
             c->currentPos = Vector2(0.f);
             c->clickedPos = Vector2(0.f);
         }
-    Respawn(point->transform()->position(), point->transform()->rotation());
+    Respawn(position, rotation);
     RemoveAllVelocities();
     if (driver) driver->ResetControl();
 }
@@ -257,8 +259,8 @@ void CarBase::Respawn(const Vector3& position, const Quaternion& rotation) {
     for (ActivePowerup& a : powerups)
         a.Deactivate();
     powerups.clear();
-    LoadedMapObject* arena = MapsManager::Instance ? MapsManager::Instance->loadedMap.get() : nullptr;
-    const float ground = arena ? arena->groundHeight : 0.f;
+    CarArena* arena = CarArena::Placed();
+    const float ground = arena ? arena->GroundHeight() : 0.f;
     const Vector3 place = Vector3(position.x, 0.f, position.z) + vec3::up * ground;
     if (_rigidBody)
         _rigidBody->Teleport(place, rotation);
@@ -326,24 +328,24 @@ void CarBase::ContactWith(GameObject* other, bool isTrigger) {
             break;
         }
     if (destructible) {
-        if (game_link::IsCar(other)) {
+        if (GameLink::IsCar(other)) {
             if (isTrigger)
-                if (std::optional<float> stunt = game_link::StuntTime(other)) jumpTime = *stunt;
+                if (std::optional<float> stunt = GameLink::Current().StuntTime(other)) jumpTime = *stunt;
             return;
         }
         // Read before breaking: a broken prop no longer answers. Only the touch that breaks the
         // package or the prop rewards, so a second contact in the same step gives nothing.
-        const bool drop = game_link::IsDrop(other);
-        const std::optional<float> chance = game_link::PropCoinChance(other);
+        const bool drop = GameLink::Current().IsDrop(other);
+        const std::optional<float> chance = GameLink::Current().PropCoinChance(other);
         if (!destructible->Destruct(false)) return;
         if (drop) ApplyRandomPowerup();
         if (isPlayer && chance && Random::value() > *chance) {
-            game_link::AddCoins(game_link::PropKillGold());
-            CombatFeedback::SpawnCoinEffect(game_link::PropKillGold(), transform()->position());
+            GameLink::Current().AddCoins(GameLink::Current().PropKillGold());
+            CombatFeedback::SpawnCoinEffect(GameLink::Current().PropKillGold(), transform()->position());
         }
     }
     if (isTrigger)
-        if (std::optional<float> stunt = game_link::StuntTime(other)) jumpTime = *stunt;
+        if (std::optional<float> stunt = GameLink::Current().StuntTime(other)) jumpTime = *stunt;
 }
 
 }  // namespace td

@@ -33,7 +33,7 @@ void CarInfo::Update() {
     }
     canvasEnabled = true;
     if (car->isPlayer && car->timeOutsideZone > 0.f)
-        zoneDanger = ZoneCountdown(game_link::ZoneKillTime(), car->timeOutsideZone);
+        zoneDanger = ZoneCountdown(GameLink::Current().ZoneKillTime(), car->timeOutsideZone);
     else
         zoneDanger.clear();
     Show();

@@ -11,8 +11,8 @@ void CarScaler::Awake() {
 }
 
 float CarScaler::kills() const {
-    if (game_link::IsMenu()) return 0.f;
-    MatchPlayer* record = game_link::PlayerForCar(car.get());
+    if (GameLink::Current().IsMenu()) return 0.f;
+    MatchPlayer* record = GameLink::Current().PlayerForCar(car.get());
     return record ? static_cast<float>(record->phantomKills) : 0.f;
 }
 

@@ -1,6 +1,5 @@
 #include "vehicles/cars_manager.h"
 
-#include "match/maps_manager.h"
 #include "vehicles/car_base.h"
 #include "vehicles/game_link.h"
 
@@ -11,18 +10,12 @@ void CarsManager::Awake() {
 }
 
 CarBase* CarsManager::SpawnCar(bool isPlayer) {
-    LoadedMapObject* arena = MapsManager::Instance ? MapsManager::Instance->loadedMap.get() : nullptr;
     Vector3 position = vec3::zero;
     Quaternion rotation = IdentityRotation();
     float ground = 0.f;
-    if (arena) {
-        GameObject* point = arena->NextFreeSpawnpoint();
-        if (isPlayer && arena->playerSpawnPoint) point = arena->playerSpawnPoint.get();
-        if (point) {
-            position = point->transform()->position();
-            rotation = point->transform()->rotation();
-        }
-        ground = arena->groundHeight;
+    if (CarArena* arena = CarArena::Placed()) {
+        arena->SpawnPoint(isPlayer, position, rotation);
+        ground = arena->GroundHeight();
     } else {
         Log::Warning("No arena loaded: the car is placed at the origin");
     }
@@ -36,7 +29,7 @@ CarBase* CarsManager::SpawnCar(bool isPlayer) {
         return nullptr;
     }
     car->isPlayer = isPlayer;
-    if (isPlayer) game_link::FollowCar(car);
+    if (isPlayer) GameLink::Current().FollowCar(car);
     return car;
 }
 

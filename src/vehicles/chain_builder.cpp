@@ -45,9 +45,9 @@ void ChainBuilder::DestroyChain() {
 }
 
 std::string ChainBuilder::ChooseBallTemplate() const {
-    const auto& balls = game_link::Bowlers();
+    const auto& balls = GameLink::Current().Bowlers();
     if (balls.empty()) return {};
-    int index = game_link::SelectedBowler();
+    int index = GameLink::Current().SelectedBowler();
     if (CarBase* owner = parent.get(); owner && !owner->isPlayer)
         index = Random::Range(0, static_cast<int>(balls.size()));
     // A stored index outside the catalogue (an older save, a damaged key) reads as the first ball.

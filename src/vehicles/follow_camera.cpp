@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "match/game_manager.h"
+#include "vehicles/game_link.h"
 
 namespace td {
 
@@ -33,16 +33,16 @@ Vector3 CamFollow::Placement(float D, float k, const Vector3& T) const {
 }
 
 void CamFollow::LateUpdate() {
-    GameManager* gm = GameManager::Instance;
+    const GameLink& game = GameLink::Current();
     targetDistance = distance;
-    if (gm && gm->match()) {
-        const MatchPlayer* me = gm->match()->GetPlayerForCar(gm->playerCar.get());
+    if (game.Players()) {
+        const MatchPlayer* me = game.PlayerForCar(game.PlayerCar());
         const float growth = me ? static_cast<float>(me->phantomKills) : 0.f;
         targetDistance = std::min(distance + distancePerKill * growth, maxDistance);
     }
     // The menu offset moves on the real clock, so it also moves while the game clock stands.
     if (!menuOffsetProgress) menuOffsetProgress = std::make_unique<AnimateFloat>(1.f, 0.3f);
-    if (gm && gm->state == GameState::Menu) {
+    if (game.IsMenu()) {
         menuOffsetProgress->Set(1.f);
         const float aspect =
             static_cast<float>(Screen::width()) / static_cast<float>(std::max(1, Screen::height()));

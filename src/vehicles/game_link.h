@@ -1,118 +1,120 @@
 #pragma once
-// What the vehicles ask of the rest of the game: the game state, the player's level and selection,
-// the match records, rewards, the kill zone, the catalogues and powerups. Every such question goes
-// through here, so the car code reads the same with or without the match code linked in.
-#include <memory>
+// GameLink: what the cars ask of the match around them — its state and clock, the player's level and
+// selection, the participant records, rewards, the safe circle, the catalogues and powerups, and what
+// an arena object is. The vehicles own this interface; the match implements it and binds it while a
+// game manager exists. With nothing bound the cars stand in no match at all (neither playing nor in
+// the menu, no records, nothing earned). Tests bind their own small implementation.
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "economy/shop_manager.h"
 #include "platform/engine.h"
-#include "vehicles/match_types.h"
+#include "vehicles/match_player.h"
+#include "vehicles/powerup.h"
 
 namespace td {
 
 class CarBase;
 class CarController;
 
-namespace game_link {
+class GameLink {
+  public:
+    virtual ~GameLink() = default;
 
-GameState State();
-bool IsPlaying();
-bool IsMenu();
-int PlayerLevel();
-// Playing or Idle becomes Dead (the player's car was destroyed).
-void PlayerDied();
+    // The bound implementation, or the no-match one.
+    static GameLink& Current();
+    static void Bind(GameLink* link);
+    // Unbinds `link` if it is the bound one.
+    static void Unbind(GameLink* link);
 
-// Selection of the player (catalogue indexes, arena code).
-int SelectedCarModel();
-int SelectedBowler();
-int SelectedFlag();
-std::string SelectedArena();
+    virtual bool IsPlaying() const { return false; }
+    virtual bool IsMenu() const { return false; }
+    virtual int PlayerLevel() const { return 0; }
+    // Playing or Idle becomes Dead (the player's car was destroyed).
+    virtual void PlayerDied() {}
 
-// Match settings.
-float DamageDelayTime();  // milliseconds
-int ChainModVal();
-float TimeLeft();
-float GameTime();
-float RespawnLockMult();
+    // Selection of the player (catalogue indexes, arena code).
+    virtual int SelectedCarModel() const { return 0; }
+    virtual int SelectedBowler() const { return 0; }
+    virtual int SelectedFlag() const { return 0; }
+    virtual std::string SelectedArena() const { return "map01"; }
 
-CarBase* PlayerCar();
-CarController* PlayerController();
-// The record of a car in the running match, or null.
-MatchPlayer* PlayerForCar(const CarBase* car);
+    // Match settings.
+    virtual float DamageDelayTime() const { return 500.f; }  // milliseconds
+    virtual int ChainModVal() const { return 2; }
+    virtual float TimeLeft() const { return 0.f; }
+    virtual float GameTime() const { return 90.f; }
+    virtual float RespawnLockMult() const { return 0.25f; }
 
-// Rewards of the player.
-void AddCoins(int amount);
-void AddXp(int amount);
-void AddGlobalKill();
-int PlayerKillGold();
-int PropKillGold();
+    virtual CarBase* PlayerCar() const { return nullptr; }
+    // The record of a car in the running match, or null.
+    virtual MatchPlayer* PlayerForCar(const CarBase* car) const;
+    // The records of the running match (player first), or null outside a match.
+    virtual const std::vector<std::unique_ptr<MatchPlayer>>* Players() const { return nullptr; }
 
-// The safe circle: nothing when no kill zone exists.
-std::optional<float> ZoneRadius();
-float ZoneKillTime();
+    // Rewards of the player.
+    virtual void AddCoins(int /*amount*/) {}
+    virtual void AddXp(int /*amount*/) {}
+    virtual void AddGlobalKill() {}
+    virtual int PlayerKillGold() const { return 10; }
+    virtual int PropKillGold() const { return 3; }
 
-// Catalogues (entries are positions in their lists).
-const std::vector<ShopCarModel>& Cars();
-const std::vector<ShopBowlerModel>& Bowlers();
-const std::vector<ShopFlagModel>& Flags();
+    // The safe circle: nothing when there is none.
+    virtual std::optional<float> ZoneRadius() const { return std::nullopt; }
+    virtual float ZoneKillTime() const { return 5.f; }
 
-// Powerups: the basic entry of a type, and all basic entries.
-const Powerup* GetPowerup(PowerupType type);
-std::vector<const Powerup*> BasicPowerups();
+    // Catalogues (entries are positions in their lists).
+    virtual const std::vector<ShopCarModel>& Cars() const;
+    virtual const std::vector<ShopBowlerModel>& Bowlers() const;
+    virtual const std::vector<ShopFlagModel>& Flags() const;
 
-// Arena objects of the drops and hazards code.
-bool IsDrop(GameObject* object);
-bool IsCar(GameObject* object);
-// A breakable prop's coin chance and experience, when the object is one.
-std::optional<float> PropCoinChance(GameObject* object);
-int PropRewardXp(GameObject* object);
-// A stunt ramp's stunt time, when the object is one.
-std::optional<float> StuntTime(GameObject* object);
+    // Powerups: the basic entry of a type, and all basic entries.
+    virtual const Powerup* GetPowerup(PowerupType type) const;
+    virtual std::vector<const Powerup*> BasicPowerups() const { return {}; }
 
-// Developer shortcuts: level + 1 (stored), the match clock - seconds, total coins + amount.
-void DevLevelUp();
-void DevTakeTime(float seconds);
-void DevAddCoins(int amount);
+    // Arena objects of the drops and hazards code.
+    virtual bool IsDrop(GameObject* /*object*/) const { return false; }
+    // A breakable prop's coin chance and experience, when the object is one.
+    virtual std::optional<float> PropCoinChance(GameObject* /*object*/) const { return std::nullopt; }
+    virtual int PropRewardXp(GameObject* /*object*/) const { return 0; }
+    // A stunt ramp's stunt time, when the object is one.
+    virtual std::optional<float> StuntTime(GameObject* /*object*/) const { return std::nullopt; }
 
-// Points the follow camera at the player's new car.
-void FollowCar(CarBase* car);
+    // Developer shortcuts: level + 1 (stored), the match clock - seconds, total coins + amount.
+    virtual void DevLevelUp() {}
+    virtual void DevTakeTime(float /*seconds*/) {}
+    virtual void DevAddCoins(int /*amount*/) {}
 
-}  // namespace game_link
-}  // namespace td
+    // Points the follow camera at the player's new car.
+    virtual void FollowCar(CarBase* car);
 
-namespace td {
-// The game as the vehicles see it when no GameManager (and no shop, powerup or zone singleton) is in the
-// scene: vehicle tests and benches set this record up directly. Whenever the singleton exists, it wins.
-struct StandaloneGame {
-    static inline GameState gameState = GameState::Menu;
-    static inline int currentPlayerLevel = 0;
-    static inline int selectedCarModel = 0, selectedBowler = 0, selectedFlag = 0;
-    static inline std::string selectedArena = "map01";
-    static inline float damageDelayTime = 500.f;
-    static inline int chainModVal = 2;
-    static inline float timeLeft = 0.f, gameTime = 90.f, respawnLockMult = 0.25f;
-    static inline Ref<CarBase> playerCar;
-    static inline Ref<CarController> playerController;
-    static inline bool matchRunning = false;
-    static inline std::vector<std::unique_ptr<MatchPlayer>> players;  // player first
-    static inline int currentPoints = 0, totalPoints = 0, xp = 0, globalKills = 0;
-    static inline int playerKillGold = 10, propKillGold = 3;
-    static inline std::optional<float> zoneRadius;
-    static inline float killTime = 5.f;
-    static inline std::vector<ShopCarModel> cars;
-    static inline std::vector<ShopBowlerModel> bowlers;
-    static inline std::vector<ShopFlagModel> flags;
-    static inline std::vector<Powerup> powerups;
-    static inline Ref<CarBase> followTarget;
-    // Without the drops code, arena objects are told apart by name prefix ("drop", "prop", "stunt").
-    static inline float propCoinChance = 0.3f;
-    static inline int propRewardXp = 1;
-    static inline float stuntTime = 1.f;
-
-    static void Reset();
-    static void StartMatch();
-    static MatchPlayer* AddRecord(CarBase* car, bool isPlayer, const std::string& name);
+    // Not questions to the match: the scene's input controller, and whether an object is a car.
+    static CarController* PlayerController();
+    static bool IsCar(GameObject* object);
 };
+
+// The arena the cars drive in: spawn points, the ground, the arena's record of balls in play, and a
+// component that runs routines for cars whose own object is inactive. The match's MapsManager
+// implements it; with none, cars stand at the origin on ground 0.
+class CarArena {
+  public:
+    virtual ~CarArena() {
+        if (current == this) current = nullptr;
+    }
+    static inline CarArena* current = nullptr;
+    // The current arena keeper when an arena is placed, else null.
+    static CarArena* Placed() { return current && current->IsPlaced() ? current : nullptr; }
+
+    virtual bool IsPlaced() const = 0;
+
+    // The next free spawn point (the player's own point when `forPlayer` and it has one); false when
+    // there is no point.
+    virtual bool SpawnPoint(bool forPlayer, Vector3& position, Quaternion& rotation) = 0;
+    virtual float GroundHeight() const = 0;
+    // A ball's collider entering or leaving play.
+    virtual void TrackBall(Collider* collider, bool inPlay) = 0;
+    virtual Component* RoutineHost() = 0;
+};
+
 }  // namespace td

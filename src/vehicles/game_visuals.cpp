@@ -5,8 +5,8 @@
 namespace td {
 
 GameVisuals GameVisuals::current() {
-    return GameVisuals{game_link::SelectedCarModel(), game_link::SelectedBowler(), game_link::SelectedFlag(),
-                       game_link::SelectedArena()};
+    return GameVisuals{GameLink::Current().SelectedCarModel(), GameLink::Current().SelectedBowler(),
+                       GameLink::Current().SelectedFlag(), GameLink::Current().SelectedArena()};
 }
 
 namespace {
@@ -19,9 +19,9 @@ const typename List::value_type* At(const List& list, int index) {
 }  // namespace
 
 std::vector<std::pair<std::string, std::string>> GameVisuals::ToParams() const {
-    const auto* car = At(game_link::Cars(), carId);
-    const auto* ball = At(game_link::Bowlers(), bowlerId);
-    const auto* flag = At(game_link::Flags(), flagId);
+    const auto* car = At(GameLink::Current().Cars(), carId);
+    const auto* ball = At(GameLink::Current().Bowlers(), bowlerId);
+    const auto* flag = At(GameLink::Current().Flags(), flagId);
     return {{"car_name", car ? car->carName : ""},
             {"bowler_name", ball ? ball->bowlerName : ""},
             {"flag_name", flag ? flag->flagName : ""},

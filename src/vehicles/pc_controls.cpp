@@ -25,12 +25,12 @@ void PcControls::Update() {
         for (size_t i = 0; i < 6; ++i)
             if (Input::GetKeyDown(digits[i]) && i < resolutions.size() && setResolution)
                 setResolution(resolutions[i].first, resolutions[i].second);
-        if (Input::GetKeyDown(KeyCode::L)) game_link::DevLevelUp();
+        if (Input::GetKeyDown(KeyCode::L)) GameLink::Current().DevLevelUp();
         if (Input::GetKeyDown(KeyCode::R)) {
             Data::Reset();
             if (reloadFirstScene) reloadFirstScene();
         }
-        if (Input::GetKeyDown(KeyCode::T)) game_link::DevTakeTime(5.f);
+        if (Input::GetKeyDown(KeyCode::T)) GameLink::Current().DevTakeTime(5.f);
         return;
     }
     if (Input::GetKeyDown(KeyCode::F)) Time::SetTimeScale(Time::timeScale() == 0.f ? 1.f : 0.f);
@@ -40,9 +40,9 @@ void PcControls::Update() {
     if (Input::GetKeyDown(KeyCode::W))
         for (CarBase* car : gameObject()->scene()->FindObjectsOfType<CarBase>())
             if (!car->isPlayer) car->Destruct(true);
-    if (Input::GetKeyDown(KeyCode::C)) game_link::DevAddCoins(1000);
+    if (Input::GetKeyDown(KeyCode::C)) GameLink::Current().DevAddCoins(1000);
     if (Input::GetKeyDown(KeyCode::S))
-        if (CarBase* player = game_link::PlayerCar()) player->SetShieldActive(true);
+        if (CarBase* player = GameLink::Current().PlayerCar()) player->SetShieldActive(true);
 }
 
 }  // namespace td

@@ -16,7 +16,7 @@ Vector3 PlayerCarDriver::Forward() const {
 
 CarController* PlayerCarDriver::FindController() {
     if (!controller) {
-        CarController* found = game_link::PlayerController();
+        CarController* found = GameLink::PlayerController();
         if (!found && car && car->gameObject())
             found = car->gameObject()->scene()->FindObjectOfType<CarController>();
         controller = found;
@@ -93,7 +93,7 @@ CarInput PlayerCarDriver::GetCurrentInput() {
 }
 
 void PlayerCarDriver::OnDeath() {
-    game_link::PlayerDied();
+    GameLink::Current().PlayerDied();
     if (CarController* c = controller.get()) c->ResetControls();
     if (onPlayerDeath) onPlayerDeath();
 }

@@ -215,7 +215,7 @@ TEST(MatchLifecycle, TheFirstMatchInEachControlModeShowsItsTutorial) {
     for (const Step& step : steps) {
         // As the settings screen does: stored, and handed to the player's controller.
         Data::Set("ControlMode", step.storedMode);
-        if (CarController* c = game_link::PlayerController())
+        if (CarController* c = GameLink::PlayerController())
             c->controlMode = static_cast<ControlMode>(step.storedMode);
         ASSERT_TRUE(world.Play());
         EXPECT_EQ(world.flow().tutorialDue, step.due) << step.storedMode;

@@ -190,14 +190,14 @@ TEST(Progression, PersistentRemoteValuesAreKeptAndRoundTimeIsNot) {
     config.Write("later.json", R"({"PlayerKillGold": 20, "RoundTime": 30})");
     {
         GameWorld world({.bots = 1, .remoteConfigFile = config.path + "/first.json", .dataDir = folder.path});
-        EXPECT_EQ(game_link::PlayerKillGold(), 15);
+        EXPECT_EQ(GameLink::Current().PlayerKillGold(), 15);
         EXPECT_EQ(Data::GetInt("PlayerKillGold"), 15);
         EXPECT_FALSE(Data::KeyExists("RoundTime"));
         ASSERT_TRUE(world.Play());
         EXPECT_FLOAT_EQ(world.gm().gameTime, 45.f);
     }
     GameWorld world({.bots = 1, .remoteConfigFile = config.path + "/later.json", .dataDir = folder.path});
-    EXPECT_EQ(game_link::PlayerKillGold(), 15) << "the first remote value stays on the device";
+    EXPECT_EQ(GameLink::Current().PlayerKillGold(), 15) << "the first remote value stays on the device";
     ASSERT_TRUE(world.Play());
     EXPECT_FLOAT_EQ(world.gm().gameTime, 30.f) << "the match length follows the service at every launch";
 }

@@ -50,7 +50,7 @@ TEST_F(Appearance, ModelIndexOutsideTheCatalogueRendersTheFirstModel) {
         car->RenderCar(index);
         ASSERT_EQ(gModels.size(), 1u);
         const bool inside = index >= 0 && index < 3;
-        EXPECT_EQ(gModels[0], StandaloneGame::cars[inside ? static_cast<size_t>(index) : 0].carModel);
+        EXPECT_EQ(gModels[0], TestMatch::cars[inside ? static_cast<size_t>(index) : 0].carModel);
         EXPECT_EQ(car->carShopModelIndex, inside ? index : 0);
         EXPECT_EQ(std::count(logs.begin(), logs.end(), "Car model out of range??"), inside ? 0 : 1);
         EXPECT_EQ(car->lastModel->transform()->parent(), car->modelLocation->transform());
@@ -69,15 +69,15 @@ TEST_F(Appearance, ABotKeepsItsFlagAndThePlayersFollowsTheSelection) {
     EXPECT_EQ(FlagOf(bot), first);
 
     CarBase* player = world.Spawn(true);
-    StandaloneGame::selectedFlag = 1;
+    TestMatch::selectedFlag = 1;
     player->RequestCarRender();
-    EXPECT_EQ(FlagOf(player), StandaloneGame::flags[1].flagModel);
-    StandaloneGame::selectedFlag = 0;
+    EXPECT_EQ(FlagOf(player), TestMatch::flags[1].flagModel);
+    TestMatch::selectedFlag = 0;
     player->RequestCarRender();
-    EXPECT_EQ(FlagOf(player), StandaloneGame::flags[0].flagModel);
-    StandaloneGame::selectedFlag = -7;  // a damaged stored index reads as the first flag
+    EXPECT_EQ(FlagOf(player), TestMatch::flags[0].flagModel);
+    TestMatch::selectedFlag = -7;  // a damaged stored index reads as the first flag
     player->RequestCarRender();
-    EXPECT_EQ(FlagOf(player), StandaloneGame::flags[0].flagModel);
+    EXPECT_EQ(FlagOf(player), TestMatch::flags[0].flagModel);
 }
 
 TEST_F(Appearance, FlagMaterialCopiesDieWithTheirDisplays) {
@@ -94,10 +94,10 @@ TEST_F(Appearance, FlagMaterialCopiesDieWithTheirDisplays) {
 
 TEST_F(Appearance, RequestRenderUsesTheSelectionOrTheBotsLook) {
     CarBase* player = world.Spawn(true);
-    StandaloneGame::selectedCarModel = 2;
+    TestMatch::selectedCarModel = 2;
     player->RequestCarRender();
     EXPECT_EQ(player->carShopModelIndex, 2);
-    StandaloneGame::selectedCarModel = 99;
+    TestMatch::selectedCarModel = 99;
     player->RequestCarRender();
     EXPECT_EQ(player->carShopModelIndex, 0);
 
@@ -105,18 +105,18 @@ TEST_F(Appearance, RequestRenderUsesTheSelectionOrTheBotsLook) {
     gModels.clear();
     bot->RequestCarRender();
     EXPECT_TRUE(gModels.empty()) << "no match: nothing happens";
-    StandaloneGame::StartMatch();
-    StandaloneGame::AddRecord(bot, false, "Bot")->carTheme = 1;
+    TestMatch::StartMatch();
+    TestMatch::AddRecord(bot, false, "Bot")->carTheme = 1;
     bot->RequestCarRender();
     EXPECT_EQ(bot->carShopModelIndex, 1);
 }
 
 TEST_F(Appearance, SpawningThePlayerRetargetsTheCameraAndUsesThePlayersPlace) {
     CarBase* bot = world.cars->SpawnCar(false);
-    EXPECT_FALSE(StandaloneGame::followTarget);
+    EXPECT_FALSE(TestMatch::followTarget);
     GameObject* next = world.arena()->spawnPoints.front().get();
     CarBase* player = world.cars->SpawnCar(true);
-    EXPECT_EQ(StandaloneGame::followTarget.get(), player);
+    EXPECT_EQ(TestMatch::followTarget.get(), player);
     EXPECT_TRUE(player->isPlayer);
     EXPECT_FALSE(bot->isPlayer);
     EXPECT_EQ(world.arena()->spawnPoints.back().get(), next) << "the rotation advanced for the player too";
@@ -139,9 +139,9 @@ TEST(NameTag, OnlyThePlayersTagCountsDownTheZone) {
     VehicleWorld world;
     CarBase* player = world.Spawn(true);
     CarBase* bot = world.Spawn(false);
-    StandaloneGame::StartMatch();
-    MatchPlayer* me = StandaloneGame::AddRecord(player, true, "YOU");
-    MatchPlayer* rival = StandaloneGame::AddRecord(bot, false, "Rival");
+    TestMatch::StartMatch();
+    MatchPlayer* me = TestMatch::AddRecord(player, true, "YOU");
+    MatchPlayer* rival = TestMatch::AddRecord(bot, false, "Rival");
     auto* myTag = player->gameObject()->GetComponentInChildren<CarInfo>();
     auto* botTag = bot->gameObject()->GetComponentInChildren<CarInfo>();
     myTag->Bind(me);
@@ -198,30 +198,30 @@ TEST(OffScreenArrow, ACarOutOfViewIsMarkedOnlyWhilePlaying) {
     cam->AddComponent<Camera>();
     cam->transform()->SetPositionAndRotation(Vector3(0.f, 6.f, 0.f), AngleAxis(90.f, vec3::right));
     world.Place(car, Vector3(0.f, 0.f, 0.5f), IdentityRotation());
-    StandaloneGame::gameState = GameState::Playing;
+    TestMatch::gameState = GameState::Playing;
     EXPECT_FALSE(car->DrawOffScreenArrow()) << "in view";
     world.Place(car, Vector3(15.f, 0.f, 0.f), IdentityRotation());
     Draw2D::Clear();
     EXPECT_TRUE(car->DrawOffScreenArrow());
     ASSERT_EQ(Draw2D::Commands().size(), 1u);
     EXPECT_EQ(Draw2D::Commands()[0].sprite, static_cast<int>(Draw2D::Sprite::Arrow));
-    StandaloneGame::gameState = GameState::Menu;
+    TestMatch::gameState = GameState::Menu;
     EXPECT_FALSE(car->DrawOffScreenArrow()) << "only while playing";
 }
 
 TEST(Selection, TheSelectionRecordNamesWhatIsChosen) {
     VehicleWorld world;
-    StandaloneGame::selectedCarModel = 1;
-    StandaloneGame::selectedBowler = 2;
-    StandaloneGame::selectedFlag = 9;  // outside the catalogue: the first flag's name
-    StandaloneGame::selectedArena = "map02";
+    TestMatch::selectedCarModel = 1;
+    TestMatch::selectedBowler = 2;
+    TestMatch::selectedFlag = 9;  // outside the catalogue: the first flag's name
+    TestMatch::selectedArena = "map02";
     const GameVisuals v = GameVisuals::current();
     EXPECT_EQ(v.carId, 1);
     const auto params = v.ToParams();
     ASSERT_EQ(params.size(), 4u);
     EXPECT_EQ(params[0], (std::pair<std::string, std::string>{"car_name", "pickup"}));
     EXPECT_EQ(params[1].first, "bowler_name");
-    EXPECT_EQ(params[1].second, StandaloneGame::bowlers[2].bowlerName);
+    EXPECT_EQ(params[1].second, TestMatch::bowlers[2].bowlerName);
     EXPECT_EQ(params[2], (std::pair<std::string, std::string>{"flag_name", "flag_red"}));
     EXPECT_EQ(params[3], (std::pair<std::string, std::string>{"map_name", "map02"}));
 }

@@ -22,7 +22,7 @@ TEST(CarContact, DropsPropsCarsAndRamps) {
     Powerup gun;
     gun.powerup = PowerupType::MACHINEGUN;
     gun.isBasic = true;
-    StandaloneGame::powerups = {gun};
+    TestMatch::powerups = {gun};
     CarBase* player = world.Spawn(true);
     CarBase* bot = world.Spawn(false);
     auto make = [&](const char* name, bool destructible) {
@@ -36,24 +36,24 @@ TEST(CarContact, DropsPropsCarsAndRamps) {
     EXPECT_EQ(drop->gameObject()->GetComponent<Breakable>()->hits, 1);
     ASSERT_EQ(player->powerups.size(), 1u) << "a drop hands out a random basic powerup";
 
-    StandaloneGame::propCoinChance = 0.f;  // pays on every touch
+    TestMatch::propCoinChance = 0.f;  // pays on every touch
     Collider* prop = make("prop_crate", true);
     Collision hit;
     hit.collider = prop;
     hit.gameObject = prop->gameObject();
     player->OnCollisionEnter(hit);
     EXPECT_EQ(prop->gameObject()->GetComponent<Breakable>()->hits, 1);
-    EXPECT_EQ(StandaloneGame::currentPoints, StandaloneGame::propKillGold);
-    EXPECT_EQ(StandaloneGame::xp, 0) << "ramming gives no experience";
+    EXPECT_EQ(TestMatch::currentPoints, TestMatch::propKillGold);
+    EXPECT_EQ(TestMatch::xp, 0) << "ramming gives no experience";
     bot->OnCollisionEnter(hit);
-    EXPECT_EQ(StandaloneGame::currentPoints, StandaloneGame::propKillGold) << "bots earn nothing";
+    EXPECT_EQ(TestMatch::currentPoints, TestMatch::propKillGold) << "bots earn nothing";
 
     player->OnTriggerEnter(bot->gameObject()->GetComponent<BoxCollider>());
     EXPECT_FALSE(bot->isDestroyed) << "cars do nothing to each other by touch";
 
     Collider* ramp = make("stuntRamp", false);
     ramp->SetTrigger(true);
-    StandaloneGame::stuntTime = 1.5f;
+    TestMatch::stuntTime = 1.5f;
     player->OnTriggerEnter(ramp);
     EXPECT_FLOAT_EQ(player->jumpTime, 1.5f);
     player->jumpTime = 0.f;
@@ -67,8 +67,8 @@ TEST(CarContact, DropsPropsCarsAndRamps) {
 TEST(CarContact, ABotDestroyedEarlyComesBackOnceOutOfPlay) {
     VehicleWorld world;
     CarBase* bot = world.Spawn(false);
-    StandaloneGame::gameTime = 90.f;
-    StandaloneGame::timeLeft = 90.f;  // the chance is timeLeft / gameTime
+    TestMatch::gameTime = 90.f;
+    TestMatch::timeLeft = 90.f;  // the chance is timeLeft / gameTime
     GameObject* next = world.arena()->spawnPoints.front().get();
     ASSERT_TRUE(bot->Destruct(true));
     EXPECT_TRUE(bot->hasRespawned);
@@ -77,7 +77,7 @@ TEST(CarContact, ABotDestroyedEarlyComesBackOnceOutOfPlay) {
     EXPECT_NEAR(bot->transform()->position().x, next->transform()->position().x, 1e-4f);
 
     CarBase* late = world.Spawn(false);
-    StandaloneGame::timeLeft = 20.f;  // below a quarter of the match: no comeback
+    TestMatch::timeLeft = 20.f;  // below a quarter of the match: no comeback
     ASSERT_TRUE(late->Destruct(true));
     EXPECT_FALSE(late->hasRespawned);
     EXPECT_TRUE(late->isDestroyed);

@@ -18,8 +18,8 @@ TEST(CarDrive, ThrustForTwoSecondsMovesForwardAndStaysLevel) {
     const Vector3 start = car->transform()->position();
     const Vector3 forward = car->transform()->forward();
     const float length = car->gameObject()->GetComponent<BoxCollider>()->size().z;
-    StandaloneGame::gameState = GameState::Playing;
-    StandaloneGame::currentPlayerLevel = 10;  // bots at full speed
+    TestMatch::gameState = GameState::Playing;
+    TestMatch::currentPlayerLevel = 10;  // bots at full speed
     world.Run(100);
     const Vector3 moved = car->transform()->position() - start;
     const Vector3 e = car->transform()->eulerAngles();

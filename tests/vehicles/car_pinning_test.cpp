@@ -30,8 +30,8 @@ struct Travel {
 
 std::vector<Travel> DriveAll(VehicleWorld& world, const std::vector<CarBase*>& cars, float seconds,
                              float lastSeconds) {
-    StandaloneGame::gameState = GameState::Playing;
-    StandaloneGame::currentPlayerLevel = 10;  // bots at full speed
+    TestMatch::gameState = GameState::Playing;
+    TestMatch::currentPlayerLevel = 10;  // bots at full speed
     const int frames = static_cast<int>(seconds / Time::kFixedDeltaTime);
     const int tailStart = frames - static_cast<int>(lastSeconds / Time::kFixedDeltaTime);
     std::vector<Travel> travel(cars.size());

@@ -121,7 +121,7 @@ TEST(CarRules, BotTopSpeedRisesWithThePlayersLevel) {
     } cases[] = {{0, 0.7f}, {1, 0.73f}, {5, 0.85f}, {9, 0.97f}, {10, 1.f}, {25, 1.f}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.level);
-        StandaloneGame::currentPlayerLevel = c.level;
+        TestMatch::currentPlayerLevel = c.level;
         EXPECT_NEAR(bot->CarMaxSpeed(), c.factor * bot->carMaxSpeed, 1e-5f);
         EXPECT_FLOAT_EQ(player->CarMaxSpeed(), player->carMaxSpeed);
     }
@@ -138,7 +138,7 @@ TEST(CarRules, SteeringCommandsAreClamped) {
 TEST(CarRules, ACarAtRestDoesNotTurnAndDriftIsRemoved) {
     VehicleWorld world;
     CarBase* car = world.Spawn(false);
-    StandaloneGame::gameState = GameState::Playing;
+    TestMatch::gameState = GameState::Playing;
     car->carMaxSpeed = 0.f;  // no thrust
     car->currentInput = CarInput::right();
     const float yaw = car->transform()->eulerAngles().y;
@@ -161,21 +161,21 @@ TEST(CarRules, ZoneClockRunsOnlyOutsideTheCircleDuringPlay) {
     VehicleWorld world;
     CarBase* car = world.Spawn(false);
     car->_rigidBody->SetKinematic(true);
-    StandaloneGame::killTime = 0.51f;
+    TestMatch::killTime = 0.51f;
     car->Update();
     EXPECT_EQ(car->timeOutsideZone, 0.f) << "no kill zone: never outside";
 
-    StandaloneGame::zoneRadius = 2.f;  // the spawn point lies about 9 units out
-    StandaloneGame::gameState = GameState::Menu;
+    TestMatch::zoneRadius = 2.f;  // the spawn point lies about 9 units out
+    TestMatch::gameState = GameState::Menu;
     world.Run(10);
     EXPECT_EQ(car->timeOutsideZone, 0.f) << "not during the menu";
-    StandaloneGame::gameState = GameState::Playing;
+    TestMatch::gameState = GameState::Playing;
     world.Run(20);
     EXPECT_NEAR(car->timeOutsideZone, 0.4f, 1e-3f);
-    StandaloneGame::zoneRadius = 50.f;
+    TestMatch::zoneRadius = 50.f;
     world.Run(1);
     EXPECT_EQ(car->timeOutsideZone, 0.f) << "back inside: the clock resets";
-    StandaloneGame::zoneRadius = 2.f;
+    TestMatch::zoneRadius = 2.f;
     world.Run(25);
     EXPECT_FALSE(car->isDestroyed) << "0.5 s outside is within killTime";
     world.Run(1);
@@ -194,7 +194,7 @@ class CarPowerups : public ::testing::Test {
         Powerup saw = shield;
         saw.powerup = PowerupType::CHAINSAW;
         saw.additionalTemplate = "testSaw";
-        StandaloneGame::powerups = {shield, gun, saw};
+        TestMatch::powerups = {shield, gun, saw};
         Templates::Register("testSaw", [](GameObject& root) { root.AddComponent<BowlerExtension>(); });
         car = world.Spawn(false);
     }
@@ -203,13 +203,13 @@ class CarPowerups : public ::testing::Test {
 };
 
 TEST_F(CarPowerups, ClocksRunOnlyDuringPlayAndTwoOfAKindRunSideBySide) {
-    car->ApplyPowerup(StandaloneGame::powerups[1]);
+    car->ApplyPowerup(TestMatch::powerups[1]);
     world.Run(5);
-    car->ApplyPowerup(StandaloneGame::powerups[1]);
+    car->ApplyPowerup(TestMatch::powerups[1]);
     EXPECT_TRUE(car->Shooting());
     world.Run(50);  // Menu: time stands still
     EXPECT_FLOAT_EQ(car->powerups[0].activeTime, 2.f);
-    StandaloneGame::gameState = GameState::Playing;
+    TestMatch::gameState = GameState::Playing;
     world.Run(50);
     ASSERT_EQ(car->powerups.size(), 2u);
     world.Run(55);
@@ -232,8 +232,8 @@ TEST_F(CarPowerups, ShieldAbsorbsOneHitUnlessForced) {
 }
 
 TEST_F(CarPowerups, GrowthKeepsACarAliveUnlessForced) {
-    StandaloneGame::StartMatch();
-    MatchPlayer* me = StandaloneGame::AddRecord(car, false, "Bot");
+    TestMatch::StartMatch();
+    MatchPlayer* me = TestMatch::AddRecord(car, false, "Bot");
     me->phantomKills = 1;
     std::vector<std::string> effects;
     CombatFeedback::spawnEffect = [&](const std::string& n, const Vector3&, Transform*) -> GameObject* {
@@ -247,7 +247,7 @@ TEST_F(CarPowerups, GrowthKeepsACarAliveUnlessForced) {
 }
 
 TEST_F(CarPowerups, ChainsawMountsOnTheCarWithTheBallsRule) {
-    car->ApplyPowerup(StandaloneGame::powerups[2]);
+    car->ApplyPowerup(TestMatch::powerups[2]);
     ASSERT_EQ(car->powerups.size(), 1u);
     ASSERT_EQ(car->powerups[0].toDestroy.size(), 1u);
     GameObject* saw = car->powerups[0].toDestroy[0].get();
@@ -256,7 +256,7 @@ TEST_F(CarPowerups, ChainsawMountsOnTheCarWithTheBallsRule) {
     EXPECT_EQ(saw->GetComponent<BowlerExtension>()->bowler.get(), car->bowler()->GetComponent<Bowler>());
     // Without a mount the blade sits at the car's own position.
     DestroyImmediate(car->transform()->Find("CHAINSAW")->gameObject());
-    car->ApplyPowerup(StandaloneGame::powerups[2]);
+    car->ApplyPowerup(TestMatch::powerups[2]);
     EXPECT_LT(Distance(car->powerups[1].toDestroy[0]->transform()->position(), car->transform()->position()),
               1e-4f);
 }
@@ -266,7 +266,7 @@ TEST_F(CarPowerups, RandomPowerupReplacesTheRunningOnesAndTellsThePlayer) {
     CombatFeedback::replaceText = [&](const std::string& t, Color) { texts.push_back(t); };
     car->isPlayer = true;
     car->SetShieldActive(true);
-    car->ApplyPowerup(StandaloneGame::powerups[1]);
+    car->ApplyPowerup(TestMatch::powerups[1]);
     car->ApplyRandomPowerup();
     ASSERT_EQ(car->powerups.size(), 1u);
     ASSERT_EQ(texts.size(), 1u);
@@ -277,8 +277,8 @@ TEST_F(CarPowerups, RandomPowerupReplacesTheRunningOnesAndTellsThePlayer) {
 TEST(CarRespawn, RespawnTakesTheNextPointAndResetsTheCar) {
     VehicleWorld world;
     CarBase* player = world.Spawn(true);
-    StandaloneGame::StartMatch();
-    MatchPlayer* me = StandaloneGame::AddRecord(player, true, "YOU");
+    TestMatch::StartMatch();
+    MatchPlayer* me = TestMatch::AddRecord(player, true, "YOU");
     me->phantomKills = 3;
     player->timeOutsideZone = 2.f;
     ASSERT_TRUE(player->Destruct(true));

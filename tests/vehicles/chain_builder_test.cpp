@@ -108,9 +108,9 @@ TEST(ChainBuilder, ABallIndexOutsideTheCatalogueHangsTheFirstBall) {
     VehicleWorld world;
     for (int stored : {-1, 99}) {
         SCOPED_TRACE(stored);
-        StandaloneGame::selectedBowler = stored;
+        TestMatch::selectedBowler = stored;
         CarBase* car = world.Spawn(true);
-        EXPECT_EQ(car->chain->chainEndpoint, StandaloneGame::bowlers[0].bowlerModel);
+        EXPECT_EQ(car->chain->chainEndpoint, TestMatch::bowlers[0].bowlerModel);
         ASSERT_NE(car->bowler(), nullptr);
     }
 }

@@ -85,11 +85,11 @@ struct DriveFigures {
 DriveFigures DriveLaps(int extraLinks, int growth) {
     VehicleWorld world;
     CarBase* car = world.Spawn(true);
-    StandaloneGame::StartMatch();
-    StandaloneGame::AddRecord(car, true, "YOU")->phantomKills = growth;
+    TestMatch::StartMatch();
+    TestMatch::AddRecord(car, true, "YOU")->phantomKills = growth;
     car->chain->InsertChain(extraLinks);
     car->driver = std::make_unique<CircleLaps>(car);
-    StandaloneGame::gameState = GameState::Playing;
+    TestMatch::gameState = GameState::Playing;
 
     DriveFigures f;
     f.links = car->chain->LinkCount();

@@ -17,9 +17,9 @@ TEST(Growth, SizesFollowGrowthWithinBoundsAndInSteps) {
     scaler->ballScalePerKill = 0.1f;
     scaler->maxBallScale = 1.6f;
     scaler->carScaleAgainstBallScale = 0.1f;
-    StandaloneGame::StartMatch();
-    MatchPlayer* me = StandaloneGame::AddRecord(car, false, "Bot");
-    StandaloneGame::gameState = GameState::Playing;
+    TestMatch::StartMatch();
+    MatchPlayer* me = TestMatch::AddRecord(car, false, "Bot");
+    TestMatch::gameState = GameState::Playing;
     GameObject* ball = car->bowler();
     const struct {
         int growth;
@@ -48,7 +48,7 @@ TEST(Growth, SizesFollowGrowthWithinBoundsAndInSteps) {
     EXPECT_FLOAT_EQ(ball->transform()->localScale().x, 1.f);
     EXPECT_FALSE(scaler->forceUpdateScale);
 
-    StandaloneGame::gameState = GameState::Menu;
+    TestMatch::gameState = GameState::Menu;
     me->phantomKills = 10;
     EXPECT_EQ(scaler->kills(), 0.f) << "no growth in the menu";
 }

@@ -45,13 +45,13 @@ class HitRule : public ::testing::Test {
         shield.isBasic = true;
         Powerup gun = shield;
         gun.powerup = PowerupType::MACHINEGUN;
-        StandaloneGame::powerups = {shield, gun};
+        TestMatch::powerups = {shield, gun};
         attacker = world->Spawn(true);
         victim = world->Spawn(false);
-        StandaloneGame::StartMatch();
-        attackerRecord = StandaloneGame::AddRecord(attacker, true, "YOU");
-        victimRecord = StandaloneGame::AddRecord(victim, false, "Bot");
-        StandaloneGame::gameState = GameState::Playing;
+        TestMatch::StartMatch();
+        attackerRecord = TestMatch::AddRecord(attacker, true, "YOU");
+        victimRecord = TestMatch::AddRecord(victim, false, "Bot");
+        TestMatch::gameState = GameState::Playing;
     }
     void TearDown() override { Log::RemoveSink(logToken); }
     // Starts a case afresh within one test.
@@ -108,8 +108,8 @@ TEST_F(HitRule, GrowthTransferChainsAndKillsByCase) {
         EXPECT_EQ(victim->isDestroyed, c.destroyed);
         EXPECT_EQ(victim->gameObject()->activeSelf(), !c.destroyed);
         EXPECT_EQ(attackerRecord->kills, c.destroyed ? 1 : 0);
-        EXPECT_EQ(StandaloneGame::currentPoints, c.destroyed ? 10 : 0) << "kill gold goes to the player";
-        EXPECT_EQ(StandaloneGame::globalKills, c.destroyed ? 1 : 0);
+        EXPECT_EQ(TestMatch::currentPoints, c.destroyed ? 10 : 0) << "kill gold goes to the player";
+        EXPECT_EQ(TestMatch::globalKills, c.destroyed ? 1 : 0);
         EXPECT_FALSE(victim->ShieldActive()) << "a hit always takes the shield";
         EXPECT_EQ(std::count(shown.effects.begin(), shown.effects.end(), "carDamaged"), 1);
         const bool survivedByGrowth = !c.destroyed && !c.shielded;
@@ -129,7 +129,7 @@ TEST_F(HitRule, OneHitPerBallPerDamageDelayButEveryBallCounts) {
 
     // A second ball (another car's) hits in between: its own hit.
     CarBase* third = world->Spawn(false);
-    MatchPlayer* thirdRecord = StandaloneGame::AddRecord(third, false, "Other");
+    MatchPlayer* thirdRecord = TestMatch::AddRecord(third, false, "Other");
     Ball(third)->Hit(Body(victim));
     EXPECT_EQ(victimRecord->phantomKills, 8);
     EXPECT_EQ(thirdRecord->phantomKills, 1);
@@ -192,9 +192,9 @@ TEST_F(HitRule, ABotsKillEarnsNoCalloutsOrCoins) {
     EXPECT_TRUE(attacker->isDestroyed);
     EXPECT_EQ(victimRecord->kills, 5);
     EXPECT_TRUE(shown.texts.empty());
-    EXPECT_EQ(StandaloneGame::currentPoints, 0);
-    EXPECT_EQ(StandaloneGame::globalKills, 0);
-    EXPECT_EQ(StandaloneGame::gameState, GameState::Playing) << "no player driver attached here";
+    EXPECT_EQ(TestMatch::currentPoints, 0);
+    EXPECT_EQ(TestMatch::globalKills, 0);
+    EXPECT_EQ(TestMatch::gameState, GameState::Playing) << "no player driver attached here";
 }
 
 TEST_F(HitRule, TheOwnersOwnCarAndOtherStatesDoNothing) {
@@ -203,7 +203,7 @@ TEST_F(HitRule, TheOwnersOwnCarAndOtherStatesDoNothing) {
     EXPECT_EQ(attackerRecord->phantomKills, 0);
     EXPECT_TRUE(shown.effects.empty());
 
-    StandaloneGame::gameState = GameState::Menu;
+    TestMatch::gameState = GameState::Menu;
     Ball(attacker)->Hit(Body(victim));
     EXPECT_FALSE(victim->isDestroyed);
     EXPECT_EQ(attacker->chain->LinkCount(), 8);
@@ -226,7 +226,7 @@ TEST_F(HitRule, CarsOutsideTheMatchAreLoggedAndIgnored) {
 
 TEST_F(HitRule, ADropBreaksAndGivesOneRandomPowerupInsteadOfTheRunningOnes) {
     attacker->SetShieldActive(true);
-    attacker->ApplyPowerup(StandaloneGame::powerups[1]);
+    attacker->ApplyPowerup(TestMatch::powerups[1]);
     ASSERT_EQ(attacker->powerups.size(), 2u);
     GameObject* drop = world->scene->CreateGameObject("dropPackage");
     auto* d = drop->AddComponent<TestDrop>();
@@ -243,25 +243,25 @@ TEST_F(HitRule, ABallBreaksAPropAndOnlyThePlayerIsRewarded) {
         g->AddComponent<TestDrop>();
         return g->AddComponent<BoxCollider>();
     };
-    StandaloneGame::propCoinChance = 0.f;  // pays on every break
+    TestMatch::propCoinChance = 0.f;  // pays on every break
     Collider* crate = prop();
     Ball(attacker)->Hit(crate);
     EXPECT_TRUE(crate->gameObject()->GetComponent<TestDrop>()->broken);
-    EXPECT_EQ(StandaloneGame::xp, StandaloneGame::propRewardXp) << "the ball earns experience";
-    EXPECT_EQ(StandaloneGame::currentPoints, StandaloneGame::propKillGold);
+    EXPECT_EQ(TestMatch::xp, TestMatch::propRewardXp) << "the ball earns experience";
+    EXPECT_EQ(TestMatch::currentPoints, TestMatch::propKillGold);
     EXPECT_TRUE(attacker->powerups.empty()) << "a prop is no drop";
 
-    StandaloneGame::propCoinChance = 1.f;  // never pays
+    TestMatch::propCoinChance = 1.f;  // never pays
     Ball(attacker)->Hit(prop());
-    EXPECT_EQ(StandaloneGame::xp, 2 * StandaloneGame::propRewardXp);
-    EXPECT_EQ(StandaloneGame::currentPoints, StandaloneGame::propKillGold);
+    EXPECT_EQ(TestMatch::xp, 2 * TestMatch::propRewardXp);
+    EXPECT_EQ(TestMatch::currentPoints, TestMatch::propKillGold);
 
-    StandaloneGame::propCoinChance = 0.f;
+    TestMatch::propCoinChance = 0.f;
     Collider* byBot = prop();
     Ball(victim)->Hit(byBot);
     EXPECT_TRUE(byBot->gameObject()->GetComponent<TestDrop>()->broken) << "a bot's ball breaks it too";
-    EXPECT_EQ(StandaloneGame::xp, 2 * StandaloneGame::propRewardXp) << "but earns nothing";
-    EXPECT_EQ(StandaloneGame::currentPoints, StandaloneGame::propKillGold);
+    EXPECT_EQ(TestMatch::xp, 2 * TestMatch::propRewardXp) << "but earns nothing";
+    EXPECT_EQ(TestMatch::currentPoints, TestMatch::propKillGold);
 }
 
 TEST_F(HitRule, EnabledBallsAreListedInTheArena) {
@@ -293,7 +293,7 @@ TEST_F(HitRule, AVictimDownToOneLinkKeepsItAndIsStillDestroyed) {
     EXPECT_EQ(victim->chain->LinkCount(), 1) << "the last link stays";
     EXPECT_TRUE(victim->isDestroyed);
     EXPECT_EQ(attackerRecord->kills, 1);
-    EXPECT_EQ(StandaloneGame::currentPoints, 10);
+    EXPECT_EQ(TestMatch::currentPoints, 10);
 }
 
 TEST_F(HitRule, TouchingTheBallVolumeRunsTheRule) {
@@ -303,7 +303,7 @@ TEST_F(HitRule, TouchingTheBallVolumeRunsTheRule) {
     world->Run(25);
     const Vector3 at = ball->transform()->position() - attacker->transform()->forward() * 0.9f;
     world->Place(victim, at, LookRotation(attacker->transform()->forward()));
-    StandaloneGame::currentPlayerLevel = 10;
+    TestMatch::currentPlayerLevel = 10;
     for (int i = 0; i < 100 && !victim->isDestroyed; ++i)
         world->Run(1);
     EXPECT_TRUE(victim->isDestroyed);

@@ -22,7 +22,7 @@ TEST(PcControls, ShortcutsNeedTheDeveloperFlag) {
     CarBase* bot = world.Spawn(false);
     Powerup shield;
     shield.isBasic = true;
-    StandaloneGame::powerups = {shield};
+    TestMatch::powerups = {shield};
     auto* pc = world.scene->CreateGameObject("pc")->AddComponent<PcControls>();
     static std::pair<int, int> resolution;
     PcControls::setResolution = [](int w, int h) { resolution = {w, h}; };
@@ -43,10 +43,10 @@ TEST(PcControls, ShortcutsNeedTheDeveloperFlag) {
     EXPECT_TRUE(player->ShieldActive());
     Press(KeyCode::C);
     pc->Update();
-    EXPECT_EQ(StandaloneGame::totalPoints, 1000);
+    EXPECT_EQ(TestMatch::totalPoints, 1000);
     Press(KeyCode::L, true);
     pc->Update();
-    EXPECT_EQ(StandaloneGame::currentPlayerLevel, 1);
+    EXPECT_EQ(TestMatch::currentPlayerLevel, 1);
     Press(KeyCode::Alpha2, true);
     pc->Update();
     EXPECT_EQ(resolution, (std::pair<int, int>{1280, 720}));

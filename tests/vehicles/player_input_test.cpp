@@ -180,11 +180,11 @@ TEST_F(PlayerInput, TheLockLeftToggleIsADeveloperAid) {
 }
 
 TEST_F(PlayerInput, DeathTurnsPlayIntoDeadAndResetsTheTouch) {
-    StandaloneGame::gameState = GameState::Playing;
+    TestMatch::gameState = GameState::Playing;
     driver->GetCurrentInput();
     controller->noInput = false;
     EXPECT_TRUE(car->Destruct(true));
-    EXPECT_EQ(StandaloneGame::gameState, GameState::Dead);
+    EXPECT_EQ(TestMatch::gameState, GameState::Dead);
     EXPECT_TRUE(controller->noInput);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // A small world for vehicle tests: a scene with the game's physics settings, the vehicle and arena
 // templates from data/, an arena placed by MapsManager, and a CarsManager. The game state, the match
-// records and the catalogues live in StandaloneGame, which each world resets.
+// records and the catalogues live in TestMatch (the cars' match), which each world binds and resets.
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -18,6 +18,7 @@
 #include "vehicles/cars_manager.h"
 #include "vehicles/combat_feedback.h"
 #include "vehicles/game_link.h"
+#include "vehicles/test_match.h"
 
 namespace td::testing_support {
 
@@ -38,7 +39,8 @@ struct VehicleWorld {
         Time::SetTimeScale(1.f);
         Input::Reset();
         Random::InitState(seed);
-        StandaloneGame::Reset();
+        TestMatch::Reset();
+        GameLink::Bind(&TestMatch::Instance());
         CombatFeedback::Reset();
         Templates::Clear();
         scene = std::make_unique<Scene>("VehicleTest");
@@ -49,19 +51,19 @@ struct VehicleWorld {
             ShopBowlerModel b;
             b.bowlerModel = name;
             b.bowlerName = name;
-            StandaloneGame::bowlers.push_back(b);
+            TestMatch::bowlers.push_back(b);
         }
         for (const char* model : {"buggy", "pickup", "sports"}) {
             ShopCarModel c;
             c.carModel = model;
             c.carName = model;
-            StandaloneGame::cars.push_back(c);
+            TestMatch::cars.push_back(c);
         }
         for (const char* flag : {"flag_red", "flag_blue"}) {
             ShopFlagModel f;
             f.flagModel = flag;
             f.flagName = flag;
-            StandaloneGame::flags.push_back(f);
+            TestMatch::flags.push_back(f);
         }
         GameObject* managers = scene->CreateGameObject("managers");
         maps = managers->AddComponent<MapsManager>();
@@ -74,7 +76,8 @@ struct VehicleWorld {
     ~VehicleWorld() {
         engine.reset();
         scene.reset();
-        StandaloneGame::Reset();
+        GameLink::Unbind(&TestMatch::Instance());
+        TestMatch::Reset();
         CombatFeedback::Reset();
         Templates::Clear();
     }
@@ -85,7 +88,7 @@ struct VehicleWorld {
     CarBase* Spawn(bool isPlayer) {
         CarBase* car = cars->SpawnCar(isPlayer);
         if (car) {
-            if (isPlayer) StandaloneGame::playerCar = car;
+            if (isPlayer) TestMatch::playerCar = car;
             car->RenderCar(0);
         }
         return car;

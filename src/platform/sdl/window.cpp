@@ -3,12 +3,7 @@
 #include <SDL.h>
 
 #include "platform/engine.h"
-#if __has_include("platform/sdl/sdl_input.h")
 #include "platform/sdl/sdl_input.h"
-#define TD_HAVE_SDL_INPUT 1
-#else
-#define TD_HAVE_SDL_INPUT 0
-#endif
 
 namespace td {
 
@@ -57,18 +52,14 @@ bool Window::Open(const WindowSettings& settings, std::string& error) {
     fullscreen_ = settings.fullscreen;
     vsync_ = !settings.vsync;  // force the first call through
     SetVsync(settings.vsync);
-#if TD_HAVE_SDL_INPUT
     inputReady_ = SdlInputInit();
     SdlInputAttachWindow(w);
-#endif
     return true;
 }
 
 void Window::Close() {
     if (!window_) return;
-#if TD_HAVE_SDL_INPUT
     if (inputReady_) SdlInputShutdown();
-#endif
     SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
     SDL_DestroyWindow(Sdl(window_));
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -78,14 +69,10 @@ void Window::Close() {
 
 Window::Events Window::Poll() {
     Events out;
-#if TD_HAVE_SDL_INPUT
     SdlInputBeginFrame();
-#endif
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
-#if TD_HAVE_SDL_INPUT
         SdlInputHandleEvent(e);
-#endif
         switch (e.type) {
             case SDL_QUIT:
                 out.quit = true;

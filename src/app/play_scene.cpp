@@ -1,0 +1,34 @@
+#include "app/play_scene.h"
+
+#include "app/audio_setup.h"
+#include "content/game_feedback.h"
+#include "content/game_scene.h"
+#include "content/scene_look.h"
+#include "content/screens_builder.h"
+#include "foundation/remote_config.h"
+#include "foundation/save_manager.h"
+#include "platform/engine.h"
+#include "services/analytics_manager.h"
+
+namespace td {
+
+void BuildPlayScene(Scene& scene, const PlaySceneOptions& options) {
+    GameObject* services = scene.CreateGameObject("Services");
+    services->AddComponent<SaveManager>();
+    services->AddComponent<AnalyticsManager>()->analyticsInitialized = true;
+    services->AddComponent<RemoteConfig>();
+    SetUpSceneLook(scene, options.contentDir);
+    GameSceneOptions sceneOptions;
+    sceneOptions.dataDir = options.contentDir;
+    sceneOptions.varnexEdition = options.varnexEdition;
+    BuildGameScene(scene, sceneOptions);
+    if (options.bindAudio) {
+        SetUpAudio(scene, options.quietAudio, options.contentDir);
+    } else {
+        AddAudioObjects(scene, LoadSounds(Audio::backend(), options.contentDir));
+    }
+    ConnectGameFeedback(scene, options.contentDir);
+    BuildScreens(scene, options.contentDir);
+}
+
+}  // namespace td

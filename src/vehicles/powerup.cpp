@@ -1,0 +1,17 @@
+#include "vehicles/powerup.h"
+
+namespace td {
+
+const char* PowerupTypeName(PowerupType type) {
+    switch (type) {
+        case PowerupType::SHIELD:
+            return "SHIELD";
+        case PowerupType::MACHINEGUN:
+            return "MACHINEGUN";
+        case PowerupType::CHAINSAW:
+            return "CHAINSAW";
+    }
+    return "?";
+}
+
+}  // namespace td
