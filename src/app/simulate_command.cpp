@@ -138,12 +138,12 @@ bool AnswerTopDialog(MatchFlow& flow) {
 void InstallAutopilot(const std::string& contentDir) {
     // The autopilot's own personality, when the data gives one; else the bots' of the level.
     std::optional<AISettings> own;
-    if (auto doc = catalogue::ReadJsonFile(contentDir + "/ai_settings.json");
+    if (auto doc = json_reader::ReadObjectFile(contentDir + "/ai_settings.json");
         doc && doc->contains("autopilot")) {
         const nlohmann::json& a = (*doc)["autopilot"];
         own = ReadAISettings(a);
-        AutopilotDriver::dodgeDistance = catalogue::Get<float>(a, "dodgeDistance", 1.6f);
-        AutopilotDriver::insideShare = catalogue::Get<float>(a, "insideShare", 0.6f);
+        AutopilotDriver::dodgeDistance = json_reader::Get<float>(a, "dodgeDistance", 1.6f);
+        AutopilotDriver::insideShare = json_reader::Get<float>(a, "insideShare", 0.6f);
     }
     Match::playerDriverFactory = [own](CarBase* car) -> std::unique_ptr<CarDriver> {
         GameManager* gm = GameManager::Instance;
@@ -346,29 +346,7 @@ int RunSimulate(const Options& options, const std::string& dataDir, std::ostream
         sceneOptions.botsCount = settings.bots;
         BuildGameScene(scene, sceneOptions);
         Match::playerDriverFactory = nullptr;
-<<<<<<< HEAD
-        if (settings.autopilot) {
-            // The autopilot's own personality, when the data gives one; else the bots' of the level.
-            std::optional<AISettings> own;
-            if (auto doc = json_reader::ReadObjectFile(contentDir + "/ai_settings.json");
-                doc && doc->contains("autopilot")) {
-                const nlohmann::json& a = (*doc)["autopilot"];
-                own = ReadAISettings(a);
-                AutopilotDriver::dodgeDistance = json_reader::Get<float>(a, "dodgeDistance", 1.6f);
-                AutopilotDriver::insideShare = json_reader::Get<float>(a, "insideShare", 0.6f);
-            }
-            Match::playerDriverFactory = [own](CarBase* car) -> std::unique_ptr<CarDriver> {
-                GameManager* gm = GameManager::Instance;
-                const AISettings s =
-                    own ? *own
-                        : AICarDriver::ForLevel(gm ? gm->aiSettings : std::vector<AISettings>{},
-                                                gm ? gm->currentPlayerLevel : 1);
-                return std::make_unique<AutopilotDriver>(car, s);
-            };
-        }
-=======
         if (settings.autopilot) InstallAutopilot(contentDir);
->>>>>>> main
 
         if (hooks.onSceneBuilt) hooks.onSceneBuilt();
         // Start-up: the game manager prepares the menu and the remote values arrive.
