@@ -14,6 +14,10 @@ pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libswsc
 if(TD_TESTS)
   find_package(GTest REQUIRED)
 endif()
+if(TD_TESTS OR TD_BENCH)
+  # Loopback HTTP servers standing in for the outside services in tests and benchmarks.
+  pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+endif()
 if(TD_BENCH)
   find_package(benchmark REQUIRED)
 endif()

@@ -9,18 +9,6 @@
 
 namespace td {
 
-std::string ServicesSetting(const std::string& contentDir, const std::string& dataDir,
-                            const std::string& key) {
-    for (const std::string& dir : {dataDir, contentDir}) {
-        const std::string path = dir + "/services.json";
-        std::error_code ec;
-        if (!std::filesystem::is_regular_file(path, ec)) continue;
-        if (auto doc = json_reader::ReadObjectFile(path); doc && doc->contains(key))
-            return json_reader::Get<std::string>(*doc, key.c_str(), "");
-    }
-    return "";
-}
-
 void SetUpAds(const std::string& contentDir, const std::string& dataDir) {
     using json_reader::Get;
     VideoAdStyle style;

@@ -9,9 +9,9 @@ namespace td {
 namespace {
 // Flags of commands that take a value; a command reads its own from Options::extra.
 const std::set<std::string> kCommandValueFlags = {
-    "--matches",       "--bots",    "--arena",        "--player",  "--edition",
-    "--remote-config", "--script",  "--screenshot",   "--frames",  "--size",
-    "--bench-frames",  "--shadows", "--render-scale", "--seconds", "--out"};
+    "--matches",      "--bots",       "--arena",  "--player",  "--edition",      "--remote-config",
+    "--script",       "--screenshot", "--frames", "--size",    "--bench-frames", "--shadows",
+    "--render-scale", "--seconds",    "--out",    "--services"};
 const std::set<std::string> kCommandSwitches = {"--offscreen", "--developer", "--muted"};
 }  // namespace
 
@@ -28,7 +28,8 @@ std::optional<long long> ParseInteger(const std::string& text, long long min, lo
 
 std::string UsageText() {
     return "usage: tether-derby [--data-dir DIR] [--seed N] [--developer] [--edition varnex|standard]\n"
-           "                    [--script FILE] [--remote-config FILE] [--offscreen] [--size WxH]\n"
+           "                    [--script FILE] [--remote-config FILE] [--services FILE] [--offscreen]\n"
+           "                    [--size WxH]\n"
            "                    [--frames N] [--screenshot FILE] [--bench-frames N]\n"
            "       tether-derby simulate [--matches N] [--bots B] [--seed S] [--arena CODE]\n"
            "                             [--player autopilot|idle] [--remote-config FILE]\n"
@@ -41,6 +42,8 @@ std::string UsageText() {
            "                   ~/.local/share/tether-derby; TETHER_DERBY_HOME overrides the default)\n"
            "  --seed N         seed of the shared random generator (0 to 4294967295)\n"
            "  --developer      enable the developer keyboard shortcuts\n"
+           "  --services FILE  addresses and keys of the outside services (JSON object of texts),\n"
+           "                   over data/services.json and the data folder's services.json\n"
            "  --script FILE    replay timed input, one event a line: TIME ACTION ARGS, TIME in\n"
            "                   seconds from the start (1/60 s a frame), '#' starts a comment;\n"
            "                   events run in order, none before the one above it finished:\n"

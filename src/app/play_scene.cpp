@@ -1,22 +1,17 @@
 #include "app/play_scene.h"
 
 #include "app/audio_setup.h"
+#include "app/services_setup.h"
 #include "content/game_feedback.h"
 #include "content/game_scene.h"
 #include "content/scene_look.h"
 #include "content/screens_builder.h"
-#include "foundation/remote_config.h"
-#include "foundation/save_manager.h"
 #include "platform/engine.h"
-#include "services/analytics_manager.h"
 
 namespace td {
 
 void BuildPlayScene(Scene& scene, const PlaySceneOptions& options) {
-    GameObject* services = scene.CreateGameObject("Services");
-    services->AddComponent<SaveManager>();
-    services->AddComponent<AnalyticsManager>()->analyticsInitialized = true;
-    services->AddComponent<RemoteConfig>();
+    AddServices(scene);
     SetUpSceneLook(scene, options.contentDir);
     GameSceneOptions sceneOptions;
     sceneOptions.dataDir = options.contentDir;

@@ -14,6 +14,7 @@
 #include "app/record_command.h"
 #include "app/remote_config_setup.h"
 #include "app/script_player.h"
+#include "app/services_setup.h"
 #include "app/simulate_command.h"
 #include "app/window_runner.h"
 #include "content/game_data.h"
@@ -21,6 +22,7 @@
 #include "foundation/remote_config.h"
 #include "platform/engine.h"
 #include "services/ad_manager.h"
+#include "services/service_settings.h"
 #include "ui/small_dialogs.h"
 #include "vehicles/pc_controls.h"
 
@@ -71,15 +73,24 @@ int RunProgram(int argc, char** argv) {
     Log::Info(Str("Data folder: ", dataDir));
     InstallQuitSignalHandlers();
     OpenStores(dataDir);
-    RemoteConfig::BindService(MakeRemoteConfigService(ExtraValue(o, "--remote-config")));
+    const std::string servicesFile = ExtraValue(o, "--services");
+    if (!servicesFile.empty() && !std::filesystem::is_regular_file(servicesFile)) {
+        CloseStores();
+        return Refuse("--services needs a readable file, not '" + servicesFile + "'");
+    }
+    LoadServiceSettings(GameDataDir(), dataDir, servicesFile);
+    Http::Bind(MakeHttpClient());
+    RemoteConfig::BindService(MakeRemoteConfigService(ExtraValue(o, "--remote-config"), dataDir));
     if (o.command == "record") {
         const int recorded = RunRecord(o, dataDir);
+        Http::Bind(nullptr);
         CloseStores();
         Log::SetFile("");
         return recorded;
     }
     if (o.command == "simulate") {
         const int simulated = RunSimulate(o, dataDir);
+        Http::Bind(nullptr);
         CloseStores();
         Log::SetFile("");
         return simulated;
@@ -117,13 +128,13 @@ int RunProgram(int argc, char** argv) {
         play.varnexEdition = varnex;
         play.quietAudio = scripted || offscreen;  // scripted and offscreen runs play no sound
         BuildPlayScene(scene, play);
-        if (AdManager* ads = AdManager::Instance)
-            ads->appKey = ServicesSetting(contentDir, dataDir, "adsAppKey");
+        if (AdManager* ads = AdManager::Instance) ads->appKey = ServiceSettings::Current().adsAppKey();
         if (scripted) ScriptPlayer::Install(scene, std::move(script), [] { RequestWindowClose(); });
     });
     ExitWindow::onQuit = {};
     AdManager::BindProvider(nullptr);
     DisconnectGameFeedback();
+    Http::Bind(nullptr);
     CloseStores();
     Log::SetFile("");
     return status;

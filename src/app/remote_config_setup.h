@@ -1,6 +1,7 @@
 #pragma once
-// Picks the remote configuration the program talks to: a JSON file given on the command line, or
-// nothing to reach (every value keeps its default).
+// Picks the remote configuration the program talks to: a JSON file given on the command line (tests),
+// else the server named by the "remoteConfigUrl" service setting, else nothing to reach (every value
+// keeps its default).
 #include <memory>
 #include <string>
 
@@ -8,6 +9,8 @@
 
 namespace td {
 
-std::shared_ptr<RemoteConfigService> MakeRemoteConfigService(const std::string& file);
+// `dataDir` keeps the server's last good document for offline starts; empty keeps none.
+std::shared_ptr<RemoteConfigService> MakeRemoteConfigService(const std::string& file,
+                                                             const std::string& dataDir = "");
 
 }  // namespace td

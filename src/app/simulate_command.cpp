@@ -7,11 +7,13 @@
 #include <map>
 #include <optional>
 #include <sstream>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 
 #include "app/persistence_setup.h"
 #include "app/remote_config_setup.h"
+#include "app/services_setup.h"
 #include "content/game_scene.h"
 #include "economy/bot_names_generator.h"
 #include "foundation/data.h"
@@ -74,6 +76,8 @@ std::optional<std::string> ParseSettings(const Options& options, SimulateSetting
             if (value != "varnex" && value != "standard")
                 return "--edition takes varnex or standard, not '" + value + "'";
             s->varnex = value == "varnex";
+        } else if (flag == "--services") {
+            // Read by the program before the run, with the other service settings.
         } else {
             return "simulate does not take " + flag;
         }
@@ -330,16 +334,13 @@ int RunSimulate(const Options& options, const std::string& dataDir, std::ostream
     Random::InitState(settings.seed);
     if (settings.arena) Data::Set("selectedArena", *settings.arena);
     RemoteConfig::ResetStatics();
-    RemoteConfig::BindService(MakeRemoteConfigService(settings.remoteConfig));
+    RemoteConfig::BindService(MakeRemoteConfigService(settings.remoteConfig, dataDir));
 
     int status = 0;
     {
         Scene scene("Game");
         Engine engine(scene);
-        GameObject* services = scene.CreateGameObject("Services");
-        services->AddComponent<SaveManager>();
-        services->AddComponent<AnalyticsManager>()->analyticsInitialized = true;
-        services->AddComponent<RemoteConfig>();
+        AddServices(scene);
         GameSceneOptions sceneOptions;
         sceneOptions.dataDir = contentDir;
         sceneOptions.varnexEdition = settings.varnex;
@@ -350,7 +351,13 @@ int RunSimulate(const Options& options, const std::string& dataDir, std::ostream
 
         if (hooks.onSceneBuilt) hooks.onSceneBuilt();
         // Start-up: the game manager prepares the menu and the remote values arrive.
-        engine.RunVirtualUntil([] { return RemoteConfig::RemoteConfigLoaded; }, 200, kFrame);
+        // A fetch from a server takes real time: while one is out, frames wait for it a little.
+        for (long frame = 0; !RemoteConfig::RemoteConfigLoaded &&
+                             (frame < 200 || (Http::client().inFlight() > 0 && frame < 20000));
+             ++frame) {
+            engine.Frame(kFrame);
+            if (Http::client().inFlight() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         GameManager* gm = GameManager::Instance;
         MatchFlow* flow = MatchFlow::Instance;
         if (!gm || !flow) {

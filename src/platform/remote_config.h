@@ -9,6 +9,8 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -62,6 +64,47 @@ class RemoteConfigService {
     virtual bool Activate() = 0;
     // The active value under key; nothing when the server has none.
     virtual std::optional<RemoteValue> GetValue(const std::string& key) const = 0;
+};
+
+// What the backends share: the status of the last fetch, and fetched values that wait until Activate
+// makes them the ones GetValue answers. Safe to call from any thread.
+class StagedRemoteConfig : public RemoteConfigService {
+  public:
+    LastFetchStatus lastFetchStatus() const override {
+        std::lock_guard lock(mutex_);
+        return status_;
+    }
+    bool Activate() override {
+        std::lock_guard lock(mutex_);
+        if (!hasFetched_) return false;
+        const bool changed = active_ != fetched_;
+        active_ = fetched_;
+        return changed;
+    }
+    std::optional<RemoteValue> GetValue(const std::string& key) const override {
+        std::lock_guard lock(mutex_);
+        auto it = active_.find(key);
+        if (it == active_.end()) return std::nullopt;
+        return RemoteValue(it->second);
+    }
+
+  protected:
+    void SetStatus(LastFetchStatus status) {
+        std::lock_guard lock(mutex_);
+        status_ = status;
+    }
+    void SetFetched(std::map<std::string, std::string> values) {
+        std::lock_guard lock(mutex_);
+        fetched_ = std::move(values);
+        hasFetched_ = true;
+    }
+
+  private:
+    mutable std::mutex mutex_;
+    LastFetchStatus status_ = LastFetchStatus::None;
+    std::map<std::string, std::string> fetched_;
+    std::map<std::string, std::string> active_;
+    bool hasFetched_ = false;
 };
 
 // No server to reach: every fetch fails at once.

@@ -12,6 +12,7 @@
 #include "app/audio_setup.h"
 #include "app/persistence_setup.h"
 #include "app/remote_config_setup.h"
+#include "app/services_setup.h"
 #include "app/simulate_command.h"
 #include "content/game_scene.h"
 #include "economy/bot_names_generator.h"
@@ -96,10 +97,7 @@ struct GameWorld {
         RemoteConfig::ResetStatics();
         RemoteConfig::BindService(MakeRemoteConfigService(options.remoteConfigFile));
         scene = std::make_unique<Scene>("Game");
-        GameObject* services = scene->CreateGameObject("Services");
-        services->AddComponent<SaveManager>();
-        services->AddComponent<AnalyticsManager>()->analyticsInitialized = true;
-        services->AddComponent<RemoteConfig>();
+        AddServices(*scene);
         GameSceneOptions sceneOptions;
         sceneOptions.dataDir = DefaultContentDir();
         sceneOptions.varnexEdition = options.varnex;

@@ -58,37 +58,11 @@ bool FileRemoteConfig::Parse(const std::string& text, std::map<std::string, std:
 void FileRemoteConfig::FetchAsync(std::chrono::seconds, Completion completion) {
     std::map<std::string, std::string> values;
     std::string why;
-    bool ok = ReadConfig(path_, &values, &why);
+    const bool ok = ReadConfig(path_, &values, &why);
     if (!ok) Log::Warning(Str("Remote configuration file '", path_, "' was not used: ", why));
-    {
-        std::lock_guard lock(mutex_);
-        status_ = ok ? LastFetchStatus::Success : LastFetchStatus::Failure;
-        if (ok) {
-            fetched_ = std::move(values);
-            hasFetched_ = true;
-        }
-    }
+    if (ok) SetFetched(std::move(values));
+    SetStatus(ok ? LastFetchStatus::Success : LastFetchStatus::Failure);
     if (completion) completion();
-}
-
-LastFetchStatus FileRemoteConfig::lastFetchStatus() const {
-    std::lock_guard lock(mutex_);
-    return status_;
-}
-
-bool FileRemoteConfig::Activate() {
-    std::lock_guard lock(mutex_);
-    if (!hasFetched_) return false;
-    bool changed = active_ != fetched_;
-    active_ = fetched_;
-    return changed;
-}
-
-std::optional<RemoteValue> FileRemoteConfig::GetValue(const std::string& key) const {
-    std::lock_guard lock(mutex_);
-    auto it = active_.find(key);
-    if (it == active_.end()) return std::nullopt;
-    return RemoteValue(it->second);
 }
 
 }  // namespace td

@@ -2,21 +2,17 @@
 // Remote configuration served from a local JSON file: a flat object of key -> value. Each fetch reads
 // the file anew; a missing, unreadable or malformed file is a failed fetch.
 #include <map>
-#include <mutex>
 #include <string>
 
 #include "platform/remote_config.h"
 
 namespace td {
 
-class FileRemoteConfig : public RemoteConfigService {
+class FileRemoteConfig : public StagedRemoteConfig {
   public:
     explicit FileRemoteConfig(std::string path) : path_(std::move(path)) {}
 
     void FetchAsync(std::chrono::seconds cacheExpiration, Completion completion) override;
-    LastFetchStatus lastFetchStatus() const override;
-    bool Activate() override;
-    std::optional<RemoteValue> GetValue(const std::string& key) const override;
 
     const std::string& path() const { return path_; }
     // The file's text as key -> value texts; false with the reason when it is not a flat JSON object.
@@ -26,11 +22,6 @@ class FileRemoteConfig : public RemoteConfigService {
 
   private:
     std::string path_;
-    mutable std::mutex mutex_;
-    LastFetchStatus status_ = LastFetchStatus::None;
-    std::map<std::string, std::string> fetched_;
-    std::map<std::string, std::string> active_;
-    bool hasFetched_ = false;
 };
 
 }  // namespace td
