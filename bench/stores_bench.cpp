@@ -85,4 +85,36 @@ void BM_ForceSyncMemoryFile(benchmark::State& state) {
 }
 BENCHMARK(BM_ForceSyncMemoryFile)->Arg(150);
 
+// The values a match end writes (coins, streak, level, play count, kills, an arena unlocked), as one
+// transaction: durable (synchronous=FULL for the commit, arg 1) against the old way of one transaction
+// per value (arg 0).
+void BM_MatchEndCommit(benchmark::State& state) {
+    Folder folder;
+    Log::SetStderrLevel(LogLevel::Warning);
+    Data::Bind(SqlitePreferences::Open(folder.path));
+    const bool durable = state.range(0) == 1;
+    int32_t i = 0;
+    for (auto _ : state) {
+        auto write = [&] {
+            Data::Set("currentPoints", int32_t{0});
+            Data::Set("totalPoints", 1000 + i);
+            Data::Set("MaxSC", 1000 + i);
+            Data::Set("WinStreak", i % 3);
+            Data::Set("currentPlayerLevel", 2 + i / 100);
+            Data::Set("PlayCount", i);
+            Data::Set("GlobalKills", 3 * i);
+            Data::Set("map_purchased@map02", int32_t{1});
+        };
+        if (durable) {
+            Data::Transaction banked(/*durable=*/true);
+            write();
+        } else {
+            write();
+        }
+        ++i;
+    }
+    Data::Bind(nullptr);
+}
+BENCHMARK(BM_MatchEndCommit)->Arg(0)->Arg(1);
+
 }  // namespace

@@ -3,11 +3,14 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/ad_setup.h"
 #include "app/command_line.h"
+#include "app/install_check.h"
 #include "app/persistence_setup.h"
 #include "app/play_scene.h"
 #include "app/quit_signal.h"
@@ -21,6 +24,7 @@
 #include "content/game_feedback.h"
 #include "foundation/remote_config.h"
 #include "platform/engine.h"
+#include "platform/store/data_folder_lock.h"
 #include "services/ad_manager.h"
 #include "services/service_settings.h"
 #include "ui/small_dialogs.h"
@@ -41,15 +45,26 @@ std::string ExtraValue(const Options& o, const std::string& flag) {
     return value;
 }
 
-bool PrepareDataDir(const std::string& dir) {
+// Creates the data folder and locks it for this process. Another copy on the same folder is refused
+// before any file there is touched: two games writing one profile lose half of each other's progress.
+int PrepareDataDir(const std::string& dir, std::unique_ptr<DataFolderLock>* lock) {
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     if (ec || !std::filesystem::is_directory(dir)) {
         std::cerr << "tether-derby: cannot use the data folder '" << dir << "': " << ec.message() << "\n";
-        return false;
+        return 1;
     }
+    DataFolderLock::Result locked = DataFolderLock::Acquire(dir);
+    if (locked.outcome == DataFolderLock::Outcome::Busy) {
+        std::cerr << "Another Tether Derby is already using " << dir << "\n";
+        return 1;
+    }
+    *lock = std::move(locked.lock);
     Log::SetFile(dir + "/log.txt");
-    return true;
+    // A folder we cannot write to runs on from memory (the stores say so); it cannot be lost to a rival.
+    if (locked.outcome == DataFolderLock::Outcome::Unavailable)
+        Log::Warning(Str("Data folder: cannot lock ", dir, " (", locked.reason, "); running without a lock"));
+    return 0;
 }
 }  // namespace
 
@@ -66,18 +81,40 @@ int RunProgram(int argc, char** argv) {
         std::cout << "tether-derby " << TD_VERSION << "\n";
         return 0;
     }
+    // Every flag and file the command names is checked before the data folder is made or touched.
+    std::vector<ScriptEvent> script;
+    bool scripted = false;
+    bool varnex = true;
+    if (o.command == "simulate") {
+        if (SimulateCheck check = CheckSimulateOptions(o); check.status != 0) {
+            std::cerr << "tether-derby: " << check.problem << "\n";
+            return check.status;
+        }
+    }
+    for (const auto& [flag, value] : o.command == "simulate" ? decltype(o.extra){} : o.extra) {
+        if (flag == "--script") {
+            std::string error;
+            if (!LoadScriptFile(value, script, error)) return Refuse(error);
+            scripted = true;
+        } else if (flag == "--edition") {
+            if (value != "varnex" && value != "standard")
+                return Refuse("--edition takes varnex or standard, not '" + value + "'");
+            varnex = value == "varnex";
+        }
+    }
+
+    const std::string servicesFile = ExtraValue(o, "--services");
+    if (!servicesFile.empty() && !std::filesystem::is_regular_file(servicesFile))
+        return Refuse("--services needs a readable file, not '" + servicesFile + "'");
+
     std::string dataDir = ResolveDataDir(o);
-    if (!PrepareDataDir(dataDir)) return 1;
+    std::unique_ptr<DataFolderLock> lock;
+    if (int refused = PrepareDataDir(dataDir, &lock); refused != 0) return refused;
     if (o.seed) Random::InitState(*o.seed);
     PcControls::enabled = o.developer;
     Log::Info(Str("Data folder: ", dataDir));
     InstallQuitSignalHandlers();
-    OpenStores(dataDir);
-    const std::string servicesFile = ExtraValue(o, "--services");
-    if (!servicesFile.empty() && !std::filesystem::is_regular_file(servicesFile)) {
-        CloseStores();
-        return Refuse("--services needs a readable file, not '" + servicesFile + "'");
-    }
+    if (o.command != "simulate") OpenStores(dataDir);
     LoadServiceSettings(GameDataDir(), dataDir, servicesFile);
     Http::Bind(MakeHttpClient());
     RemoteConfig::BindService(MakeRemoteConfigService(ExtraValue(o, "--remote-config"), dataDir));
@@ -89,40 +126,29 @@ int RunProgram(int argc, char** argv) {
         return recorded;
     }
     if (o.command == "simulate") {
+        // simulate opens the stores itself, once.
         const int simulated = RunSimulate(o, dataDir);
         Http::Bind(nullptr);
-        CloseStores();
         Log::SetFile("");
         return simulated;
     }
 
     // The game in a window: the arena with the player's car under the main menu.
-    std::vector<ScriptEvent> script;
-    bool scripted = false;
-    bool varnex = true;
-    for (const auto& [flag, value] : o.extra) {
-        if (flag == "--script") {
-            std::string error;
-            if (!LoadScriptFile(value, script, error)) {
-                CloseStores();
-                return Refuse(error);
-            }
-            scripted = true;
-        } else if (flag == "--edition") {
-            if (value != "varnex" && value != "standard") {
-                CloseStores();
-                return Refuse("--edition takes varnex or standard, not '" + value + "'");
-            }
-            varnex = value == "varnex";
-        }
-    }
     bool offscreen = false;
     for (const auto& [flag, value] : o.extra)
         if (flag == "--offscreen") offscreen = true;
     const std::string contentDir = GameDataDir();
     ExitWindow::onQuit = [] { RequestWindowClose(); };
     SetUpAds(contentDir, dataDir);
+    const std::optional<DamagedInstall> damage = CheckInstall(contentDir);
+    if (damage) Log::Error(Str("Damaged install: ", damage->file, " (", damage->what, ")"));
     int status = RunWindowed(o, dataDir, [&](Scene& scene) {
+        if (damage) {
+            // No game without its menu, match end, cars or balls: say which file and how to repair it.
+            BuildDamagedInstallScreen(scene, *damage, [] { RequestWindowClose(); });
+            if (scripted) ScriptPlayer::Install(scene, std::move(script), [] { RequestWindowClose(); });
+            return;
+        }
         PlaySceneOptions play;
         play.contentDir = contentDir;
         play.varnexEdition = varnex;

@@ -6,8 +6,8 @@ namespace td {
 
 namespace {
 volatile std::sig_atomic_t gQuit = 0;
-extern "C" void OnQuitSignal(int) {
-    gQuit = 1;
+extern "C" void OnQuitSignal(int signal) {
+    gQuit = signal;
 }
 }  // namespace
 
@@ -21,6 +21,10 @@ void InstallQuitSignalHandlers() {
 
 bool QuitSignalReceived() {
     return gQuit != 0;
+}
+
+int QuitSignalNumber() {
+    return gQuit;
 }
 
 }  // namespace td

@@ -12,10 +12,13 @@
 #include <nlohmann/json.hpp>
 
 #include "app/persistence_setup.h"
+#include "app/quit_signal.h"
 #include "app/remote_config_setup.h"
 #include "app/services_setup.h"
+#include "content/arena_builder.h"
 #include "content/game_scene.h"
 #include "economy/bot_names_generator.h"
+#include "economy/daily_reward_manager.h"
 #include "foundation/data.h"
 #include "foundation/remote_config.h"
 #include "foundation/save_manager.h"
@@ -93,7 +96,7 @@ nlohmann::ordered_json Ranking(GameManager& gm) {
         row["name"] = p->name;
         row["isPlayer"] = p->isPlayer;
         row["kills"] = p->kills;
-        row["inPlay"] = p->InPlay();
+        row["inPlay"] = Match::InPlay(*p);
         players.push_back(row);
     }
     return players;
@@ -132,6 +135,9 @@ bool AnswerTopDialog(MatchFlow& flow) {
             flow.DeclineKeepStreak();
             break;
         case Dialog::DailyReward:
+            if (DailyRewardManager* daily = DailyRewardManager::Instance) daily->ClaimDailyReward();
+            flow.CloseTopDialog();
+            break;
         case Dialog::RateUs:
             flow.CloseTopDialog();
             break;
@@ -298,28 +304,31 @@ int RunSimulate(const Options& options, const std::string& dataDir) {
     return RunSimulate(options, dataDir, std::cout, std::cerr);
 }
 
+SimulateCheck CheckSimulateOptions(const Options& options) {
+    SimulateSettings settings;
+    if (auto problem = ParseSettings(options, &settings)) return {2, *problem};
+    const std::string contentDir = DefaultContentDir();
+    std::error_code ec;
+    if (!std::filesystem::is_directory(contentDir + "/arenas", ec))
+        return {1, "no game content in '" + contentDir + "' (set TETHER_DERBY_DATA)"};
+    // Only a code of the catalogue: the name is stored and later looked up, never used as a path.
+    if (settings.arena) {
+        const std::vector<std::string> codes = ArenaCodes(contentDir);
+        if (std::find(codes.begin(), codes.end(), *settings.arena) == codes.end())
+            return {2, "--arena names no arena of the catalogue: '" + *settings.arena + "'"};
+    }
+    return {};
+}
+
 int RunSimulate(const Options& options, const std::string& dataDir, std::ostream& out, std::ostream& err,
                 const SimulateHooks& hooks) {
+    if (SimulateCheck check = CheckSimulateOptions(options); check.status != 0) {
+        err << "tether-derby: " << check.problem << "\n";
+        return check.status;
+    }
     SimulateSettings settings;
-    if (auto problem = ParseSettings(options, &settings)) {
-        err << "tether-derby: " << *problem << "\n";
-        return 2;
-    }
+    ParseSettings(options, &settings);
     const std::string contentDir = DefaultContentDir();
-    {
-        std::error_code ec;
-        if (!std::filesystem::is_directory(contentDir + "/arenas", ec)) {
-            err << "tether-derby: no game content in '" << contentDir << "' (set TETHER_DERBY_DATA)\n";
-            return 1;
-        }
-    }
-    if (settings.arena) {
-        std::error_code ec;
-        if (!std::filesystem::is_regular_file(contentDir + "/arenas/" + *settings.arena + ".json", ec)) {
-            err << "tether-derby: --arena names no arena of the catalogue: '" << *settings.arena << "'\n";
-            return 2;
-        }
-    }
 
     // A run starts from a clean engine: the clocks, the templates and the hooks of an earlier run in the
     // same process must not leak into this one.
@@ -364,7 +373,8 @@ int RunSimulate(const Options& options, const std::string& dataDir, std::ostream
             err << "tether-derby: the game scene could not be built\n";
             status = 1;
         }
-        for (long m = 1; status == 0 && m <= settings.matches; ++m) {
+        // SIGINT or SIGTERM: the match under way is played to its end, then the run saves and stops.
+        for (long m = 1; status == 0 && m <= settings.matches && !QuitSignalReceived(); ++m) {
             // The menu: answer what is open, wait until play is possible.
             engine.RunVirtualUntil(
                 [&] {
@@ -429,6 +439,7 @@ int RunSimulate(const Options& options, const std::string& dataDir, std::ostream
             out << line.dump() << "\n";
             out.flush();
         }
+        if (status == 0 && QuitSignalReceived()) status = 128 + QuitSignalNumber();
         if (SaveManager* save = SaveManager::Instance) save->ForceSyncMemoryFile();
         scene.SendApplicationQuit();
         Match::playerDriverFactory = nullptr;

@@ -12,8 +12,16 @@
 
 namespace td {
 
-// Status 0 on success, 2 (with a one-line reason on stderr) for a bad flag value.
+// Status 0 on success, 2 (with a one-line reason on stderr) for a bad flag value, 128 + the signal
+// when SIGINT or SIGTERM stopped the run after a match.
 int RunSimulate(const Options& options, const std::string& dataDir);
+// The flags of simulate checked without touching any file: status 0, or the status to exit with and
+// the one-line reason.
+struct SimulateCheck {
+    int status = 0;
+    std::string problem;
+};
+SimulateCheck CheckSimulateOptions(const Options& options);
 // Watchers of a run (tests and the liveliness bench): called once the game scene is built, and after
 // every frame of a match.
 struct SimulateHooks {

@@ -194,10 +194,10 @@ void RegisterDecorations(const Json& doc, int obstacleLayer) {
 
 }  // namespace
 
-std::vector<Map> RegisterArenas(const std::string& dataDir, const PhysicsSettings& physics) {
-    const int groundLayer = LayerIn(physics, "Ground", kGroundLayer);
-    const int obstacleLayer = LayerIn(physics, "Obstacle", kObstacleLayer);
-    std::vector<Map> maps;
+namespace {
+// Calls `use` with each readable arena file that has a code, in file-name order.
+template <typename Use>
+void ForEachArenaFile(const std::string& dataDir, Use use) {
     std::vector<std::filesystem::path> files;
     std::error_code ec;
     for (const auto& e : std::filesystem::directory_iterator(dataDir + "/arenas", ec))
@@ -212,6 +212,23 @@ std::vector<Map> RegisterArenas(const std::string& dataDir, const PhysicsSetting
             Log::Warning(Str("Arena file ", path.string(), " has no code: skipped"));
             continue;
         }
+        use(code, *doc);
+    }
+}
+}  // namespace
+
+std::vector<std::string> ArenaCodes(const std::string& dataDir) {
+    std::vector<std::string> codes;
+    ForEachArenaFile(dataDir, [&](const std::string& code, const Json&) { codes.push_back(code); });
+    return codes;
+}
+
+std::vector<Map> RegisterArenas(const std::string& dataDir, const PhysicsSettings& physics) {
+    const int groundLayer = LayerIn(physics, "Ground", kGroundLayer);
+    const int obstacleLayer = LayerIn(physics, "Obstacle", kObstacleLayer);
+    std::vector<Map> maps;
+    ForEachArenaFile(dataDir, [&](const std::string& code, const Json& file) {
+        const Json* doc = &file;
         RegisterDecorations(*doc, obstacleLayer);
         Json arena = *doc;
         Templates::Register(code, [arena, groundLayer, obstacleLayer](GameObject& root) {
@@ -228,7 +245,7 @@ std::vector<Map> RegisterArenas(const std::string& dataDir, const PhysicsSetting
         m.startKillZoneSize = Get<float>(*doc, "startKillZoneSize", 15.f);
         m.defaultPriceCoins = Get<int>(*doc, "priceCoins", 0);
         maps.push_back(m);
-    }
+    });
     return maps;
 }
 

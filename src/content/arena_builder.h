@@ -12,5 +12,7 @@ namespace td {
 // Registers a template per arena, named by its code, and returns the catalogue entries. A damaged
 // arena file is skipped with a log line.
 std::vector<Map> RegisterArenas(const std::string& dataDir, const PhysicsSettings& physics);
+// The codes of the arenas RegisterArenas would register, without building anything.
+std::vector<std::string> ArenaCodes(const std::string& dataDir);
 
 }  // namespace td

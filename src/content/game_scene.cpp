@@ -10,6 +10,8 @@
 #include "content/vehicle_templates.h"
 #include "economy/ads_manager.h"
 #include "economy/bot_names_generator.h"
+#include "economy/daily_reward_manager.h"
+#include "economy/gatcha_controller.h"
 #include "economy/leaderboard_manager.h"
 #include "economy/level_reward_manager.h"
 #include "economy/shop_manager.h"
@@ -252,6 +254,10 @@ void BuildGameScene(Scene& scene, const GameSceneOptions& options) {
     managers->AddComponent<PowerupManager>()->powerups = LoadPowerups(powerupsDoc);
     managers->AddComponent<LevelRewardManager>()->Load(dir + "/level_rewards.json");
     managers->AddComponent<LeaderboardManager>();
+    const Json& chest = Child(match, "chest");
+    managers->AddComponent<GatchaController>()->delayedOpenTime = Float(chest, "delayedOpenTime", 1.f);
+    managers->AddComponent<DailyRewardManager>()->dailyKeysAmount =
+        Int(Child(match, "dailyReward"), "keys", 2);
     auto* mapsManager = managers->AddComponent<MapsManager>();
     mapsManager->maps = std::move(maps);
     mapsManager->IndexMaps();

@@ -2,16 +2,24 @@
 
 #include <nlohmann/json.hpp>
 
+#include "content/item_art.h"
 #include "content/ui_layout_loader.h"
+#include "economy/shop_manager.h"
 #include "match/game_manager.h"
 #include "match/match_events.h"
 #include "match/match_flow.h"
 #include "platform/json_reader.h"
+#include "ui/daily_reward_window.h"
+#include "ui/gatcha_screen.h"
 #include "ui/hud.h"
+#include "ui/item_preview.h"
+#include "ui/leaderboard_window.h"
 #include "ui/level_reward_view.h"
 #include "ui/match_end_screens.h"
 #include "ui/match_screens.h"
 #include "ui/menu_screens.h"
+#include "ui/reward_picture.h"
+#include "ui/shop_screen.h"
 #include "ui/small_dialogs.h"
 #include "ui/widgets/menu_btn.h"
 #include "ui/widgets/progress_bars.h"
@@ -125,6 +133,11 @@ void WireMenu(const Wiring& w, MatchScreens& director) {
         view->coinAmount = w.Get<Label>("LevelRewardAmount");
     }
     w.OnClick("BoostButton", [menu] { menu->Boost(); });
+    menu->chestButton = w.Object("ChestButton");
+    menu->powerupButton = w.Object("ShopButton");
+    menu->garageBadge = w.Object("GarageBadge");
+    menu->chestTimer = w.Get<Label>("ChestButtonTimer");
+    menu->playerAvatar = w.Get<Image>("PlayerAvatar");
     Ref<MatchScreens> d(&director);
     w.OnClick("ArenaButton", [d] {
         if (d) d->OpenOverMenu(d->arenaSelector.get());
@@ -204,6 +217,9 @@ void WireMatchEnd(const Wiring& w, MatchScreens& director, const nlohmann::json&
         director.SetPanel(Dialog::LevelUp, levelUp);
         levelUp->level = w.Get<Label>("LevelUpLevel");
         levelUp->amount = w.Get<Label>("LevelUpAmount");
+        levelUp->prizeImage = w.Get<Image>("LevelUpPrizeImage");
+        if (GameObject* o = w.Object("LevelUpPrizeModel"))
+            levelUp->prizeModel = o->AddComponent<ItemPreview>();
         w.OnClick("ClaimLevelButton", [levelUp] { levelUp->ClaimLevel(); });
     }
     if (auto* reset = w.Get<LevelResetDialog>("LevelResetDialog")) {
@@ -310,6 +326,135 @@ void WireDialogs(const Wiring& w, MatchScreens& director, const nlohmann::json& 
     }
 }
 
+// An image that shows a live model (the chest, garage and prize previews).
+ItemPreview* Preview(const Wiring& w, const char* name) {
+    GameObject* o = w.Object(name);
+    return o ? o->AddComponent<ItemPreview>() : nullptr;
+}
+
+void SetIcon(const Wiring& w, const char* name, const SpritePtr& icon) {
+    if (auto* img = w.Get<Image>(name)) {
+        img->sprite = icon;
+        img->preserveAspect = true;
+    }
+}
+
+// The screens between matches: garage, chest, leaderboard and daily reward.
+void WireBetween(const Wiring& w, const Wiring& menu, MatchScreens& director, const nlohmann::json& cell,
+                 const nlohmann::json& row) {
+    Ref<MatchScreens> d(&director);
+    // Close buttons go back through the stack, so no frame of a closed screen stays behind.
+    auto closeBack = [](AnimateUI* panel) {
+        return [p = Ref<AnimateUI>(panel)] {
+            if (!p) return;
+            if (UIStack& stack = p->AssignedStack(); stack.Top() == p.get()) stack.GoBack(p.get());
+            if (p->isOpen()) p->CloseUI();
+        };
+    };
+    auto overMenu = [d](AnimateUI* panel) {
+        return [d, p = Ref<AnimateUI>(panel)] {
+            if (d && p) d->OpenOverMenu(p.get());
+        };
+    };
+    if (auto* garage = w.Get<ShopScreen>("Garage")) {
+        garage->preview = Preview(w, "GaragePreview");
+        garage->carName = w.Get<Label>("GarageItemName");
+        garage->coinsPrice = w.Get<Label>("GarageBuyCoinsLabel");
+        garage->adsPrice = w.Get<Label>("GarageBuyAdsLabel");
+        garage->levelUnlock = w.Get<Label>("GarageLevelUnlock");
+        garage->progress = w.Get<Label>("GarageProgress");
+        garage->modelView = w.Object("GarageModelView");
+        garage->gridView = w.Object("GarageGridView");
+        garage->purchaseCoinsButton = w.Object("GarageBuyCoins");
+        garage->purchaseAdsButton = w.Object("GarageBuyAds");
+        garage->selectCar = w.Object("GarageSelect");
+        garage->isSelected = w.Object("GarageSelected");
+        garage->next = w.Object("GarageNext");
+        garage->prev = w.Object("GaragePrev");
+        garage->grid = w.Get<RectTransform>("GarageGrid");
+        garage->nickEditor = w.Get<TextInput>("GarageName");
+        int tab = 0;
+        for (const char* name : {"GarageTabCars", "GarageTabFlags", "GarageTabBalls", "GarageTabAvatars"}) {
+            garage->viewButtons.emplace_back(w.Get<Image>(name));
+            w.OnClick(name, [garage, tab] { garage->SelectView(tab); });
+            ++tab;
+        }
+        garage->makeCell = [cell](Transform* parent) {
+            return UILayoutLoader::Build(*parent->gameObject()->scene(), cell, parent);
+        };
+        w.OnClick("GaragePrev", [garage] { garage->Previous(); });
+        w.OnClick("GarageNext", [garage] { garage->Next(); });
+        w.OnClick("GarageSelect", [garage] { garage->SelectCurrent(true); });
+        w.OnClick("GarageBuyCoins", [garage] { garage->PurchaseCoins(); });
+        w.OnClick("GarageBuyAds", [garage] { garage->PurchaseAds(); });
+        w.OnClick("GarageClose", closeBack(garage));
+        if (TextInput* input = garage->nickEditor.get()) {
+            input->characterLimit = static_cast<int>(kMaxNameLength);
+            input->onEndEdit.AddListener([garage](const std::string& text) { garage->UpdateName(text); });
+        }
+        menu.OnClick("GarageButton", overMenu(garage));
+    }
+    if (auto* chest = w.Get<GatchaScreen>("Chest")) {
+        chest->talonsMain = w.Get<Label>("ChestKeys");
+        chest->gatchaTimerGatcha = w.Get<Label>("ChestTimer");
+        chest->gatchaTimer = w.Object("ChestTimerBox");
+        chest->ads = w.Get<Label>("ChestKeyLabel");
+        chest->coinsValue = w.Get<Label>("ChestCoinsValue");
+        chest->prizeName = w.Get<Label>("ChestPrizeName");
+        chest->openScreen = w.Object("ChestOpenScreen");
+        chest->resultScreen = w.Object("ChestResult");
+        chest->coinsPrefab = w.Object("ChestCoins");
+        chest->adsIcon = w.Object("ChestKeyVideo");
+        chest->coinsIcon = w.Object("ChestKeyCoins");
+        chest->secondKey = w.Object("ChestSecondKey");
+        chest->freeButton = w.Get<Button>("ChestOpen");
+        chest->chest = Preview(w, "ChestView");
+        chest->prizeModel = Preview(w, "ChestPrizeModel");
+        chest->prizeImage = w.Get<Image>("ChestPrizeImage");
+        SetIcon(w, "ChestKeysIcon", RewardIcons::key);
+        SetIcon(w, "ChestKeyVideo", RewardIcons::video);
+        SetIcon(w, "ChestKeyCoins", RewardIcons::coin);
+        SetIcon(w, "ChestKeyIcon", RewardIcons::key);
+        SetIcon(w, "ChestSecondKey", RewardIcons::key);
+        w.OnClick("ChestOpen", [chest] { chest->TryOpen(); });
+        w.OnClick("ChestKey", [chest] { chest->LoadAdChest(); });
+        w.OnClick("ChestClaim", [chest] { chest->Claim(); });
+        w.OnClick("ChestClose", closeBack(chest));
+        menu.OnClick("ChestButton", overMenu(chest));
+    }
+    if (auto* board = w.Get<LeaderboardWindow>("LeaderboardWindow")) {
+        board->peopleParent = w.Get<RectTransform>("LeaderboardList");
+        board->nextRanking = w.Get<Label>("NextRanking");
+        if (GameObject* mine = w.Object("LeaderboardMyRow")) {
+            auto* p = mine->AddComponent<LeaderboardPerson>();
+            p->mainText = w.Get<Label>("LeaderboardMyRowName");
+            p->kills = w.Get<Label>("LeaderboardMyRowKills");
+            p->icon = w.Get<Image>("LeaderboardMyRowIcon");
+            board->myScore = p;
+        }
+        board->makeRow = [row](Transform* parent) -> LeaderboardPerson* {
+            GameObject* r = UILayoutLoader::Build(*parent->gameObject()->scene(), row, parent);
+            if (!r) return nullptr;
+            auto* p = r->AddComponent<LeaderboardPerson>();
+            p->mainText = UILayoutLoader::Find<Label>(r, "RowName");
+            p->kills = UILayoutLoader::Find<Label>(r, "RowKills");
+            p->icon = UILayoutLoader::Find<Image>(r, "RowIcon");
+            p->bar = r->GetComponent<Image>();
+            return p;
+        };
+        w.OnClick("LeaderboardClose", closeBack(board));
+        menu.OnClick("LeaderboardButton", overMenu(board));
+    }
+    if (auto* daily = w.Get<DailyRewardWindow>("DailyRewardWindow")) {
+        director.SetPanel(Dialog::DailyReward, daily);
+        daily->rewardCoinsText = w.Get<Label>("DailyCoins");
+        daily->rewardKeysText = w.Get<Label>("DailyKeys");
+        SetIcon(w, "DailyCoinsIcon", RewardIcons::coin);
+        SetIcon(w, "DailyKeysIcon", RewardIcons::key);
+        w.OnClick("DailyRewardClaim", [daily] { daily->Claim(); });
+    }
+}
+
 }  // namespace
 
 void BuildScreens(Scene& scene, const std::string& dataDir) {
@@ -329,6 +474,17 @@ void BuildScreens(Scene& scene, const std::string& dataDir) {
     RegisterPanel<ExitWindow>("ExitWindow");
     RegisterPanel<InfoScreen>("InfoScreen");
     RegisterPanel<RateUsScreen>("RateUsScreen");
+    RegisterPanel<ShopScreen>("ShopScreen");
+    RegisterPanel<GatchaScreen>("GatchaScreen");
+    RegisterPanel<LeaderboardWindow>("LeaderboardWindow");
+    RegisterPanel<DailyRewardWindow>("DailyRewardWindow");
+    // The pictures of the catalogue and the screens' icons are painted once, before any screen shows them.
+    if (ShopManager* shop = ShopManager::Instance) PaintCatalogue(*shop);
+    if (!RewardIcons::coin) {
+        RewardIcons::coin = Sprite::FromTexture(MakeIcon("coin"), "coin");
+        RewardIcons::key = Sprite::FromTexture(MakeIcon("key"), "key");
+        RewardIcons::video = Sprite::FromTexture(MakeIcon("video"), "video");
+    }
 
     if (!EventSystem::Instance) scene.CreateGameObject("EventSystem")->AddComponent<EventSystem>();
     // The game scene made the screens' director already (its dialogs are panels headless too).
@@ -344,15 +500,22 @@ void BuildScreens(Scene& scene, const std::string& dataDir) {
     GameObject* menu = UILayoutLoader::LoadFile(scene, dir + "menu.json");
     GameObject* matchEnd = UILayoutLoader::LoadFile(scene, dir + "match_end.json");
     GameObject* dialogs = UILayoutLoader::LoadFile(scene, dir + "dialogs.json");
+    GameObject* between = UILayoutLoader::LoadFile(scene, dir + "between.json");
     WireHud(Wiring(hud), *director);
     WireMenu(Wiring(menu), *director);
     WireMatchEnd(Wiring(matchEnd), *director, row);
     WireDialogs(Wiring(dialogs), *director, links);
+    nlohmann::json cell = nlohmann::json::object(), boardRow = nlohmann::json::object();
+    if (auto doc = json_reader::ReadObjectFile(dir + "garage_cell.json"); doc && doc->is_object())
+        cell = *doc;
+    if (auto doc = json_reader::ReadObjectFile(dir + "leaderboard_row.json"); doc && doc->is_object())
+        boardRow = *doc;
+    WireBetween(Wiring(between), Wiring(menu), *director, cell, boardRow);
     if (GameObject* info = UILayoutLoader::LoadFile(scene, dir + "info.json"))
         if (auto* notice = UILayoutLoader::Find<InfoScreen>(info, "InfoScreen"))
             notice->text = UILayoutLoader::Find<Label>(info, "InfoText");
     // Every button of the screens clicks audibly.
-    for (GameObject* root : {hud, menu, matchEnd, dialogs})
+    for (GameObject* root : {hud, menu, matchEnd, dialogs, between})
         if (root)
             for (Button* b : root->GetComponentsInChildren<Button>(true))
                 if (!b->GetComponent<MenuBtn>()) b->gameObject()->AddComponent<MenuBtn>();

@@ -7,6 +7,7 @@
 
 #include "economy/bot_names_generator.h"
 #include "economy/shop_manager.h"
+#include "foundation/coin_math.h"
 #include "foundation/save_manager.h"
 
 namespace td {
@@ -159,8 +160,12 @@ void LeaderboardManager::GetNewRanking() {
 
 void LeaderboardManager::AddPlayerKills(int killsToAdd) {
     if (killsToAdd == 0) return;
-    playerKills += killsToAdd;
-    if (SaveManager* save = SaveManager::Instance) save->SaveValue("playerKills", playerKills);
+    playerKills = coin_math::Add(playerKills, killsToAdd);
+    // Written at once (atomically): the day's kills must not wait for the game to quit.
+    if (SaveManager* save = SaveManager::Instance) {
+        save->SaveValue("playerKills", playerKills);
+        save->ForceSyncMemoryFile();
+    }
 }
 
 }  // namespace td

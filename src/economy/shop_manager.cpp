@@ -208,8 +208,8 @@ void ShopManager::Awake() {
     RegisterInstance();
     // Created before anything reads a price; the default is not stored, so the first remote value
     // the service sends can still take its place.
-    carAds = std::make_unique<RemoteConfigInt>("CarAds", 5, true);
-    bowlerAds = std::make_unique<RemoteConfigInt>("BowlerAds", 5, true);
+    carAds = std::make_unique<RemoteConfigInt>("CarAds");
+    bowlerAds = std::make_unique<RemoteConfigInt>("BowlerAds");
 }
 
 bool ShopManager::LoadCatalogue(const std::string& dataDir) {
@@ -276,12 +276,14 @@ bool ShopManager::LoadCatalogue(const std::string& dataDir) {
             f.flagName = Get<std::string>(e, "flagName", "Flag");
             f.flagModel = "flag_" + std::to_string(shopFlags.size());
             f.pattern = Get<std::string>(e, "pattern", "horizontal");
+            f.emblem = Get<std::string>(e, "emblem", "");
             static const json kNoColors;
             if (const json& colors = FieldOr(e, "colors", kNoColors); colors.is_array())
                 for (const json& c : colors) {
                     f.colors.push_back(Color{});
                     if (!json_reader::ReadValue(c, f.colors.back()))
-                        Log::Warning(Str("Catalogue colour not of the form #RRGGBB in flags.json: ", c.dump()));
+                        Log::Warning(
+                            Str("Catalogue colour not of the form #RRGGBB in flags.json: ", c.dump()));
                 }
             f.defaultPurchased = Get<bool>(e, "defaultPurchased", false);
             f.gatchaPoolAmount = Get<int>(e, "gatchaPoolAmount", 5);
@@ -298,6 +300,7 @@ bool ShopManager::LoadCatalogue(const std::string& dataDir) {
             CheckEntry(e, "avatars.json", shopAvatars.size());
             ShopAvatarModel a;
             a.sprite = Get<std::string>(e, "sprite", "avatar");
+            a.emblem = Get<std::string>(e, "emblem", "");
             a.color = Get<Color>(e, "color", Color::FromHex(0x808080));
             a.defaultPurchased = Get<bool>(e, "defaultPurchased", false);
             a.gatchaPoolAmount = Get<int>(e, "gatchaPoolAmount", 10);

@@ -7,6 +7,7 @@
 
 #include "foundation/remote_config.h"
 #include "platform/engine.h"
+#include "platform/render.h"
 
 namespace td {
 
@@ -80,6 +81,9 @@ struct ShopFlagModel {
     // "horizontal", "vertical" or "diagonal" stripes.
     std::string pattern = "horizontal";
     std::string flagName;
+    // The emblem painted over the stripes, and the picture painted at start-up (null until then).
+    std::string emblem;
+    TexturePtr picture;
     bool defaultPurchased = false;
     int gatchaPoolAmount = 5;
 
@@ -93,6 +97,9 @@ struct ShopFlagModel {
 struct ShopAvatarModel {
     std::string sprite;
     Color color;
+    // The emblem of the badge, and the picture painted at start-up (null until then).
+    std::string emblem;
+    TexturePtr picture;
     bool defaultPurchased = false;
     int gatchaPoolAmount = 10;
 

@@ -82,6 +82,13 @@ void Data::Reset() {
     Store().DeleteAll();
 }
 
+Data::Transaction::Transaction(bool durable) : store_(&Store()), durable_(durable) {
+    store_->BeginBatch();
+}
+Data::Transaction::~Transaction() {
+    store_->CommitBatch(durable_);
+}
+
 std::string Data::FormatDateTime(DateTime value) {
     return FormatDateTimeText(value);
 }

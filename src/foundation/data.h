@@ -34,6 +34,20 @@ class Data {
     static void DeleteKey(const std::string& name);
     static void Reset();
 
+    // The writes made while it lives reach the store as one transaction; a durable one is on the disk
+    // when it ends (the end of a match: what was banked must survive a power cut).
+    class Transaction {
+      public:
+        explicit Transaction(bool durable);
+        ~Transaction();
+        Transaction(const Transaction&) = delete;
+        Transaction& operator=(const Transaction&) = delete;
+
+      private:
+        PreferencesStore* store_;
+        bool durable_;
+    };
+
     // The fixed text form of a date and time ("yyyy-MM-dd HH:mm:ss", UTC) and its parser.
     static std::string FormatDateTime(DateTime value);
     static bool ParseDateTime(const std::string& text, DateTime* out);

@@ -3,25 +3,120 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
+#include <type_traits>
 
 #include "foundation/data.h"
+#include "platform/preferences.h"
 #include "services/analytics_manager.h"
 
 namespace td {
 
 namespace {
-// Reading and writing the stored copy of a persistent value, per type.
-void Load(const std::string& name, int32_t* value) {
-    *value = Data::GetInt(name, *value);
+constexpr double kMaxCoins = 1000000;
+constexpr double kMaxCount = 1000;
+
+// The one table of remote keys. Prices and price factors stay above zero, rewards at or above zero, and
+// no value lets a balance or a counter overflow.
+const std::vector<RemoteKeyRule>& KeyTable() {
+    static const std::vector<RemoteKeyRule> table = {
+        {"RoundTime", RemoteKind::Int, 60, false, 1, 3600},
+        {"ChestCooldown", RemoteKind::Float, 4, false, 0, 720, true},
+        {"PowerupCoinsPrice", RemoteKind::Int, 200, true, 1, kMaxCoins},
+        {"PowerupAdQuantity", RemoteKind::Int, 3, true, 1, kMaxCount},
+        {"PlayerKillGold", RemoteKind::Int, 10, true, 0, kMaxCoins},
+        {"PropKillGold", RemoteKind::Int, 3, true, 0, kMaxCoins},
+        {"CarCoinPriceMultipler", RemoteKind::Float, 1, true, 0, 100, true},
+        {"CarAdPriceMultipler", RemoteKind::Float, 1, true, 0, 100, true},
+        {"BowlerCoinPriceMultipler", RemoteKind::Float, 1, true, 0, 100, true},
+        {"BowlerAdPriceMultipler", RemoteKind::Float, 1, true, 0, 100, true},
+        {"MapPriceMultipler", RemoteKind::Float, 1, true, 0, 100, true},
+        {"GreedyUnlockAds", RemoteKind::Int, 0, true, 0, 1},
+        {"ConstAdAmounts", RemoteKind::Int, 0, true, 0, 1},
+        {"IsRateUsEnabled", RemoteKind::Bool, 1, false, 0, 1},
+        {"SmallPendrixEnabled", RemoteKind::Bool, 1, false, 0, 1},
+        {"LargePendrixEnabled", RemoteKind::Bool, 1, false, 0, 1},
+        {"LargePendrixAfterMatchCounter", RemoteKind::Int, 5, false, 1, kMaxCount},
+        {"SmallAdFetchIOS", RemoteKind::Bool, 0, false, 0, 1},
+        {"SmallAdFetchAndroid", RemoteKind::Bool, 0, false, 0, 1},
+        {"LargePendrixSessionStartEnabled", RemoteKind::Bool, 1, false, 0, 1},
+        {"LargePendrixAfterMatchFirstShow", RemoteKind::Int, 2, false, 0, kMaxCount},
+        {"LargePendrixShowAfterClick", RemoteKind::Bool, 1, false, 0, 1},
+        {"SmallPendrixShowAfterClick", RemoteKind::Bool, 1, false, 0, 1},
+        {"RateUsNoURL", RemoteKind::Text, 0, false, 0, 2048},
+        {"RateUsAppStoreURL", RemoteKind::Text, 0, false, 0, 2048},
+        // Created by the shop and by the daily reward.
+        {"CarAds", RemoteKind::Int, 5, true, 1, kMaxCount},
+        {"BowlerAds", RemoteKind::Int, 5, true, 1, kMaxCount},
+        {"DailyRewardCoins", RemoteKind::Int, 2500, true, 0, kMaxCoins},
+    };
+    return table;
 }
-void Load(const std::string& name, float* value) {
-    *value = Data::GetFloat(name, *value);
+
+// The rule of `name`; a key outside the table (a test's own) is held only to what its type can carry.
+const RemoteKeyRule& RuleOf(const std::string& name, RemoteKind kind) {
+    const RemoteKeyRule* rule = RemoteConfig::RuleFor(name);
+    if (rule && rule->kind == kind) return *rule;
+    static const RemoteKeyRule anyInt{"", RemoteKind::Int, 0, false, -2147483648.0, 2147483647.0};
+    static const RemoteKeyRule anyFloat{"", RemoteKind::Float, 0, false, -3.4e38, 3.4e38};
+    static const RemoteKeyRule anyBool{"", RemoteKind::Bool, 0, false, 0, 1};
+    static const RemoteKeyRule anyText{"", RemoteKind::Text, 0, false, 0, 65536};
+    switch (kind) {
+        case RemoteKind::Int:
+            return anyInt;
+        case RemoteKind::Float:
+            return anyFloat;
+        case RemoteKind::Bool:
+            return anyBool;
+        case RemoteKind::Text:
+            break;
+    }
+    return anyText;
 }
-void Load(const std::string& name, bool* value) {
-    *value = Data::GetInt(name, *value ? 1 : 0) == 1;
+
+std::string Shown(int32_t v) {
+    return std::to_string(v);
 }
-void Load(const std::string& name, std::string* value) {
-    *value = Data::GetString(name, *value);
+std::string Shown(float v) {
+    char buffer[64];
+    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, v);
+    return ec == std::errc() ? std::string(buffer, end) : std::string("?");
+}
+std::string Shown(bool v) {
+    return v ? "True" : "False";
+}
+std::string Shown(const std::string& v) {
+    return v.size() > 40 ? v.substr(0, 40) + "... (" + std::to_string(v.size()) + " bytes)" : v;
+}
+
+// What a rule measures: the number, or a text's length.
+double Measure(int32_t v) {
+    return v;
+}
+double Measure(float v) {
+    return v;
+}
+double Measure(bool v) {
+    return v ? 1 : 0;
+}
+double Measure(const std::string& v) {
+    return static_cast<double>(v.size());
+}
+
+// The stored copy of a persistent value, per type: nothing when the store holds another kind.
+std::optional<int32_t> Load(const std::string& name, int32_t*) {
+    return Data::store()->GetInt(name);
+}
+std::optional<float> Load(const std::string& name, float*) {
+    return Data::store()->GetFloat(name);
+}
+std::optional<bool> Load(const std::string& name, bool*) {
+    std::optional<int32_t> stored = Data::store()->GetInt(name);
+    if (!stored || (*stored != 0 && *stored != 1)) return std::nullopt;
+    return *stored == 1;
+}
+std::optional<std::string> Load(const std::string& name, std::string*) {
+    return Data::store()->GetString(name);
 }
 void Store(const std::string& name, int32_t value) {
     Data::Set(name, value);
@@ -56,10 +151,63 @@ void MissingOnServer(const std::string& name, const char* type) {
 }
 }  // namespace
 
+bool RemoteKeyRule::Allows(double value) const {
+    if (kind == RemoteKind::Text) return value <= max;
+    if (!std::isfinite(value)) return false;
+    return (minExclusive ? value > min : value >= min) && value <= max;
+}
+
+std::string RemoteKeyRule::RangeText() const {
+    if (kind == RemoteKind::Text) return Str("at most ", max, " bytes");
+    return Str(minExclusive ? "(" : "[", min, ", ", max, "]");
+}
+
+const std::vector<RemoteKeyRule>& RemoteConfig::Rules() {
+    return KeyTable();
+}
+
+const RemoteKeyRule* RemoteConfig::RuleFor(std::string_view key) {
+    for (const RemoteKeyRule& rule : KeyTable())
+        if (rule.key == key) return &rule;
+    return nullptr;
+}
+
+namespace {
+template <typename T>
+constexpr RemoteKind KindOf() {
+    if constexpr (std::is_same_v<T, int32_t>) return RemoteKind::Int;
+    if constexpr (std::is_same_v<T, float>) return RemoteKind::Float;
+    if constexpr (std::is_same_v<T, bool>) return RemoteKind::Bool;
+    return RemoteKind::Text;
+}
+
+// Whether a value from outside lies in its key's range; one log line when it does not.
+template <typename T>
+bool Acceptable(const std::string& name, double measured, const std::string& shown, const T& kept) {
+    const RemoteKeyRule& rule = RuleOf(name, KindOf<T>());
+    if (rule.Allows(measured)) return true;
+    Log::Warning(Str("Remote config value \"", name, "\" = ", shown, " is outside ", rule.RangeText(),
+                     "; keeping ", Shown(kept)));
+    return false;
+}
+}  // namespace
+
 template <typename T>
 RemoteConfigValue<T>::RemoteConfigValue(std::string name, T defaultValue, bool savePersistent)
     : Name(std::move(name)), SavePersistent(savePersistent), value_(std::move(defaultValue)) {
-    if (SavePersistent && Data::KeyExists(Name)) Load(Name, &value_);
+    if (!SavePersistent || !Data::KeyExists(Name)) return;
+    // A copy stored by an older build that the rule now refuses would stay for good: it goes.
+    std::optional<T> stored = Load(Name, static_cast<T*>(nullptr));
+    const RemoteKeyRule& rule = RuleOf(Name, KindOf<T>());
+    if (stored && rule.Allows(Measure(*stored))) {
+        value_ = *stored;
+        return;
+    }
+    Log::Warning(Str("Remote config value \"", Name, "\" stored on this device ",
+                     stored ? "as " + Shown(*stored) + " is outside " + rule.RangeText()
+                            : std::string("is not of its type"),
+                     "; dropped, using ", Shown(value_)));
+    Data::DeleteKey(Name);
 }
 
 template <typename T>
@@ -77,6 +225,24 @@ template class RemoteConfigValue<int32_t>;
 template class RemoteConfigValue<float>;
 template class RemoteConfigValue<bool>;
 template class RemoteConfigValue<std::string>;
+
+namespace {
+const RemoteKeyRule& TableRule(const std::string& name, RemoteKind kind) {
+    const RemoteKeyRule& rule = RuleOf(name, kind);
+    if (rule.key.empty()) Log::Error(Str("Remote config value \"", name, "\" is not in the key table"));
+    return rule;
+}
+}  // namespace
+
+RemoteConfigInt::RemoteConfigInt(std::string name)
+    : RemoteConfigInt(name, static_cast<int32_t>(TableRule(name, RemoteKind::Int).defaultValue),
+                      TableRule(name, RemoteKind::Int).persistent) {}
+RemoteConfigFloat::RemoteConfigFloat(std::string name)
+    : RemoteConfigFloat(name, static_cast<float>(TableRule(name, RemoteKind::Float).defaultValue),
+                        TableRule(name, RemoteKind::Float).persistent) {}
+RemoteConfigBool::RemoteConfigBool(std::string name)
+    : RemoteConfigBool(name, TableRule(name, RemoteKind::Bool).defaultValue != 0,
+                       TableRule(name, RemoteKind::Bool).persistent) {}
 
 RemoteConfigInt::RemoteConfigInt(std::string name, int32_t defaultValue, bool savePersistent)
     : RemoteConfigValue(std::move(name), defaultValue, savePersistent) {
@@ -166,29 +332,30 @@ void RemoteConfig::ResetStatics() {
 }
 
 void RemoteConfig::CreateValues() {
-    roundTime.Create("RoundTime", 60, false).SetAllowedRange(kMinRoundTime, kMaxRoundTime);
-    chestCooldown.Create("ChestCooldown", 4.f, false);
-    powerupCoinsPrice.Create("PowerupCoinsPrice", 200, true).SetAllowedRange(0, kMaxCoinValue);
-    powerupAdQuantity.Create("PowerupAdQuantity", 3, true).SetAllowedRange(0, kMaxPowerupAdQuantity);
-    playerKillGold.Create("PlayerKillGold", 10, true).SetAllowedRange(0, kMaxCoinValue);
-    propKillGold.Create("PropKillGold", 3, true).SetAllowedRange(0, kMaxCoinValue);
-    carCoinPriceMultipler.Create("CarCoinPriceMultipler", 1.f, true);
-    carAdPriceMultipler.Create("CarAdPriceMultipler", 1.f, true);
-    bowlerCoinPriceMultipler.Create("BowlerCoinPriceMultipler", 1.f, true);
-    bowlerAdPriceMultipler.Create("BowlerAdPriceMultipler", 1.f, true);
-    mapPriceMultipler.Create("MapPriceMultipler", 1.f, true);
-    greedyUnlockAds.Create("GreedyUnlockAds", 0, true);
-    constAdAmounts.Create("ConstAdAmounts", 0, true);
-    proposeRate.Create("IsRateUsEnabled", true, false);
-    smallPendrixEnabled.Create("SmallPendrixEnabled", true, false);
-    largePendrixEnabled.Create("LargePendrixEnabled", true, false);
-    largePendrixCounter.Create("LargePendrixAfterMatchCounter", 5, false);
-    smallPendrixFetchIOS.Create("SmallAdFetchIOS", false, false);
-    smallPendrixFetchAndroid.Create("SmallAdFetchAndroid", false, false);
-    largePendrixSessionStartEnabled.Create("LargePendrixSessionStartEnabled", true, false);
-    largePendrixAfterMatchFirstShow.Create("LargePendrixAfterMatchFirstShow", 2, false);
-    largePendrixShowAfterClick.Create("LargePendrixShowAfterClick", true, false);
-    smallPendrixShowAfterClick.Create("SmallPendrixShowAfterClick", true, false);
+    roundTime.Create("RoundTime");
+    chestCooldown.Create("ChestCooldown");
+    powerupCoinsPrice.Create("PowerupCoinsPrice");
+    powerupAdQuantity.Create("PowerupAdQuantity");
+    playerKillGold.Create("PlayerKillGold");
+    propKillGold.Create("PropKillGold");
+    carCoinPriceMultipler.Create("CarCoinPriceMultipler");
+    carAdPriceMultipler.Create("CarAdPriceMultipler");
+    bowlerCoinPriceMultipler.Create("BowlerCoinPriceMultipler");
+    bowlerAdPriceMultipler.Create("BowlerAdPriceMultipler");
+    mapPriceMultipler.Create("MapPriceMultipler");
+    greedyUnlockAds.Create("GreedyUnlockAds");
+    constAdAmounts.Create("ConstAdAmounts");
+    proposeRate.Create("IsRateUsEnabled");
+    smallPendrixEnabled.Create("SmallPendrixEnabled");
+    largePendrixEnabled.Create("LargePendrixEnabled");
+    largePendrixCounter.Create("LargePendrixAfterMatchCounter");
+    smallPendrixFetchIOS.Create("SmallAdFetchIOS");
+    smallPendrixFetchAndroid.Create("SmallAdFetchAndroid");
+    largePendrixSessionStartEnabled.Create("LargePendrixSessionStartEnabled");
+    largePendrixAfterMatchFirstShow.Create("LargePendrixAfterMatchFirstShow");
+    largePendrixShowAfterClick.Create("LargePendrixShowAfterClick");
+    smallPendrixShowAfterClick.Create("SmallPendrixShowAfterClick");
+    // The two addresses default to settings of the build.
     rateUsSupportURL.Create("RateUsNoURL", supportURL, false);
     rateUsAppStoreURL.Create("RateUsAppStoreURL", appStoreURL, false);
 }
@@ -260,25 +427,27 @@ void RemoteConfig::ReadQueuedValues() {
             MissingOnServer(value->Name, "an integer");
             continue;
         }
-        auto cut = static_cast<int32_t>(*number);  // the service's 64-bit number, cut to 32 bits
-        if (!value->Allows(cut)) {
-            Log::Warning(Str("Remote config value \"", value->Name, "\" = ", cut, " is outside ",
-                             value->allowedRange()->first, "..", value->allowedRange()->second, "; keeping ",
-                             value->Value()));
+        // The range applies to the service's own 64-bit number, before it is cut to 32 bits.
+        if (!Acceptable(value->Name, static_cast<double>(*number), std::to_string(*number), value->Value()))
             continue;
-        }
-        value->SetValue(cut);  // integers are not written to the debug log
+        value->SetValue(static_cast<int32_t>(*number));  // integers are not written to the debug log
     }
     ints.clear();
 
     for (RemoteConfigFloat* value : floats) {
         std::optional<RemoteValue> raw = svc.GetValue(value->Name);
         std::optional<double> number = raw ? raw->DoubleValue() : std::nullopt;
-        auto narrowed = number ? static_cast<float>(*number) : 0.f;
-        if (!number || !std::isfinite(narrowed)) {
+        if (!number) {
             MissingOnServer(value->Name, "a float");
             continue;
         }
+        // Checked as the service's number and as the float it narrows to (a tiny positive factor
+        // narrows to 0).
+        const float narrowed = static_cast<float>(std::clamp(
+            *number, -double(std::numeric_limits<float>::max()), double(std::numeric_limits<float>::max())));
+        if (!Acceptable(value->Name, *number, raw->StringValue(), value->Value()) ||
+            !Acceptable(value->Name, double(narrowed), Shown(narrowed), value->Value()))
+            continue;
         value->SetValue(narrowed);
         logApplied(value->Name, value->ToString());
     }
@@ -302,6 +471,8 @@ void RemoteConfig::ReadQueuedValues() {
             MissingOnServer(value->Name, "a text");
             continue;
         }
+        if (!Acceptable(value->Name, Measure(raw->StringValue()), Shown(raw->StringValue()), value->Value()))
+            continue;
         value->SetValue(raw->StringValue());
         logApplied(value->Name, value->ToString());
     }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -14,6 +15,24 @@
 #include "platform/remote_config.h"
 
 namespace td {
+
+// The rule of one remote key: its type, default, persistence and the range a value from outside (the
+// remote service, or a copy an older build stored) must lie in. Ranges keep every price above zero,
+// every reward at or above zero and every count within what its counter can hold.
+enum class RemoteKind { Int, Float, Bool, Text };
+struct RemoteKeyRule {
+    std::string_view key;
+    RemoteKind kind;
+    double defaultValue;  // numbers and truth values (0 or 1); a text's default is a setting
+    bool persistent;
+    double min;  // texts: unused
+    double max;  // texts: the longest text in bytes
+    bool minExclusive = false;
+    // Whether `value` is inside [min, max] (or (min, max]).
+    bool Allows(double value) const;
+    // "[1, 3600]" or "(0, 100]".
+    std::string RangeText() const;
+};
 
 // What the four value types share: the key, the current value, and whether it is kept on the device.
 template <typename T>
@@ -40,24 +59,19 @@ class RemoteConfigValue {
     T value_;
 };
 
+// The values take their type's rule from the key table by name; the one-argument form also takes the
+// default and the persistence from it.
 class RemoteConfigInt : public RemoteConfigValue<int32_t> {
   public:
+    explicit RemoteConfigInt(std::string name);
     RemoteConfigInt(std::string name, int32_t defaultValue, bool savePersistent);
     ~RemoteConfigInt();
     std::string ToString() const { return std::to_string(value_); }
-    // Remote values outside [min, max] are refused with a log line and the value stays.
-    void SetAllowedRange(int32_t min, int32_t max) { allowed_ = {min, max}; }
-    bool Allows(int32_t value) const {
-        return !allowed_ || (value >= allowed_->first && value <= allowed_->second);
-    }
-    const std::optional<std::pair<int32_t, int32_t>>& allowedRange() const { return allowed_; }
-
-  private:
-    std::optional<std::pair<int32_t, int32_t>> allowed_;
 };
 
 class RemoteConfigFloat : public RemoteConfigValue<float> {
   public:
+    explicit RemoteConfigFloat(std::string name);
     RemoteConfigFloat(std::string name, float defaultValue, bool savePersistent);
     ~RemoteConfigFloat();
     std::string ToString() const;
@@ -65,6 +79,7 @@ class RemoteConfigFloat : public RemoteConfigValue<float> {
 
 class RemoteConfigBool : public RemoteConfigValue<bool> {
   public:
+    explicit RemoteConfigBool(std::string name);
     RemoteConfigBool(std::string name, bool defaultValue, bool savePersistent);
     ~RemoteConfigBool();
     std::string ToString() const { return value_ ? "True" : "False"; }
@@ -140,13 +155,9 @@ class RemoteConfig : public SingletonComponent<RemoteConfig> {
     static inline std::vector<RemoteConfigBool*>& bools = *new std::vector<RemoteConfigBool*>();
     static inline std::vector<RemoteConfigString*>& strings = *new std::vector<RemoteConfigString*>();
 
-    // The shortest and longest match a remote "RoundTime" may ask for, in seconds.
-    static constexpr int32_t kMinRoundTime = 1;
-    static constexpr int32_t kMaxRoundTime = 3600;
-    // Coin rewards, coin prices and powerup counts a remote value may set: a negative reward would take
-    // banked coins away and a huge one overflows the totals.
-    static constexpr int32_t kMaxCoinValue = 1000000;
-    static constexpr int32_t kMaxPowerupAdQuantity = 1000;
+    // Every remote key the game reads, with its rule; the rule of `key`, or null for a key not in it.
+    static const std::vector<RemoteKeyRule>& Rules();
+    static const RemoteKeyRule* RuleFor(std::string_view key);
 
     bool fetchedCompleted = false;
     bool debug = false;  // log every applied value

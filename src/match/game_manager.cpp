@@ -5,9 +5,11 @@
 #include <cstdio>
 
 #include "economy/ads_manager.h"
+#include "economy/gatcha_controller.h"
 #include "economy/level_reward_manager.h"
 #include "economy/shop_manager.h"
 #include "economy/varnex_manager.h"
+#include "foundation/coin_math.h"
 #include "match/maps_manager.h"
 #include "match/match_events.h"
 #include "match/match_flow.h"
@@ -130,13 +132,17 @@ int GameManager::WinStreakForLevel() const {
 }
 
 void GameManager::AddCoins(int points) {
-    currentPoints += IsCashBoosted() ? points * 2 : points;
+    currentPoints = coin_math::Add(currentPoints, IsCashBoosted() ? int64_t{points} * 2 : points);
     Data::Set("currentPoints", static_cast<int32_t>(currentPoints));
     Data::Set("totalPoints", static_cast<int32_t>(totalPoints));
 }
 
 void GameManager::AddFinalCoins(int points, const std::string& source) {
-    totalPoints += points;
+    if (points < 0) {
+        Log::Warning(Str("AddFinalCoins was asked to bank ", points, " coins; nothing is banked"));
+        points = 0;
+    }
+    totalPoints = coin_math::Add(totalPoints, points);
     currentPoints = 0;
     Data::Set("currentPoints", static_cast<int32_t>(currentPoints));
     Data::Set("totalPoints", static_cast<int32_t>(totalPoints));
@@ -145,8 +151,10 @@ void GameManager::AddFinalCoins(int points, const std::string& source) {
 }
 
 void GameManager::TakeCoins(int points) {
-    totalPoints -= points;
-    Data::Set("SpentSC", static_cast<int32_t>(SpentSC() + points));
+    // Spending never raises the balance, whatever a price came to.
+    if (points <= 0) return;
+    totalPoints = coin_math::Add(totalPoints, -int64_t{points});
+    Data::Set("SpentSC", coin_math::Add(SpentSC(), points));
     Data::Set("totalPoints", static_cast<int32_t>(totalPoints));
 }
 
@@ -161,7 +169,7 @@ void GameManager::SetPlayerAvatar(int id) {
 
 void GameManager::LevelUp() {
     SetWinStreak(0);
-    currentPlayerLevel += 1;
+    currentPlayerLevel = coin_math::Add(currentPlayerLevel, 1);
     Data::Set("currentPlayerLevel", static_cast<int32_t>(currentPlayerLevel));
     MatchEvents::PlayerLevelUp(currentPlayerLevel);
     if (LevelRewardManager* rewards = LevelRewardManager::Instance) rewards->Claim(currentPlayerLevel);
@@ -272,6 +280,9 @@ void GameManager::Update() {
     powerupButtonOpen = currentPlayerLevel > 2;
     coinCounterOpen = state == GameState::Menu || state == GameState::OtherMenu ||
                       (VarnexManager::IsOn() && state == GameState::Dead);
+    // The chest's own panel shows keys, not coins, outside the Varnex edition.
+    if (!VarnexManager::IsOn() && GatchaController::Instance && GatchaController::Instance->panelOpen)
+        coinCounterOpen = false;
 }
 
 void GameManager::AssertSelectedAvalible() {
@@ -327,7 +338,7 @@ void GameManager::AfterMatch(bool won, int place, int coins) {
     MatchFlow* flow = MatchFlow::Instance;
     bool dialogOpened = false;
     if (place >= 0 && place <= 2) {
-        SetWinStreak(WinStreak() + 1);
+        SetWinStreak(coin_math::Add(WinStreak(), 1));
     } else if (WinStreak() > 0) {
         if (flow)
             flow->OpenDialog(Dialog::StreakReset);

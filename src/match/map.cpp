@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "foundation/coin_math.h"
 #include "foundation/data.h"
 #include "foundation/remote_config.h"
 #include "match/maps_manager.h"
@@ -11,7 +12,9 @@ namespace td {
 int Map::PriceCoins() const {
     const float multiplier =
         RemoteConfig::mapPriceMultipler.exists() ? RemoteConfig::mapPriceMultipler.Value() : 1.f;
-    return static_cast<int>(std::floor(multiplier * static_cast<float>(defaultPriceCoins)));
+    // Not for sale (a negative price) stays so; a factor cannot make a sold arena free or pay out.
+    if (defaultPriceCoins < 0 || !(multiplier > 0.f)) return defaultPriceCoins;
+    return coin_math::ScaledPrice(defaultPriceCoins, multiplier);
 }
 
 bool Map::IsAvalible() const {

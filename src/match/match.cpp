@@ -19,16 +19,9 @@ void BindNameTag(CarBase* car, MatchPlayer* record) {
     if (!car) return;
     if (CarInfo* info = car->gameObject()->GetComponentInChildren<CarInfo>(true)) info->Bind(record);
 }
-}  // namespace
 
-bool MatchPlayer::InPlay() const {
-    CarBase* c = car.get();
-    if (!c || !c->gameObject()->activeSelf()) return false;
-    if (isPlayer && GameManager::Instance && GameManager::Instance->state == GameState::Dead) return false;
-    return true;
-}
-
-std::unique_ptr<MatchPlayer> MatchPlayer::GenerateBot() {
+// A new bot: random look, unique name, avatar, a spawned car and a bot driver for the player's level.
+std::unique_ptr<MatchPlayer> GenerateBot() {
     auto bot = std::make_unique<MatchPlayer>();
     bot->isBot = true;
     ShopManager* shop = ShopManager::Instance;
@@ -59,6 +52,15 @@ std::unique_ptr<MatchPlayer> MatchPlayer::GenerateBot() {
                                                       gm ? gm->currentPlayerLevel : 1);
     car->driver = std::make_unique<AICarDriver>(car, settings);
     return bot;
+}
+}  // namespace
+
+bool Match::InPlay(const MatchPlayer& player) {
+    CarBase* c = player.car.get();
+    if (!c || !c->gameObject()->activeSelf()) return false;
+    if (player.isPlayer && GameManager::Instance && GameManager::Instance->state == GameState::Dead)
+        return false;
+    return true;
 }
 
 void Match::Initialize(int bots) {
@@ -91,7 +93,7 @@ MatchPlayer* Match::AddPlayer(CarBase* prespawnedPlayerCar) {
 }
 
 MatchPlayer* Match::AddBot() {
-    players.push_back(MatchPlayer::GenerateBot());
+    players.push_back(GenerateBot());
     MatchPlayer* bot = players.back().get();
     if (CarBase* car = bot->car.get()) car->RenderCar(bot->carTheme);
     return bot;
@@ -110,7 +112,7 @@ int Match::PlayerKills() const {
 }
 
 bool Match::RanksBefore(const MatchPlayer& a, const MatchPlayer& b) {
-    const bool ia = a.InPlay(), ib = b.InPlay();
+    const bool ia = InPlay(a), ib = InPlay(b);
     if (ia != ib) return ia;
     if (a.kills != b.kills) return a.kills > b.kills;
     return a.isPlayer && !b.isPlayer;

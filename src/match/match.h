@@ -36,6 +36,8 @@ class Match {
     // Makes the player's driver; the touch and key driver unless a headless run steers differently.
     static inline std::function<std::unique_ptr<CarDriver>(CarBase* car)> playerDriverFactory;
 
+    // Out of play: the car's object is gone or inactive, and for the player also while Dead.
+    static bool InPlay(const MatchPlayer& player);
     // The ranking comparison: true when a ranks before b.
     static bool RanksBefore(const MatchPlayer& a, const MatchPlayer& b);
 };

@@ -6,6 +6,8 @@
 #include "economy/leaderboard_manager.h"
 #include "economy/shop_manager.h"
 #include "economy/varnex_manager.h"
+#include "foundation/coin_math.h"
+#include "foundation/data.h"
 #include "foundation/utils.h"
 #include "match/destructible.h"
 #include "match/game_manager.h"
@@ -169,7 +171,7 @@ bool MatchFlow::PressPlay() {
     GameManager* gm = GM();
     if (!CanPlay()) return false;
     gm->AssertSelectedAvalible();
-    gm->SetPlayCount(gm->playCount() + 1);
+    gm->SetPlayCount(coin_math::Add(gm->playCount(), 1));
     gm->gameTime = static_cast<float>(RemoteValues::RoundTime());
     // The first match in a control mode shows that mode's tutorial; the screen draws the hand.
     tutorialMode = CurrentControlMode();
@@ -449,7 +451,7 @@ bool MatchFlow::MultiplyCoins() {
 void MatchFlow::afterMultiplyCoinsAd(bool result) {
     GameManager* gm = GM();
     if (!result || !gm || coinsMultiplied) return;
-    gm->currentPoints *= coinsMultiplier;
+    gm->currentPoints = coin_math::Multiply(gm->currentPoints, coinsMultiplier);
     coinsMultiplied = true;
     AdsManager::Report("payout");
 }
@@ -457,6 +459,8 @@ void MatchFlow::afterMultiplyCoinsAd(bool result) {
 void MatchFlow::ClaimCoins() {
     GameManager* gm = GM();
     if (!gm || !IsOpen(Dialog::CoinOverlay)) return;
+    // The coins, the streak, the level and what it unlocks reach the disk together.
+    Data::Transaction banked(/*durable=*/true);
     const int coins = gm->currentPoints;
     gm->AddFinalCoins(coins, "gameplay");
     FinishCoinOverlay(coinOverlayWon, coinOverlayPlace, coins, false);
@@ -467,6 +471,7 @@ void MatchFlow::CloseCoinOverlay() {
 }
 
 void MatchFlow::FinishCoinOverlay(bool won, int place, int coins, bool) {
+    Data::Transaction banked(/*durable=*/true);
     GameManager* gm = GM();
     CloseDialog(Dialog::CoinOverlay);
     for (Dialog d : {Dialog::Revive, Dialog::Defeat, Dialog::Victory, Dialog::PowerupOffer})
@@ -494,6 +499,7 @@ void MatchFlow::FinishCoinOverlay(bool won, int place, int coins, bool) {
 void MatchFlow::ConfirmLevelUp() {
     if (!IsOpen(Dialog::LevelUp)) return;
     CloseDialog(Dialog::LevelUp);
+    Data::Transaction levelled(/*durable=*/true);
     if (GameManager* gm = GM()) gm->LevelUp();
     // The level took the streak: an offer to keep it would sell nothing.
     CloseDialog(Dialog::StreakReset);
@@ -527,6 +533,7 @@ void MatchFlow::AfterNoResetAd(bool result) {
 void MatchFlow::DeclineKeepStreak() {
     if (!IsOpen(Dialog::StreakReset)) return;
     CloseDialog(Dialog::StreakReset);
+    Data::Transaction reset(/*durable=*/true);
     if (!levelResetWatched)
         if (GameManager* gm = GM()) gm->SetWinStreak(0);
     levelResetWatched = false;

@@ -1,5 +1,6 @@
 #include "match/match_game_link.h"
 
+#include "foundation/coin_math.h"
 #include "foundation/data.h"
 #include "match/destructible.h"
 #include "match/game_manager.h"
@@ -72,7 +73,7 @@ void MatchGameLink::AddXp(int amount) {
     if (GameManager* g = GM()) g->AddXp(amount);
 }
 void MatchGameLink::AddGlobalKill() {
-    if (GameManager* g = GM()) g->SetGlobalKills(g->GlobalKills() + 1);
+    if (GameManager* g = GM()) g->SetGlobalKills(coin_math::Add(g->GlobalKills(), 1));
 }
 int MatchGameLink::PlayerKillGold() const {
     return RemoteValues::PlayerKillGold();
@@ -133,7 +134,7 @@ void MatchGameLink::DevTakeTime(float seconds) {
     if (GameManager* g = GM()) g->timeLeft -= seconds;
 }
 void MatchGameLink::DevAddCoins(int amount) {
-    if (GameManager* g = GM()) g->totalPoints += amount;
+    if (GameManager* g = GM()) g->totalPoints = coin_math::Add(g->totalPoints, amount);
 }
 
 }  // namespace td

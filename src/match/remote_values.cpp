@@ -41,6 +41,9 @@ float RemoteValues::BowlerCoinPriceMultipler() {
 float RemoteValues::BowlerAdPriceMultipler() {
     return TD_REMOTE(bowlerAdPriceMultipler, 1.f);
 }
+int RemoteValues::GreedyUnlockAds() {
+    return TD_REMOTE(greedyUnlockAds, 0);
+}
 int RemoteValues::ConstAdAmounts() {
     return TD_REMOTE(constAdAmounts, 0);
 }

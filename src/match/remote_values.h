@@ -13,6 +13,7 @@ struct RemoteValues {
     static float BowlerCoinPriceMultipler();
     static float BowlerAdPriceMultipler();
     static int ConstAdAmounts();
+    static int GreedyUnlockAds();
     static int CarAds();
     static int BowlerAds();
     static bool ProposeRate();

@@ -20,6 +20,11 @@ class PreferencesStore {
     virtual bool HasKey(const std::string& key) const = 0;
     virtual void DeleteKey(const std::string& key) = 0;
     virtual void DeleteAll() = 0;
+    // Writes between BeginBatch and the matching CommitBatch go to the file as one transaction (nested
+    // batches join the outer one); with `durable` the commit reaches the disk before CommitBatch returns.
+    // Stores without a file ignore both.
+    virtual void BeginBatch() {}
+    virtual void CommitBatch(bool durable) { (void)durable; }
 };
 
 }  // namespace td

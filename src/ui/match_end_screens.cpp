@@ -1,5 +1,7 @@
 #include "ui/match_end_screens.h"
 
+#include <map>
+
 #include <algorithm>
 #include <cmath>
 
@@ -12,6 +14,7 @@
 #include "presentation/audio_manager.h"
 #include "presentation/audio_source.h"
 #include "presentation/sfx_coins_fade.h"
+#include "ui/reward_picture.h"
 #include "ui/small_dialogs.h"
 #include "ui/widgets/progress_bars.h"
 #include "vehicles/car_base.h"
@@ -264,10 +267,17 @@ void LevelUpDialog::OpenUI() {
     if (Label* l = level.get()) l->text = "New level " + std::to_string(next);
     const LevelReward* reward =
         LevelRewardManager::Instance ? LevelRewardManager::Instance->ForLevel(next) : nullptr;
-    // The layout has no reward picture; coins carry the coin sprite so the number reads as coins.
     std::string shown = reward ? reward->AmountText() : "";
     if (!shown.empty() && reward->type == LevelReward::RewardType::COINS) shown = "<sprite=0> " + shown;
     if (Label* a = amount.get()) a->text = shown;
+    if (reward) {
+        using T = LevelReward::RewardType;
+        static const std::map<T, RewardKind> kinds = {
+            {T::COINS, RewardKind::Coins}, {T::CAR, RewardKind::Car},       {T::BOWLER, RewardKind::Bowler},
+            {T::MAP, RewardKind::Map},     {T::AVATAR, RewardKind::Avatar}, {T::FLAG, RewardKind::Flag},
+            {T::TALONS, RewardKind::Keys}};
+        ShowRewardPicture(prizeImage.get(), prizeModel.get(), kinds.at(reward->type), reward->number);
+    }
 }
 
 void LevelUpDialog::ClaimLevel() {

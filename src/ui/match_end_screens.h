@@ -9,6 +9,7 @@
 
 #include "platform/ui.h"
 #include "ui/animate_ui.h"
+#include "ui/item_preview.h"
 
 namespace td {
 
@@ -112,6 +113,9 @@ class CoinsOverlayScreen : public AnimateUI {
 class LevelUpDialog : public AnimateUI {
   public:
     Ref<Label> level, amount;
+    // What the level gives: its picture, or a car's or ball's live model.
+    Ref<Image> prizeImage;
+    Ref<ItemPreview> prizeModel;
 
     void OpenUI() override;
     void ClaimLevel();

@@ -1,6 +1,7 @@
 #include "ui/match_screens.h"
 
 #include <chrono>
+#include <iterator>
 
 #include "match/game_manager.h"
 #include "match/match_events.h"
@@ -14,30 +15,14 @@
 namespace td {
 
 namespace {
+// The object name of a dialog's bare panel, in the order of the enumeration.
 const char* DialogName(Dialog d) {
-    switch (d) {
-        case Dialog::PowerupOffer:
-            return "PowerupOffer";
-        case Dialog::LeaveMatch:
-            return "LeaveMatchPanel";
-        case Dialog::Revive:
-            return "ReviveScreen";
-        case Dialog::Defeat:
-            return "GameOverScreen";
-        case Dialog::Victory:
-            return "GameWonScreen";
-        case Dialog::CoinOverlay:
-            return "CoinsOverlay";
-        case Dialog::StreakReset:
-            return "LevelResetDialog";
-        case Dialog::LevelUp:
-            return "LevelUpDialog";
-        case Dialog::DailyReward:
-            return "DailyReward";
-        case Dialog::RateUs:
-            return "RateUs";
-    }
-    return "Dialog";
+    static constexpr const char* kNames[] = {
+        "PowerupOffer", "LeaveMatchPanel",  "ReviveScreen",  "GameOverScreen", "GameWonScreen",
+        "CoinsOverlay", "LevelResetDialog", "LevelUpDialog", "DailyReward",    "RateUs"};
+    static_assert(std::size(kNames) == static_cast<size_t>(Dialog::RateUs) + 1);
+    const auto i = static_cast<size_t>(d);
+    return i < std::size(kNames) ? kNames[i] : "Dialog";
 }
 }  // namespace
 

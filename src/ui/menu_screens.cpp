@@ -1,8 +1,12 @@
 #include "ui/menu_screens.h"
 
+#include <algorithm>
 #include <chrono>
 
+#include "economy/gatcha_controller.h"
+#include "economy/shop_manager.h"
 #include "economy/varnex_manager.h"
+#include "foundation/coin_math.h"
 #include "foundation/data.h"
 #include "foundation/remote_config.h"
 #include "match/game_manager.h"
@@ -13,6 +17,7 @@
 #include "match/powerup_manager.h"
 #include "presentation/audio_manager.h"
 #include "ui/match_screens.h"
+#include "ui/shop_screen.h"
 #include "ui/small_dialogs.h"
 
 namespace td {
@@ -75,7 +80,21 @@ void MainMenuScreen::Update() {
                   : VarnexManager::IsOn() ? "x2 COINS <sprite=0> " + std::to_string(cost)
                                           : "x2 COINS <sprite=1>";
     }
-    if (Label* c = coinsAmount.get()) c->text = "<sprite=0> " + std::to_string(gm->totalDisplayedPoints);
+    if (Label* c = coinsAmount.get()) {
+        c->text = "<sprite=0> " + std::to_string(gm->totalDisplayedPoints);
+        c->gameObject()->SetActive(gm->coinCounterOpen);
+    }
+    if (GameObject* b = chestButton.get()) b->SetActive(gm->gatchaButtonOpen);
+    if (GameObject* b = powerupButton.get()) b->SetActive(gm->powerupButtonOpen);
+    if (GameObject* b = garageBadge.get()) b->SetActive(AnythingNew());
+    if (Label* t = chestTimer.get())
+        if (const GatchaController* chest = GatchaController::Instance)
+            t->text = std::to_string(chest->GatchaTalons()) + (chest->GatchaTalons() == 1 ? " KEY  " : " KEYS  ") +
+                      chest->TimerText();
+    if (Image* a = playerAvatar.get())
+        if (const ShopAvatarModel* avatar = gm->currentPlayerAvatar(); avatar && avatar->picture)
+            if (!a->sprite || a->sprite->texture != avatar->picture)
+                a->sprite = Sprite::FromTexture(avatar->picture);
     if (Label* k = globalKills.get()) k->text = "Kills " + std::to_string(gm->GlobalKills());
     if (Label* l = levelText.get()) l->text = "LVL " + std::to_string(gm->currentPlayerLevel);
     if (Label* n = nickNameMenu.get()) n->SetLiteralText(gm->currentPlayerName());
@@ -200,7 +219,8 @@ int PowerupShopScreen::PowerupAdQuantity() {
 }
 
 int PowerupShopScreen::MultiplePrice() {
-    return PowerupCoinsPrice() * (PowerupAdQuantity() - 1);
+    // The pack costs one powerup less than it holds, but never nothing.
+    return coin_math::Multiply(PowerupCoinsPrice(), std::max(1, PowerupAdQuantity() - 1));
 }
 
 void PowerupShopScreen::OpenUI() {
@@ -229,7 +249,7 @@ bool PowerupShopScreen::TryBuyCoin(PowerupType type) {
     const int cost = PowerupCoinsPrice();
     if (!gm || gm->totalPoints < cost) return false;
     gm->TakeCoins(cost);
-    PowerupManager::SetCount(type, PowerupManager::GetCount(type) + 1);
+    PowerupManager::SetCount(type, coin_math::Add(PowerupManager::GetCount(type), 1));
     return true;
 }
 
@@ -240,7 +260,7 @@ bool PowerupShopScreen::TryBuyAd(PowerupType type) {
         const int cost = MultiplePrice();
         if (gm->totalPoints < cost) return false;
         gm->TakeCoins(cost);
-        PowerupManager::SetCount(type, PowerupManager::GetCount(type) + PowerupAdQuantity());
+        PowerupManager::SetCount(type, coin_math::Add(PowerupManager::GetCount(type), PowerupAdQuantity()));
         return true;
     }
     if (!RewardedVideo::Available()) {
@@ -248,7 +268,9 @@ bool PowerupShopScreen::TryBuyAd(PowerupType type) {
         return false;
     }
     return RewardedVideo::Show("powerup", [type](bool earned) {
-        if (earned) PowerupManager::SetCount(type, PowerupManager::GetCount(type) + PowerupAdQuantity());
+        if (earned)
+            PowerupManager::SetCount(type,
+                                     coin_math::Add(PowerupManager::GetCount(type), PowerupAdQuantity()));
     });
 }
 

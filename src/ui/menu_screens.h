@@ -19,6 +19,11 @@ class MainMenuScreen : public AnimateUI {
     Ref<Label> boostLabel;
     // Shown while the game manager offers the boost or one runs.
     Ref<GameObject> boostButton;
+    // Level-gated buttons (chest from level 2, powerups from level 3), the garage's new-item badge,
+    // the chest button's timer, the player's avatar and the coin counter.
+    Ref<GameObject> chestButton, powerupButton, garageBadge;
+    Ref<Label> chestTimer;
+    Ref<Image> playerAvatar;
     // When a match started: the time from the tap to the match's first frame is logged.
     double playPressedAt = -1.0;
 

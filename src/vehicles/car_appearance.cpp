@@ -50,9 +50,16 @@ void CarBase::RenderCar(int carModel) {
     if (flagTexture < 0) flagTexture = Random::Range(0, static_cast<int>(flags.size()));
     const int flagIndex = isPlayer ? InCatalogue(GameLink::Current().SelectedFlag(), flags.size())
                                    : InCatalogue(flagTexture, flags.size());
-    const std::string& picture = flags[static_cast<size_t>(flagIndex)].flagModel;
-    for (FlagDisplay* display : gameObject()->GetComponentsInChildren<FlagDisplay>(true))
-        display->SetMaterial(std::make_unique<FlagMaterial>(display->baseMaterial, picture));
+    const ShopFlagModel& flag = flags[static_cast<size_t>(flagIndex)];
+    for (FlagDisplay* display : gameObject()->GetComponentsInChildren<FlagDisplay>(true)) {
+        display->SetMaterial(std::make_unique<FlagMaterial>(display->baseMaterial, flag.flagModel));
+        // The pole and cloth, once; the cloth then shows the chosen flag's picture when it has one.
+        if (!display->transform()->Find("flag")) ApplyModel(*display->gameObject(), "flag", Color{});
+        if (!flag.picture) continue;
+        if (Transform* cloth = display->transform()->Find("flag/cloth"))
+            if (auto* r = cloth->gameObject()->GetComponent<MeshRenderer>())
+                r->material()->mainTexture = flag.picture;
+    }
 }
 
 void CarBase::RequestCarRender() {

@@ -4,6 +4,7 @@
 // an arena object is. The vehicles own this interface; the match implements it and binds it while a
 // game manager exists. With nothing bound the cars stand in no match at all (neither playing nor in
 // the menu, no records, nothing earned). Tests bind their own small implementation.
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>

@@ -1,7 +1,6 @@
 #pragma once
 // One participant of a match: the player or a bot, with its car, name, avatar and kill count. The
 // match keeps the records; the cars score on them.
-#include <memory>
 #include <string>
 
 #include "platform/engine.h"
@@ -25,12 +24,6 @@ class MatchPlayer {
     int flagTheme = 0;
     // The car's growth score: moves from the hit car to the hitter, 0 again on respawn.
     int phantomKills = 0;
-
-    // Out of play: the car's object is gone or inactive, and for the player also while Dead.
-    bool InPlay() const;
-
-    // A new bot: random look, unique name, avatar, a spawned car and a bot driver for the player's level.
-    static std::unique_ptr<MatchPlayer> GenerateBot();
 };
 
 }  // namespace td

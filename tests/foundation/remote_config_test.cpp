@@ -15,13 +15,17 @@
 #include <vector>
 
 #include "economy/shop_manager.h"
+#include "foundation/coin_math.h"
 #include "foundation/data.h"
 #include "foundation/remote_config.h"
 #include "foundation/utils.h"
+#include "match/game_manager.h"
+#include "match/map.h"
 #include "platform/engine.h"
 #include "platform/headless/memory_preferences.h"
 #include "platform/local/file_remote_config.h"
 #include "services/analytics_manager.h"
+#include "ui/menu_screens.h"
 
 namespace td {
 namespace {
@@ -333,6 +337,168 @@ TEST_F(RemoteConfigTest, DebugLogsAppliedFloatsTruthValuesAndTexts) {
         EXPECT_TRUE(Logged(line)) << line;
     EXPECT_FALSE(Logged("RoundTime = 90")) << "integers are applied without a debug line";
     EXPECT_EQ(RemoteConfig::roundTime.Value(), 90);
+}
+
+// Every key the game reads from outside, as the live number it holds (texts: their length).
+std::map<std::string, std::function<double()>> LiveValues() {
+    std::map<std::string, std::function<double()>> live;
+    auto add = [&](const auto& slot) {
+        auto* value = slot.get();
+        live[value->Name] = [value] { return static_cast<double>(value->Value()); };
+    };
+    for (auto* slot :
+         {&RemoteConfig::roundTime, &RemoteConfig::powerupCoinsPrice, &RemoteConfig::powerupAdQuantity,
+          &RemoteConfig::playerKillGold, &RemoteConfig::propKillGold, &RemoteConfig::greedyUnlockAds,
+          &RemoteConfig::constAdAmounts, &RemoteConfig::largePendrixCounter,
+          &RemoteConfig::largePendrixAfterMatchFirstShow})
+        add(*slot);
+    for (auto* slot : {&RemoteConfig::chestCooldown, &RemoteConfig::carCoinPriceMultipler,
+                       &RemoteConfig::carAdPriceMultipler, &RemoteConfig::bowlerCoinPriceMultipler,
+                       &RemoteConfig::bowlerAdPriceMultipler, &RemoteConfig::mapPriceMultipler})
+        add(*slot);
+    for (auto* slot :
+         {&RemoteConfig::proposeRate, &RemoteConfig::smallPendrixEnabled, &RemoteConfig::largePendrixEnabled,
+          &RemoteConfig::smallPendrixFetchIOS, &RemoteConfig::smallPendrixFetchAndroid,
+          &RemoteConfig::largePendrixSessionStartEnabled, &RemoteConfig::largePendrixShowAfterClick,
+          &RemoteConfig::smallPendrixShowAfterClick})
+        add(*slot);
+    for (auto* slot : {&RemoteConfig::rateUsSupportURL, &RemoteConfig::rateUsAppStoreURL}) {
+        auto* value = slot->get();
+        live[value->Name] = [value] { return static_cast<double>(value->Value().size()); };
+    }
+    // The shop's own values, as the shop reads them once its scene is gone.
+    live["CarAds"] = [] { return static_cast<double>(ShopCarModel::GreedyAdAmount()); };
+    live["BowlerAds"] = [] { return static_cast<double>(ShopBowlerModel::GreedyAdAmount()); };
+    return live;
+}
+
+TEST_F(RemoteConfigTest, HostileValuesForEveryKeyNeverPayOutWrapOrStay) {
+    const std::string longText = "\"" + std::string(5000, 'x') + "\"";
+    const std::vector<std::string> hostile = {
+        "-1",       "0",     "-2147483649", "4294967306", "99999999999", "1e30",
+        "-1e30",    "1e-30", "\"NaN\"",     "\"-inf\"",   "\"lots\"",    "{\"a\": {\"b\": [1]}}",
+        "[[[-5]]]", "true",  longText,      "100.5"};
+    auto withShop = [](Scene& scene) { scene.CreateGameObject("shop")->AddComponent<ShopManager>(); };
+    for (const std::string& value : hostile) {
+        SCOPED_TRACE(value.substr(0, 40));
+        Data::Reset();
+        std::string file = "{";
+        for (const RemoteKeyRule& rule : RemoteConfig::Rules())
+            file += (file.size() > 1 ? ", \"" : "\"") + std::string(rule.key) + "\": " + value;
+        Launch(ServerFile(file + "}"), 5.f, withShop);
+        ASSERT_TRUE(RemoteConfig::RemoteConfigLoaded);
+
+        // Every value in use lies in its key's range, and a refused one left nothing on the device.
+        for (const auto& [key, read] : LiveValues()) {
+            const RemoteKeyRule* rule = RemoteConfig::RuleFor(key);
+            ASSERT_NE(rule, nullptr) << key;
+            EXPECT_TRUE(rule->Allows(read())) << key << " = " << read();
+        }
+        for (const RemoteKeyRule& rule : RemoteConfig::Rules()) {
+            if (!rule.persistent || !Data::KeyExists(std::string(rule.key))) continue;
+            const double stored = rule.kind == RemoteKind::Float ? Data::GetFloat(std::string(rule.key))
+                                                                 : Data::GetInt(std::string(rule.key));
+            EXPECT_TRUE(rule.Allows(stored)) << rule.key << " stored as " << stored;
+        }
+
+        // Prices stay prices and rewards stay rewards.
+        ShopCarModel car;
+        car.defaultCarPriceCoins = 1000;
+        car.defaultCarPriceAds = 3;
+        ShopBowlerModel ball;
+        ball.defaultBowlerPriceCoins = 700;
+        Map arena;
+        arena.defaultPriceCoins = 500;
+        // A car or ball priced 0 coins is not sold for coins (its button is hidden); an arena and the
+        // powerups are always sold.
+        EXPECT_GE(car.CarPriceCoins(), 0);
+        EXPECT_GE(ball.BowlerPriceCoins(), 0);
+        const int prices[] = {car.CarPriceCoins(), ball.BowlerPriceCoins(), arena.PriceCoins(),
+                              PowerupShopScreen::PowerupCoinsPrice(), PowerupShopScreen::MultiplePrice()};
+        for (int price :
+             {arena.PriceCoins(), PowerupShopScreen::PowerupCoinsPrice(), PowerupShopScreen::MultiplePrice()})
+            EXPECT_GE(price, 1);
+        EXPECT_GE(RemoteConfig::playerKillGold.Value(), 0);
+        EXPECT_GE(RemoteConfig::propKillGold.Value(), 0);
+
+        // No purchase raises the balance; no reward wraps it.
+        Scene scene;
+        GameManager* gm = scene.CreateGameObject("gm")->AddComponent<GameManager>();
+        for (int price : prices) {
+            gm->totalPoints = 5000000;
+            gm->TakeCoins(price);
+            EXPECT_LE(gm->totalPoints, 5000000);
+        }
+        gm->totalPoints = std::numeric_limits<int32_t>::max() - 3;
+        gm->boostActiveTime = 10.f;
+        for (int kill = 0; kill < 5; ++kill)
+            gm->AddCoins(RemoteConfig::playerKillGold.Value());
+        gm->AddFinalCoins(gm->currentPoints, "gameplay");
+        EXPECT_GE(gm->totalPoints, std::numeric_limits<int32_t>::max() - 3);
+    }
+}
+
+TEST_F(RemoteConfigTest, AStoredValueTheTableNowRefusesIsDroppedAtStart) {
+    Data::Set("PowerupAdQuantity", 0);          // the pack that paid for itself
+    Data::Set("MapPriceMultipler", -1.f);       // the arena that paid 500
+    Data::Set("CarCoinPriceMultipler", 1e30f);  // the balance that wrapped
+    Data::Set("BowlerAdPriceMultipler", 3);     // an integer where a float belongs
+    Data::Set("PlayerKillGold", 15);            // a sound one stays
+    Launch(nullptr);
+    EXPECT_EQ(RemoteConfig::powerupAdQuantity.Value(), 3);
+    EXPECT_EQ(RemoteConfig::mapPriceMultipler.Value(), 1.f);
+    EXPECT_EQ(RemoteConfig::carCoinPriceMultipler.Value(), 1.f);
+    EXPECT_EQ(RemoteConfig::bowlerAdPriceMultipler.Value(), 1.f);
+    EXPECT_EQ(RemoteConfig::playerKillGold.Value(), 15);
+    for (const char* key :
+         {"PowerupAdQuantity", "MapPriceMultipler", "CarCoinPriceMultipler", "BowlerAdPriceMultipler"}) {
+        EXPECT_FALSE(Data::KeyExists(key)) << key;
+        EXPECT_TRUE(Logged(std::string("\"") + key + "\" stored on this device")) << key;
+    }
+    EXPECT_TRUE(Logged("\"PowerupAdQuantity\" stored on this device as 0 is outside [1, 1000]"));
+    // Dropped, the key takes the next sound remote value.
+    Launch(ServerFile(R"({"PowerupAdQuantity": 4})"));
+    EXPECT_EQ(RemoteConfig::powerupAdQuantity.Value(), 4);
+    EXPECT_EQ(Data::GetInt("PowerupAdQuantity", -1), 4);
+}
+
+TEST(CoinMath, BalancesAndCountersSaturateAtTheirLimits) {
+    constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+    constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+    EXPECT_EQ(coin_math::Add(kMax, 1), kMax);
+    EXPECT_EQ(coin_math::Add(kMax - 1, 1), kMax);
+    EXPECT_EQ(coin_math::Add(kMin, -1), kMin);
+    EXPECT_EQ(coin_math::Add(5, std::numeric_limits<int64_t>::max()), kMax);
+    EXPECT_EQ(coin_math::Add(5, std::numeric_limits<int64_t>::min()), kMin);
+    EXPECT_EQ(coin_math::Multiply(kMax / 2 + 1, 4), kMax);
+    EXPECT_EQ(coin_math::Multiply(-(kMax / 2), 4), kMin);
+    EXPECT_EQ(coin_math::ScaledPrice(500, 1e-9f), 1) << "a sold item is never free";
+    EXPECT_EQ(coin_math::ScaledPrice(500, 1.5f), 750);
+    EXPECT_EQ(coin_math::ScaledPrice(0, 50.f), 0) << "not sold for coins stays so";
+    EXPECT_EQ(coin_math::ScaledPrice(kMax, 100.f), kMax);
+
+    auto prefs = std::make_shared<MemoryPreferences>();
+    Data::Bind(prefs);
+    Scene scene;
+    GameManager* gm = scene.CreateGameObject("gm")->AddComponent<GameManager>();
+    gm->totalPoints = kMax - 10;
+    gm->boostActiveTime = 5.f;
+    gm->AddCoins(kMax);  // doubled by the boost
+    EXPECT_EQ(gm->currentPoints, kMax);
+    gm->AddFinalCoins(gm->currentPoints, "gameplay");
+    EXPECT_EQ(gm->totalPoints, kMax);
+    EXPECT_EQ(Data::GetInt("totalPoints"), kMax);
+    EXPECT_EQ(Data::GetInt("MaxSC"), kMax);
+    Data::Set("SpentSC", kMax - 1);
+    gm->TakeCoins(100);
+    EXPECT_EQ(gm->totalPoints, kMax - 100);
+    EXPECT_EQ(Data::GetInt("SpentSC"), kMax);
+    gm->TakeCoins(-500);  // a negative price pays nothing
+    EXPECT_EQ(gm->totalPoints, kMax - 100);
+    Data::Set("WinStreak", kMax);
+    gm->SetWinStreak(coin_math::Add(gm->WinStreak(), 1));
+    EXPECT_EQ(gm->WinStreak(), kMax);
+    Data::Bind(nullptr);
 }
 
 }  // namespace

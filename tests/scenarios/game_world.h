@@ -63,6 +63,8 @@ struct WorldOptions {
     bool audio = false;              // the headless sound device, which records what was played
     std::string remoteConfigFile{};  // empty: the service cannot be reached
     std::string dataDir{};           // empty: a fresh temporary folder
+    // Tests that are not about the daily reward start with it claimed, so no window covers the menu.
+    bool dailyRewardDue = false;
 };
 
 struct GameWorld {
@@ -94,6 +96,10 @@ struct GameWorld {
         RewardedVideo::showRateUs = nullptr;
         BotNamesGenerator::Reset();
         OpenStores(dataDir);
+        if (!options.dailyRewardDue && !Data::KeyExists("DailyRewardNext"))
+            Data::SetDateTime("DailyRewardNext",
+                              std::chrono::time_point_cast<DateTime::duration>(
+                                  std::chrono::system_clock::now() + std::chrono::hours(24 * 365)));
         RemoteConfig::ResetStatics();
         RemoteConfig::BindService(MakeRemoteConfigService(options.remoteConfigFile));
         scene = std::make_unique<Scene>("Game");

@@ -65,7 +65,9 @@ TEST(GameLoop, ScriptedMatchBanksCoinsThatOutliveARestart) {
     fs::create_directories(home);
     // A short match keeps the test quick.
     Write(home / "remote.json", R"({"RoundTime": 2})");
-    Write(home / "loop.txt", R"(# menu, play, drive, match end, claim, menu
+    Write(home / "loop.txt",
+          R"(# menu (the first start's daily reward first), play, drive, match end, claim, menu
+1.0 click DailyRewardClaim 3
 1.2 click PlayButton 3
 1.5 press 480 150
 1.6 release 480 150
@@ -101,6 +103,60 @@ TEST(GameLoop, ScriptedMatchBanksCoinsThatOutliveARestart) {
     ASSERT_TRUE(OpenStores(home.string()));
     EXPECT_EQ(Data::GetInt("totalPoints", 0), banked);
     CloseStores();
+    fs::remove_all(home);
+}
+
+}  // namespace
+}  // namespace td
+
+namespace td {
+namespace {
+
+// Share of the pixels in the middle of the picture (where the camera keeps the player's car) that
+// are clearly blue, like the Hauler's paint and unlike the first car's red.
+double BlueShareAroundCentre(const std::string& png) {
+    int w = 0, h = 0;
+    std::vector<uint8_t> px;
+    if (!gl::ReadPng(png, w, h, px) || px.empty()) return -1.0;
+    int blue = 0, all = 0;
+    for (int y = h / 2 - h / 6; y < h / 2 + h / 6; ++y)
+        for (int x = w / 2 - w / 8; x < w / 2 + w / 8; ++x) {
+            const uint8_t* p = &px[(static_cast<size_t>(y) * w + x) * 4];
+            ++all;
+            if (p[2] > p[0] + 50 && p[2] > p[1] + 10) ++blue;
+        }
+    return all ? static_cast<double>(blue) / all : -1.0;
+}
+
+TEST(GameLoop, CarBoughtInTheGarageDrivesTheNextMatchAfterARestart) {
+    const fs::path home = fs::temp_directory_path() / ("td-garage-" + std::to_string(::getpid()));
+    fs::remove_all(home);
+    fs::create_directories(home);
+    Write(home / "remote.json", "{}");
+    ASSERT_TRUE(OpenStores(home.string()));
+    Data::Set("totalPoints", 300);
+    Data::Set("TutorialMatches_Tap", 1);
+    Data::SetDateTime("DailyRewardNext", std::chrono::time_point_cast<DateTime::duration>(
+                                             std::chrono::system_clock::now() + std::chrono::hours(48)));
+    CloseStores();
+    Write(home / "garage.txt", R"(# the garage: the next car, bought for coins (and so chosen)
+0.8 click GarageButton 3
+1.4 click GarageNext 2
+1.6 click GarageBuyCoins 2
+2.0 click GarageClose 2
+2.6 quit
+)");
+    ASSERT_EQ(Play(home, home / "garage.txt", Artifact("garage-bought")), 0) << LogOf(home);
+    ASSERT_TRUE(OpenStores(home.string()));
+    EXPECT_EQ(Data::GetInt("selectedCarModel", 0), 1);
+    EXPECT_EQ(Data::GetInt("totalPoints", 0), 50);
+    CloseStores();
+
+    Write(home / "match.txt", "0.8 click PlayButton 3\n2.4 quit\n");
+    const std::string shot = Artifact("garage-car-in-match");
+    ASSERT_EQ(Play(home, home / "match.txt", shot), 0) << LogOf(home);
+    EXPECT_NE(LogOf(home).find("clicked PlayButton"), std::string::npos);
+    EXPECT_GT(BlueShareAroundCentre(shot), 0.01) << "the blue car is in the middle of " << shot;
     fs::remove_all(home);
 }
 

@@ -462,6 +462,33 @@ Model Parachute() {
     return {{Tinted(canopy, "canopy"), Fixed(cords, "cords")}, {}};
 }
 
+// The reward chest: a wooden box with metal bands; the lid is its own part, hinged at the back edge,
+// so turning the "lid" object about its x axis opens it.
+Model Chest() {
+    MeshBuilder box, bands, lid, lidBands;
+    box.Box({0, 0.25f, 0}, {1.f, 0.5f, 0.66f}, kWhite);
+    for (float x : {-0.36f, 0.36f})
+        bands.Box({x, 0.25f, 0}, {0.08f, 0.52f, 0.68f}, kMetal);
+    bands.Box({0, 0.38f, 0.335f}, {0.14f, 0.16f, 0.04f}, kLight);  // the lock
+    // Built with the hinge at the origin: the lid reaches forward (+Z) from the back edge.
+    lid.TaperedBox({0, 0.09f, 0.33f}, {1.f, 0.18f, 0.66f}, 1.f, 0.7f, 0.f, kShade);
+    for (float x : {-0.36f, 0.36f})
+        lidBands.Box({x, 0.095f, 0.33f}, {0.08f, 0.19f, 0.68f}, kMetal);
+    Model m{{Tinted(box, "box"), Fixed(bands, "bands"), Tinted(lid, "lid"), Fixed(lidBands, "lidBands")}, {}};
+    m.extra = [](GameObject& root, Color) {
+        Transform* lidPart = nullptr;
+        Transform* lidBandsPart = nullptr;
+        for (Transform* child : root.transform()->children()) {
+            if (child->gameObject()->name == "lid") lidPart = child;
+            if (child->gameObject()->name == "lidBands") lidBandsPart = child;
+        }
+        if (!lidPart) return;
+        lidPart->SetLocalPosition({0.f, 0.5f, -0.33f});
+        if (lidBandsPart) lidBandsPart->SetParent(lidPart, false);
+    };
+    return m;
+}
+
 Model PlainBox() {
     MeshBuilder body;
     body.Box({0, 0.5f, 0}, {1.f, 1.f, 1.f}, kWhite);
@@ -486,7 +513,8 @@ const std::map<std::string, Recipe>& Recipes() {
         {"crate", Crate},         {"barrel", Barrel},
         {"ramp", Ramp},           {"hazard", Hazard},
         {"fence", Fence},         {"chainsaw", Chainsaw},
-        {"bullet", BulletShot},   {"parachute", Parachute}};
+        {"bullet", BulletShot},   {"parachute", Parachute},
+        {"chest", Chest}};
     return recipes;
 }
 

@@ -285,7 +285,25 @@ void SqlitePreferences::DeleteAll() {
 void SqlitePreferences::Changed(const std::string& key) {
     if (!db_) return;  // memory only for this run
     pending_.insert(key);
+    if (batchDepth_ == 0) Flush();
+}
+
+void SqlitePreferences::BeginBatch() {
+    ++batchDepth_;
+}
+
+void SqlitePreferences::CommitBatch(bool durable) {
+    if (batchDepth_ == 0) return;
+    batchDurable_ = batchDurable_ || durable;
+    if (--batchDepth_ > 0) return;
+    const bool full = batchDurable_;
+    batchDurable_ = false;
+    if (!db_ || (pending_.empty() && !pendingDeleteAll_)) return;
+    // WAL with synchronous=NORMAL reaches the disk only at checkpoints; FULL syncs the journal at this
+    // commit, so what a match banked survives a power cut.
+    if (full) Exec(db_, "PRAGMA synchronous=FULL", nullptr);
     Flush();
+    if (full) Exec(db_, "PRAGMA synchronous=NORMAL", nullptr);
 }
 
 bool SqlitePreferences::WriteOne(const std::string& key) {
@@ -313,18 +331,42 @@ bool SqlitePreferences::WriteOne(const std::string& key) {
     return rc == SQLITE_DONE;
 }
 
-void SqlitePreferences::Flush() {
-    auto run = [&](sqlite3_stmt* s) {
-        sqlite3_reset(s);
-        int rc = sqlite3_step(s);
-        sqlite3_reset(s);
-        return rc == SQLITE_DONE;
-    };
-    bool ok = run(begin_);
-    if (ok && pendingDeleteAll_) ok = run(deleteAll_);
+namespace {
+bool Run(sqlite3_stmt* s) {
+    sqlite3_reset(s);
+    int rc = sqlite3_step(s);
+    sqlite3_reset(s);
+    return rc == SQLITE_DONE;
+}
+}  // namespace
+
+// One transaction with every pending change; rolled back when any step fails.
+bool SqlitePreferences::WriteAll() {
+    bool ok = Run(begin_);
+    if (ok && pendingDeleteAll_) ok = Run(deleteAll_);
     for (auto it = pending_.begin(); ok && it != pending_.end(); ++it)
         ok = WriteOne(*it);
-    if (ok) ok = run(commit_);
+    if (ok) ok = Run(commit_);
+    if (!ok && !sqlite3_get_autocommit(db_)) Run(rollback_);
+    return ok;
+}
+
+void SqlitePreferences::Flush() {
+    bool ok = WriteAll();
+    std::string message = ok ? "" : sqlite3_errmsg(db_);
+    const int code = ok ? SQLITE_OK : (sqlite3_extended_errcode(db_) & 0xff);
+    if (!ok && !failing_ && (code == SQLITE_FULL || code == SQLITE_IOERR)) {
+        // The journal grows until a checkpoint, and a checkpoint only follows a successful commit: on a
+        // nearly full disk the journal alone would keep every later write out. Fold it into the
+        // database and truncate it, then try once more.
+        Exec(db_, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr);
+        if (!diskFullSaid_)
+            Log::Error(Str("Preferences: the disk is full (", message, "); the journal of ", path_,
+                           " was folded into the database to make room"));
+        diskFullSaid_ = true;
+        ok = WriteAll();
+        if (!ok) message = sqlite3_errmsg(db_);
+    }
     if (ok) {
         pending_.clear();
         pendingDeleteAll_ = false;
@@ -335,8 +377,6 @@ void SqlitePreferences::Flush() {
         failedWrites_ = 0;
         return;
     }
-    std::string message = sqlite3_errmsg(db_);
-    if (!sqlite3_get_autocommit(db_)) run(rollback_);
     ++failedWrites_;
     // One line per outage, not one per write.
     if (!failing_)

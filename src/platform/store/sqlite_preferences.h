@@ -37,6 +37,8 @@ class SqlitePreferences : public PreferencesStore {
     bool HasKey(const std::string& key) const override;
     void DeleteKey(const std::string& key) override;
     void DeleteAll() override;
+    void BeginBatch() override;
+    void CommitBatch(bool durable) override;
 
     // Whether the values reach the file (false: memory only, or the last write failed).
     bool persistent() const { return db_ != nullptr && pending_.empty() && !pendingDeleteAll_; }
@@ -55,6 +57,7 @@ class SqlitePreferences : public PreferencesStore {
     void CloseDatabase();
     void Changed(const std::string& key);
     void Flush();
+    bool WriteAll();
     bool WriteOne(const std::string& key);
 
     std::string path_;
@@ -71,6 +74,9 @@ class SqlitePreferences : public PreferencesStore {
     bool pendingDeleteAll_ = false;
     bool failing_ = false;
     long failedWrites_ = 0;
+    bool diskFullSaid_ = false;
+    int batchDepth_ = 0;
+    bool batchDurable_ = false;
 };
 
 }  // namespace td

@@ -191,5 +191,30 @@ TEST(SqlitePreferences, FullDiskLogsOnceAndWritesTheValuesWhenSpaceReturns) {
     EXPECT_EQ(store->GetString("bigRecord")->size(), 256u * 1024);
 }
 
+TEST(SqlitePreferences, AJournalThatFillsTheDiskIsFoldedInOnceAndWritingGoesOn) {
+    TempDir dir;
+    constexpr int kKeys = 300;
+    int status = RunInChild([&] {
+        signal(SIGXFSZ, SIG_IGN);
+        LogCapture log;
+        auto store = SqlitePreferences::Open(dir.path());
+        // Room for the values, not for a journal of every write since the last checkpoint.
+        rlimit tight{};
+        getrlimit(RLIMIT_FSIZE, &tight);
+        tight.rlim_cur = 192 * 1024;
+        setrlimit(RLIMIT_FSIZE, &tight);
+        for (int i = 0; i < kKeys; ++i)
+            store->SetString("record" + std::to_string(i), std::string(200, 'a' + i % 26));
+        if (!store->persistent()) return 1;
+        if (log.Count("the disk is full") != 1) return 2;
+        if (log.Count("cannot write") != 0) return 3;
+        return 0;
+    });
+    ASSERT_EQ(status, 0);
+    auto store = SqlitePreferences::Open(dir.path());
+    for (int i = 0; i < kKeys; ++i)
+        ASSERT_TRUE(store->GetString("record" + std::to_string(i)).has_value()) << i;
+}
+
 }  // namespace
 }  // namespace td
