@@ -255,9 +255,9 @@ void BuildGameScene(Scene& scene, const GameSceneOptions& options) {
     managers->AddComponent<LevelRewardManager>()->Load(dir + "/level_rewards.json");
     managers->AddComponent<LeaderboardManager>();
     const Json& chest = Child(match, "chest");
-    managers->AddComponent<GatchaController>()->delayedOpenTime = Float(chest, "delayedOpenTime", 1.f);
+    managers->AddComponent<GatchaController>()->delayedOpenTime = Get<float>(chest, "delayedOpenTime", 1.f);
     managers->AddComponent<DailyRewardManager>()->dailyKeysAmount =
-        Int(Child(match, "dailyReward"), "keys", 2);
+        Get<int>(Child(match, "dailyReward"), "keys", 2);
     auto* mapsManager = managers->AddComponent<MapsManager>();
     mapsManager->maps = std::move(maps);
     mapsManager->IndexMaps();

@@ -13,7 +13,6 @@ DateTime DailyRewardManager::Now() {
 void DailyRewardManager::Awake() {
     if (!RegisterInstance(true)) return;
     dailyCoins = std::make_unique<RemoteConfigInt>("DailyRewardCoins", 2500, true);
-    dailyCoins->SetAllowedRange(0, RemoteConfig::kMaxCoinValue);
     RewardedVideo::isDailyRewardDue = [] {
         return DailyRewardManager::Instance && DailyRewardManager::Instance->IsDailyRewardDue();
     };
