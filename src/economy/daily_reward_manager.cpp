@@ -12,7 +12,8 @@ DateTime DailyRewardManager::Now() {
 
 void DailyRewardManager::Awake() {
     if (!RegisterInstance(true)) return;
-    dailyCoins = std::make_unique<RemoteConfigInt>("DailyRewardCoins", 2500, true);
+    // Default, persistence and range come from the remote key table.
+    dailyCoins = std::make_unique<RemoteConfigInt>("DailyRewardCoins");
     RewardedVideo::isDailyRewardDue = [] {
         return DailyRewardManager::Instance && DailyRewardManager::Instance->IsDailyRewardDue();
     };
