@@ -22,6 +22,7 @@
 #include "app/window_runner.h"
 #include "content/game_data.h"
 #include "content/game_feedback.h"
+#include "content/promo_builder.h"
 #include "foundation/remote_config.h"
 #include "platform/engine.h"
 #include "platform/store/data_folder_lock.h"
@@ -155,6 +156,7 @@ int RunProgram(int argc, char** argv) {
         play.quietAudio = scripted || offscreen;  // scripted and offscreen runs play no sound
         BuildPlayScene(scene, play);
         if (AdManager* ads = AdManager::Instance) ads->appKey = ServiceSettings::Current().adsAppKey();
+        BuildCrossPromotion(scene, contentDir, dataDir, ServiceSettings::Current().promoStorageUrl());
         if (scripted) ScriptPlayer::Install(scene, std::move(script), [] { RequestWindowClose(); });
     });
     ExitWindow::onQuit = {};

@@ -31,6 +31,7 @@
 #include "platform/json_reader.h"
 #include "platform/physics.h"
 #include "services/analytics_manager.h"
+#include "services/event_collector.h"
 #include "vehicles/ai_car_driver.h"
 #include "vehicles/car_base.h"
 #include "vehicles/combat_feedback.h"
@@ -440,6 +441,11 @@ int RunSimulate(const Options& options, const std::string& dataDir, std::ostream
             out.flush();
         }
         if (status == 0 && QuitSignalReceived()) status = 128 + QuitSignalNumber();
+        // What the matches reported goes out before the run ends; what cannot go waits in the queue.
+        for (long frame = 0; frame < 3000 && !QuitSignalReceived() && EventCollector::Busy(); ++frame) {
+            engine.Frame(kFrame);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         if (SaveManager* save = SaveManager::Instance) save->ForceSyncMemoryFile();
         scene.SendApplicationQuit();
         Match::playerDriverFactory = nullptr;

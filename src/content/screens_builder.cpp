@@ -76,6 +76,8 @@ void WireHud(const Wiring& w, MatchScreens& director) {
     hud->timeText = w.Get<Label>("TimeText");
     hud->img = w.Get<Image>("PlayerBadge");
     hud->timeOverText = w.Object("TimeOverText");
+    hud->boostTime = w.Object("BoostTimeBack");
+    hud->boostTimeText = w.Get<Label>("BoostTimeText");
     w.OnClick("PauseButton", [hud] { hud->OnBack(); });
 
     if (GameObject* stripObject = w.Object("CenterStrip")) {

@@ -5,6 +5,7 @@
 #include "foundation/data.h"
 #include "foundation/remote_config.h"
 #include "match/match_events.h"
+#include "services/events_manager.h"
 
 namespace td {
 
@@ -21,7 +22,7 @@ void AdsManager::ShowedRewarded(const std::string& context) {
     if (VarnexManager::IsOn()) return;
     totalAds += 1;
     Data::Set("totalAds", static_cast<int32_t>(totalAds));
-    MatchEvents::Send("ad_watch", {{"placement", "rewarded"}, {"success", "true"}, {"type", context}});
+    Analytics::EventsManager::WatchRewarded(context, true);
     AddRewarded(context);
     if (RemoteConfig::greedyUnlockAds.Value() == 0) ScanForNewUnlocks();
 }

@@ -11,6 +11,7 @@
 #include "match/game_manager.h"
 #include "match/match_events.h"
 #include "presentation/audio_manager.h"
+#include "services/events_manager.h"
 
 namespace td {
 
@@ -23,21 +24,6 @@ int NextOnLadder(int current) {
     return 5;
 }
 
-const char* KindName(GatchaPoolItem::Kind k) {
-    switch (k) {
-        case GatchaPoolItem::Kind::Avatar:
-            return "avatar";
-        case GatchaPoolItem::Kind::Flag:
-            return "flag";
-        case GatchaPoolItem::Kind::Car:
-            return "car";
-        case GatchaPoolItem::Kind::Bowler:
-            return "bowler";
-        case GatchaPoolItem::Kind::Coins:
-            break;
-    }
-    return "coins";
-}
 }  // namespace
 
 DateTime GatchaController::Now() {
@@ -196,28 +182,27 @@ void GatchaController::GiveReward(const GatchaPoolItem& item) {
     ShopManager* shop = ShopManager::Instance;
     if (!shop) return;
     const size_t id = static_cast<size_t>(item.id);
-    std::string name;
+    const int itemId = item.id;
     switch (item.kind) {
         case Kind::Avatar:
             shop->shopAvatars[id].SetIsAvalible(true);
-            name = shop->shopAvatars[id].sprite;
+            Analytics::EventsManager::AvatarUnlock(itemId, ContentUnlockSource::Gatcha);
             break;
         case Kind::Flag:
             shop->shopFlags[id].SetIsAvalible(true);
-            name = shop->shopFlags[id].flagName;
+            Analytics::EventsManager::FlagUnlock(itemId, ContentUnlockSource::Gatcha);
             break;
         case Kind::Car:
             shop->shopCars[id].SetIsAvalible(true);
-            name = shop->shopCars[id].carName;
+            Analytics::EventsManager::CarUnlock(itemId, ContentUnlockSource::Gatcha);
             break;
         case Kind::Bowler:
             shop->shopBowlers[id].SetIsAvalible(true);
-            name = shop->shopBowlers[id].bowlerName;
+            Analytics::EventsManager::BowlerUnlock(itemId, ContentUnlockSource::Gatcha);
             break;
         case Kind::Coins:
             break;
     }
-    MatchEvents::ContentUnlocked(KindName(item.kind), name, ContentUnlockSource::Gatcha);
 }
 
 void GatchaController::AdvanceOpening(float seconds) {

@@ -8,6 +8,7 @@
 #include "match/maps_manager.h"
 #include "match/match_events.h"
 #include "platform/json_reader.h"
+#include "services/events_manager.h"
 
 namespace td {
 
@@ -50,33 +51,29 @@ void LevelReward::Claim() const {
         case RewardType::CAR:
             if (!shop || !InRange(number, shop->shopCars.size())) return Invalid(type, number);
             shop->shopCars[static_cast<size_t>(number)].SetIsAvalible(true);
-            MatchEvents::ContentUnlocked("car", shop->shopCars[static_cast<size_t>(number)].carName,
-                                         ContentUnlockSource::Level);
+            Analytics::EventsManager::CarUnlock(number, ContentUnlockSource::Level);
             break;
         case RewardType::BOWLER:
             if (!shop || !InRange(number, shop->shopBowlers.size())) return Invalid(type, number);
             shop->shopBowlers[static_cast<size_t>(number)].SetIsAvalible(true);
-            MatchEvents::ContentUnlocked("bowler", shop->shopBowlers[static_cast<size_t>(number)].bowlerName,
-                                         ContentUnlockSource::Level);
+            Analytics::EventsManager::BowlerUnlock(number, ContentUnlockSource::Level);
             break;
         case RewardType::MAP: {
             MapsManager* maps = MapsManager::Instance;
             if (!maps || !InRange(number, maps->maps.size())) return Invalid(type, number);
             maps->maps[static_cast<size_t>(number)].SetIsAvalible(true);
-            MatchEvents::ContentUnlocked("map", maps->maps[static_cast<size_t>(number)].mapCode,
-                                         ContentUnlockSource::Level);
+            Analytics::EventsManager::MapUnlock(number, ContentUnlockSource::Level);
             break;
         }
         case RewardType::AVATAR:
             if (!shop || !InRange(number, shop->shopAvatars.size())) return Invalid(type, number);
             shop->shopAvatars[static_cast<size_t>(number)].SetIsAvalible(true);
-            MatchEvents::ContentUnlocked("avatar", std::to_string(number), ContentUnlockSource::Level);
+            Analytics::EventsManager::AvatarUnlock(number, ContentUnlockSource::Level);
             break;
         case RewardType::FLAG:
             if (!shop || !InRange(number, shop->shopFlags.size())) return Invalid(type, number);
             shop->shopFlags[static_cast<size_t>(number)].SetIsAvalible(true);
-            MatchEvents::ContentUnlocked("flag", shop->shopFlags[static_cast<size_t>(number)].flagName,
-                                         ContentUnlockSource::Level);
+            Analytics::EventsManager::FlagUnlock(number, ContentUnlockSource::Level);
             break;
         case RewardType::TALONS:
             if (LevelRewardManager::addTalons)

@@ -9,6 +9,7 @@
 #include "match/match_events.h"
 #include "match/remote_values.h"
 #include "platform/json_reader.h"
+#include "services/events_manager.h"
 
 namespace td {
 
@@ -192,16 +193,20 @@ std::vector<const ShopFlagModel*> ShopManager::PurchasableFlags() const {
 }
 
 void ShopManager::UnlockByTotalAds(int totalAds) const {
-    for (const auto& c : shopCars)
+    for (size_t id = 0; id < shopCars.size(); ++id) {
+        const auto& c = shopCars[id];
         if (c.CarPriceAds() != 0 && !c.IsAvalible() && c.AdThreshold() <= totalAds) {
             c.SetIsAvalible(true);
-            MatchEvents::ContentUnlocked("car", c.carName, ContentUnlockSource::Ads);
+            Analytics::EventsManager::CarUnlock(static_cast<int>(id), ContentUnlockSource::Ads);
         }
-    for (const auto& b : shopBowlers)
+    }
+    for (size_t id = 0; id < shopBowlers.size(); ++id) {
+        const auto& b = shopBowlers[id];
         if (b.BowlerPriceAds() != 0 && !b.IsAvalible() && b.AdThreshold() <= totalAds) {
             b.SetIsAvalible(true);
-            MatchEvents::ContentUnlocked("bowler", b.bowlerName, ContentUnlockSource::Ads);
+            Analytics::EventsManager::BowlerUnlock(static_cast<int>(id), ContentUnlockSource::Ads);
         }
+    }
 }
 
 void ShopManager::Awake() {

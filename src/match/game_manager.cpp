@@ -16,6 +16,7 @@
 #include "match/match_game_link.h"
 #include "match/powerup_manager.h"
 #include "presentation/audio_manager.h"
+#include "services/events_manager.h"
 #include "vehicles/car_base.h"
 #include "vehicles/cars_manager.h"
 #include "vehicles/follow_camera.h"
@@ -147,7 +148,7 @@ void GameManager::AddFinalCoins(int points, const std::string& source) {
     Data::Set("currentPoints", static_cast<int32_t>(currentPoints));
     Data::Set("totalPoints", static_cast<int32_t>(totalPoints));
     Data::Set("MaxSC", static_cast<int32_t>(std::max(MaxSC(), totalPoints)));
-    MatchEvents::PlayerEarnCoins(points, source);
+    Analytics::EventsManager::PlayerEarnCoins(points, source);
 }
 
 void GameManager::TakeCoins(int points) {
@@ -171,7 +172,7 @@ void GameManager::LevelUp() {
     SetWinStreak(0);
     currentPlayerLevel = coin_math::Add(currentPlayerLevel, 1);
     Data::Set("currentPlayerLevel", static_cast<int32_t>(currentPlayerLevel));
-    MatchEvents::PlayerLevelUp(currentPlayerLevel);
+    Analytics::EventsManager::PlayerLevelUp(currentPlayerLevel);
     if (LevelRewardManager* rewards = LevelRewardManager::Instance) rewards->Claim(currentPlayerLevel);
     CheckAvailableMaps();
 }
@@ -353,7 +354,7 @@ void GameManager::AfterMatch(bool won, int place, int coins) {
             LevelUp();
         dialogOpened = true;
     }
-    MatchEvents::GameEnd(won, place, coins);
+    Analytics::EventsManager::GameEnd(won, place, coins);
     if (RewardedVideo::isDailyRewardDue && RewardedVideo::isDailyRewardDue()) {
         if (flow) flow->OpenDialog(Dialog::DailyReward);
         return;

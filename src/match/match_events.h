@@ -1,6 +1,6 @@
 #pragma once
-// What the match reports outward: analytics events and the rewarded-video service. The services code
-// installs the hooks; without them events go nowhere and no video is available.
+// What the match reports outward: a listener on analytics events and the rewarded-video service. The
+// services code installs the video hooks; without them no video is available.
 #include <functional>
 #include <string>
 #include <utility>
@@ -10,32 +10,11 @@
 
 namespace td {
 
+// Every analytics event the game reports (Analytics::EventsManager), with its parameters as text, whether
+// or not consent lets it out: a listener for tests and tools. Nothing is sent from here.
 struct MatchEvents {
     using Params = std::vector<std::pair<std::string, std::string>>;
     static inline std::function<void(const std::string& event, const Params& params)> analytics;
-
-    static void Send(const std::string& event, const Params& params = {}) {
-        if (analytics) analytics(event, params);
-    }
-    static void GameStart() { Send("GameStart"); }
-    static void GameEnd(bool won, int place, int coins) {
-        Send("GameEnd",
-             {{"won", won ? "1" : "0"}, {"place", std::to_string(place)}, {"coins", std::to_string(coins)}});
-    }
-    static void PlayerLevelUp(int level) { Send("PlayerLevelUp", {{"level", std::to_string(level)}}); }
-    static void PlayerEarnCoins(int points, const std::string& source) {
-        Send("PlayerEarnCoins", {{"points", std::to_string(points)}, {"source", source}});
-    }
-    static void GameRevive(int level) { Send("GameRevive", {{"level", std::to_string(level)}}); }
-    static void PlayerKeepLevelProgress(int level) {
-        Send("PlayerKeepLevelProgress", {{"level", std::to_string(level)}});
-    }
-    static void ContentUnlocked(const std::string& kind, const std::string& name,
-                                ContentUnlockSource source) {
-        static const char* kSources[] = {"Coins", "Level", "Gatcha", "Ads"};
-        Send("ContentUnlocked",
-             {{"kind", kind}, {"name", name}, {"source", kSources[static_cast<int>(source)]}});
-    }
 };
 
 // Rewarded videos: availability and showing with a placement; the handler gets true only when the

@@ -17,6 +17,8 @@
 #include "match/remote_values.h"
 #include "presentation/audio_manager.h"
 #include "presentation/background_music.h"
+#include "services/analytics_manager.h"
+#include "services/events_manager.h"
 #include "vehicles/car_base.h"
 #include "vehicles/car_controller.h"
 #include "vehicles/cars_manager.h"
@@ -178,7 +180,8 @@ bool MatchFlow::PressPlay() {
     const std::string tutorialKey = std::string("TutorialMatches_") + ControlModeName(tutorialMode);
     tutorialDue = Data::GetInt(tutorialKey, 0) == 0;
     if (tutorialDue) Data::Set(tutorialKey, 1);
-    MatchEvents::GameStart();
+    if (AnalyticsManager* analytics = AnalyticsManager::Instance) analytics->UpdateProperties();
+    Analytics::EventsManager::GameStart();
     gm->currentMatch = std::make_unique<Match>();
     if (!gm->playerCar) {
         // Cars left from a menu scene that failed half-way go before the next physics step, so the
@@ -322,7 +325,7 @@ bool MatchFlow::AcceptRevive() {
         if (CarBase* car = g->playerCar.get()) car->Respawn(false);
         flow->hudOpen = true;
         flow->CloseDialog(Dialog::Revive);
-        MatchEvents::GameRevive(g->currentPlayerLevel);
+        Analytics::EventsManager::GameRevive(g->currentPlayerLevel);
         AdsManager::Report("continue");
     };
     if (VarnexManager::IsOn()) {
@@ -346,8 +349,10 @@ Routine MatchFlow::ResumeAfterCountdown() {
     const long serial = matchSerial_;
     co_await WaitForSeconds{reviveCountdown};
     GameManager* gm = GM();
-    if (serial == matchSerial_ && gm && gm->state == GameState::Idle && gm->currentMatch)
+    if (serial == matchSerial_ && gm && gm->state == GameState::Idle && gm->currentMatch) {
         gm->state = GameState::Playing;
+        Log::Info("Revived: the match goes on");
+    }
 }
 
 void MatchFlow::DeclineRevive() {
@@ -525,7 +530,7 @@ void MatchFlow::AfterNoResetAd(bool result) {
     levelResetWatched = result;
     if (result) {
         AdsManager::Report("payout");
-        if (GM()) MatchEvents::PlayerKeepLevelProgress(GM()->currentPlayerLevel);
+        if (GM()) Analytics::EventsManager::PlayerKeepLevelProgress(GM()->currentPlayerLevel);
     }
     DeclineKeepStreak();
 }

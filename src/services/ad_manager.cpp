@@ -3,6 +3,7 @@
 #include "foundation/data.h"
 #include "match/match_events.h"
 #include "platform/audio.h"
+#include "services/social_manager.h"
 #include "ui/small_dialogs.h"
 
 namespace td {
@@ -132,6 +133,7 @@ void AdManager::showRewardedVideo(const std::string& adPlacement) {
     wasEndVideoEvent = false;
     rewardedState = RewardedState::Unknown;
     ++show_;
+    Log::Info(Str("Rewarded video shown for \"", adPlacement, "\""));
     if (fakeAds) {
         InvokeFinish(true);
         return;
@@ -154,7 +156,7 @@ void AdManager::OnEnded() {
 }
 
 void AdManager::OnRewarded() {
-    MatchEvents::Send("rewarded_shown");
+    if (SocialManager* social = SocialManager::Instance) social->sendSocialEvent("rewarded_shown");
     if (rewardedState == RewardedState::ClosedFirst) {
         rewardedState = RewardedState::Success;
         InvokeFinish(true);
@@ -164,7 +166,7 @@ void AdManager::OnRewarded() {
 }
 
 void AdManager::OnShowFailed() {
-    MatchEvents::Send("rewarded_failed");
+    if (SocialManager* social = SocialManager::Instance) social->sendSocialEvent("rewarded_failed");
     rewardedState = RewardedState::Failed;
     // Some networks never close a show that failed: the answer and the game's sound must not wait
     // for a close that does not come.
@@ -211,6 +213,7 @@ void AdManager::InvokeFinish(bool result) {
         return;
     }
     deliveredShow_ = show_;
+    Log::Info(result ? "Rewarded video earned" : "Rewarded video not earned");
     auto handlers = Finish().handlers;
     for (auto& [token, handler] : handlers)
         if (handler) handler(result);

@@ -44,6 +44,9 @@ void GameScreen::Update() {
     GameManager* gm = GameManager::Instance;
     if (!gm) return;
     if (GameObject* over = timeOverText.get()) over->SetActive(gm->state == GameState::MatchEnd);
+    if (GameObject* boost = boostTime.get()) boost->SetActive(gm->IsCashBoosted());
+    if (Label* b = boostTimeText.get(); b && gm->IsCashBoosted())
+        b->text = "x2 " + GameManager::FormatBoostTime(gm->boostActiveTime);
     if (gm->state != GameState::Playing) return;
     ShowRanks();
     if (Label* t = timeText.get()) t->text = FormatClock(gm->timeLeft);

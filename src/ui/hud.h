@@ -21,6 +21,9 @@ class GameScreen : public AnimateUI {
     Ref<Label> timeText;
     Ref<Image> img;  // badge coloured by the player's rank
     Ref<GameObject> timeOverText;
+    // The coin boost's remaining time, shown while a boost runs.
+    Ref<GameObject> boostTime;
+    Ref<Label> boostTimeText;
 
     // "m:ss" for a minute or more, else "ss" (65.4 → "1:05", 59.9 → "59", 7.2 → "07").
     static std::string FormatClock(float timeLeft);

@@ -20,7 +20,7 @@ class SelectCarObjBtn : public Component {
 class ItemPreview : public Component {
   public:
     static constexpr int kLayer = 21;  // drawn only by preview cameras
-    int textureSize = 384;
+    int textureSize = 320;
     float fitSize = 2.2f;  // length of the model's bounds diagonal after the fit
     float rotSpeed = 30.f;
     Color background{0.16f, 0.18f, 0.24f, 1.f};

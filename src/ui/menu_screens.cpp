@@ -16,6 +16,7 @@
 #include "match/match_flow.h"
 #include "match/powerup_manager.h"
 #include "presentation/audio_manager.h"
+#include "services/events_manager.h"
 #include "ui/match_screens.h"
 #include "ui/shop_screen.h"
 #include "ui/small_dialogs.h"
@@ -200,7 +201,7 @@ bool ArenaSelectorScreen::PurchaseCoins() {
     SelectCurrent();
     currentArena = index;
     Render();
-    MatchEvents::Send("MapUnlock", {{"map", std::to_string(index)}, {"source", "Coins"}});
+    Analytics::EventsManager::MapUnlock(index, ContentUnlockSource::Coins);
     return true;
 }
 

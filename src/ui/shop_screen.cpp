@@ -8,6 +8,7 @@
 #include "match/match_events.h"
 #include "match/remote_values.h"
 #include "presentation/audio_manager.h"
+#include "services/events_manager.h"
 #include "vehicles/car_base.h"
 
 namespace td {
@@ -239,10 +240,10 @@ bool ShopScreen::PurchaseCoins() {
     gm->TakeCoins(price);
     if (balls) {
         shop->shopBowlers[i].SetIsAvalible(true);
-        MatchEvents::ContentUnlocked("bowler", shop->shopBowlers[i].bowlerName, ContentUnlockSource::Coins);
+        Analytics::EventsManager::BowlerUnlock(id, ContentUnlockSource::Coins);
     } else {
         shop->shopCars[i].SetIsAvalible(true);
-        MatchEvents::ContentUnlocked("car", shop->shopCars[i].carName, ContentUnlockSource::Coins);
+        Analytics::EventsManager::CarUnlock(id, ContentUnlockSource::Coins);
     }
     SelectCurrent(true);
     return true;
@@ -256,9 +257,8 @@ void ShopScreen::PurchaseAds() {
     const size_t i = static_cast<size_t>(id);
     const int threshold = balls ? shop->shopBowlers[i].AdThreshold() : shop->shopCars[i].AdThreshold();
     const int mode = RemoteValues::GreedyUnlockAds();
-    const int watched = mode == 0
-                            ? TotalAds()
-                            : (balls ? shop->shopBowlers[i].GreedyAds() : shop->shopCars[i].GreedyAds());
+    const int watched =
+        mode == 0 ? TotalAds() : (balls ? shop->shopBowlers[i].GreedyAds() : shop->shopCars[i].GreedyAds());
     if ((mode != 0 && mode != 1) || watched >= threshold) return;
     if (!RewardedVideo::Available()) {
         if (GameManager::onNotice) GameManager::onNotice("No available ads!\nTry later!", 1.5f);
@@ -287,11 +287,10 @@ void ShopScreen::afterItemAd(bool result) {
         if (count >= threshold) {
             if (balls) {
                 shop->shopBowlers[i].SetIsAvalible(true);
-                MatchEvents::ContentUnlocked("bowler", shop->shopBowlers[i].bowlerName,
-                                             ContentUnlockSource::Ads);
+                Analytics::EventsManager::BowlerUnlock(id, ContentUnlockSource::Ads);
             } else {
                 shop->shopCars[i].SetIsAvalible(true);
-                MatchEvents::ContentUnlocked("car", shop->shopCars[i].carName, ContentUnlockSource::Ads);
+                Analytics::EventsManager::CarUnlock(id, ContentUnlockSource::Ads);
             }
             SelectCurrent(true);
         }

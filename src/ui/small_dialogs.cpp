@@ -16,6 +16,7 @@
 #include "platform/input.h"
 #include "presentation/audio_manager.h"
 #include "presentation/background_music.h"
+#include "services/events_manager.h"
 #include "vehicles/car_controller.h"
 #include "vehicles/control_mode.h"
 
@@ -73,7 +74,7 @@ void RateUsScreen::TryOpen() {
     const int left = toNextTry() - 1;
     Data::Set("ToNextRate", left);
     if (left != 0) return;
-    MatchEvents::Send("ShowRateUsWindow");
+    Analytics::EventsManager::ShowRateUsWindow();
     if (MatchFlow* flow = MatchFlow::Instance) flow->OpenDialog(Dialog::RateUs);
 }
 
@@ -89,13 +90,13 @@ std::string Remote(const RemoteConfigSlot<RemoteConfigString>& slot, const std::
 
 void RateUsScreen::RateGood() {
     Data::Set("ToNextRate", 1000000000);
-    MatchEvents::Send("RateUsResult", {{"rate", "5"}});
+    Analytics::EventsManager::RateUsResult(5);
     WebLink::Open(Remote(RemoteConfig::rateUsAppStoreURL, appStoreUrl));
     CloseRateUs();
 }
 
 void RateUsScreen::RateBad() {
-    MatchEvents::Send("RateUsResult", {{"rate", "3"}});
+    Analytics::EventsManager::RateUsResult(3);
     Data::Set("ToNextRate", 1000000000);
     // The address comes from outside: WebLink opens only web addresses.
     WebLink::Open(Remote(RemoteConfig::rateUsSupportURL, supportUrl));
@@ -103,7 +104,7 @@ void RateUsScreen::RateBad() {
 }
 
 void RateUsScreen::CloseMe() {
-    MatchEvents::Send("RateUsResult", {{"rate", "0"}});
+    Analytics::EventsManager::RateUsResult(0);
     Data::Set("ToNextRate", 10);
     CloseRateUs();
 }

@@ -16,6 +16,7 @@
 #include "match/game_manager.h"
 #include "match/match_events.h"
 #include "platform/headless/memory_preferences.h"
+#include "services/analytics_manager.h"
 
 namespace td {
 namespace {
@@ -51,6 +52,7 @@ struct Economy {
         gm = o->AddComponent<GameManager>();
         chest = o->AddComponent<GatchaController>();
         daily = o->AddComponent<DailyRewardManager>();
+        o->AddComponent<AnalyticsManager>();  // the analytics vocabulary reports only through it
         RewardedVideo::isAvailable = [] { return true; };
         RewardedVideo::show = [this](const std::string&, std::function<void(bool)> done) {
             ++videosShown;
@@ -246,7 +248,7 @@ TEST(Chest, AWonItemIsOwnedAtOnceAndReported) {
     Economy e(false);
     std::vector<std::string> events;
     MatchEvents::analytics = [&events](const std::string& ev, const MatchEvents::Params& p) {
-        if (ev == "ContentUnlocked") events.push_back(p[0].second + ":" + p[2].second);
+        if (ev == "content_unlock") events.push_back(p[0].second + ":" + p[1].second);
     };
     e.chest->SetGatchaTalons(40);
     int items = 0;

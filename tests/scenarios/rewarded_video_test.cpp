@@ -161,7 +161,7 @@ TEST(RewardedVideos, CountedVideosUnlockCarsAtTheirPriceEachOnce) {
         EXPECT_EQ(two.IsAvalible(), ownedAfter[i].first) << "video " << i + 1;
         EXPECT_EQ(four.IsAvalible(), ownedAfter[i].second) << "video " << i + 1;
     }
-    EXPECT_EQ(v.Count("ContentUnlocked:Ads"), 2) << "each unlock reported once";
+    EXPECT_EQ(v.Count("content_unlock:Ads"), 2) << "each unlock reported once";
     EXPECT_EQ(AdsManager::GetRewarded("gatcha"), 4);
 }
 

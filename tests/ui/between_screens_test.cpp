@@ -285,3 +285,57 @@ TEST(BetweenScreens, OpeningEveryScreenTenTimesLeavesNothingBehind) {
 
 }  // namespace
 }  // namespace td
+
+namespace td {
+namespace {
+
+TEST(HudBoost, RemainingBoostTimeShowsInTheMatch) {
+    testing_support::Screens s;
+    ASSERT_TRUE(s.Play());
+    s.world.Run(2);
+    EXPECT_FALSE(s.Shown("BoostTimeBack"));
+    s.world.gm().boostActiveTime = 245.5f;
+    s.world.Run(1);
+    ASSERT_TRUE(s.Shown("BoostTimeBack"));
+    EXPECT_EQ(s.Text("BoostTimeText"), "x2 4:05");
+}
+
+}  // namespace
+}  // namespace td
+
+namespace td {
+namespace {
+
+TEST(LevelUpDialogPrize, ShowsTheItemTheLevelGives) {
+    testing_support::Screens s;
+    struct Case {
+        int level;  // the level about to be reached is level + 1
+        bool model;
+    };
+    // Level 3 gives a car (its model), level 9 an avatar and level 8 keys (pictures).
+    for (Case c : {Case{2, true}, Case{8, false}, Case{7, false}}) {
+        s.world.gm().currentPlayerLevel = c.level;
+        s.world.flow().OpenDialog(Dialog::LevelUp);
+        s.world.Run(20);
+        ASSERT_TRUE(s.Shown("LevelUpDialog"));
+        EXPECT_EQ(s.Shown("LevelUpPrizeModel"), c.model) << "level " << c.level + 1;
+        EXPECT_EQ(s.Shown("LevelUpPrizeImage"), !c.model) << "level " << c.level + 1;
+        if (c.model) {
+            auto* preview = s.Get<ItemPreview>("LevelUpPrizeModel");
+            ASSERT_NE(preview, nullptr);
+            EXPECT_NE(preview->model(), nullptr);
+        } else {
+            Image* img = s.Get<Image>("LevelUpPrizeImage");
+            ASSERT_TRUE(img->sprite && img->sprite->texture);
+            if (c.level == 8) {
+                EXPECT_EQ(img->sprite->texture, ShopManager::Instance->shopAvatars[4].picture);
+            }
+        }
+        s.world.gm().currentPlayerLevel = c.level;  // the claim raises it; the next case sets its own
+        s.world.flow().CloseDialog(Dialog::LevelUp);
+        s.world.Run(20);
+    }
+}
+
+}  // namespace
+}  // namespace td

@@ -574,7 +574,8 @@ void Renderer::Impl::RenderView(Scene& scene, Camera& cam, int w, int h, GLuint 
     // Shadow map around the point the camera looks at.
     Light* light = Light::main();
     Vector3 lightDir = light ? Normalized(light->direction()) : Normalized(Vector3(0.4f, -1.f, 0.3f));
-    bool shadows = quality.shadows && light && light->shadows;
+    // Pictures for textures (item previews) skip the shadow pass: a whole shadow map for a small model.
+    bool shadows = quality.shadows && light && light->shadows && withExtras;
     glm::mat4 lightViewProj(1.f);
     if (shadows) {
         int size = std::clamp(quality.shadowMapSize, 256, 4096);
