@@ -339,6 +339,7 @@ void BuildGameScene(Scene& scene, const GameSceneOptions& options) {
     const Json& g = Child(match, "gameManager");
     gm->botsCount = options.botsCount >= 0 ? options.botsCount : Get<int>(g, "botsCount", 8);
     gm->respawnLockMult = Get<float>(g, "respawnLockMult", 0.25f);
+    CarBase::botRespawnDelay = Get<float>(g, "botRespawnDelay", 3.f);
     gm->damageDelayTime = Get<float>(g, "damageDelayTime", 500.f);
     gm->chainModVal = Get<int>(g, "chainModVal", 2);
     gm->coinsIncreasePerSecond = Get<int>(g, "coinsIncreasePerSecond", 20);
