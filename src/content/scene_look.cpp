@@ -2,9 +2,8 @@
 
 #include <map>
 
-#include "content/json_values.h"
 #include "content/models/model_library.h"
-#include "economy/catalogue_json.h"
+#include "platform/json_reader.h"
 #include "platform/render.h"
 #include "presentation/game_quality_settings.h"
 #include "presentation/shadows_manager.h"
@@ -21,7 +20,7 @@ std::map<std::string, std::string>& Aliases() {
 
 void SetUpSceneLook(Scene& scene, const std::string& dataDir) {
     nlohmann::json doc = nlohmann::json::object();
-    if (auto read = catalogue::ReadJsonFile(dataDir + "/scene_look.json"); read && read->is_object())
+    if (auto read = json_reader::ReadObjectFile(dataDir + "/scene_look.json"); read && read->is_object())
         doc = *read;
     // Catalogues may name a model by another name (a chain "link"); the aliases map those names.
     Aliases().clear();
@@ -33,32 +32,33 @@ void SetUpSceneLook(Scene& scene, const std::string& dataDir) {
         AttachModel(target, alias != Aliases().end() ? alias->second : model, color);
     };
     // A light from the object's rotation, colour and intensity in `j`, with defaults for what it lacks.
-    auto makeLight = [&scene](const char* name, const nlohmann::json& j, Vector3 euler, const char* color,
+    auto makeLight = [&scene](const char* name, const nlohmann::json& j, Vector3 euler, Color color,
                               float intensity) {
         GameObject* o = scene.CreateGameObject(name);
         auto* light = o->AddComponent<Light>();
-        o->transform()->SetRotation(Euler(json_values::Vec3(j, "euler", euler)));
-        light->color = catalogue::ParseColor(j.value("color", nlohmann::json(color)), light->color);
-        light->intensity = json_values::Float(j, "intensity", intensity);
+        o->transform()->SetRotation(Euler(json_reader::Get<Vector3>(j, "euler", euler)));
+        light->color = json_reader::Get<Color>(j, "color", color);
+        light->intensity = json_reader::Get<float>(j, "intensity", intensity);
         return light;
     };
-    Light* light = makeLight("Sun", doc, Vector3(50.f, -30.f, 0.f), "#fff4e0", 1.f);
-    light->ambient = catalogue::ParseColor(doc.value("ambient", nlohmann::json("#7a8296")), light->ambient);
+    Light* light = makeLight("Sun", doc, Vector3(50.f, -30.f, 0.f), Color::FromHex(0xfff4e0), 1.f);
+    light->ambient = json_reader::Get<Color>(doc, "ambient", Color::FromHex(0x7a8296));
     // A soft fill light from the other side: the first thing a slow machine gives up.
-    nlohmann::json fillDoc = doc.value("fillLight", nlohmann::json::object());
-    if (!fillDoc.is_object()) fillDoc = nlohmann::json::object();
-    Light* fill = makeLight("FillLight", fillDoc, Vector3(35.f, 150.f, 0.f), "#b8c8ff", 0.2f);
+    const nlohmann::json fillDoc =
+        json_reader::Get<nlohmann::json>(doc, "fillLight", nlohmann::json::object());
+    Light* fill = makeLight("FillLight", fillDoc, Vector3(35.f, 150.f, 0.f), Color::FromHex(0xb8c8ff), 0.2f);
     fill->shadows = false;
 
     nlohmann::json q = doc.value("quality", nlohmann::json::object());
     if (!q.is_object()) q = nlohmann::json::object();
     GameObject* qualityObject = scene.CreateGameObject("Quality");
     auto* settings = qualityObject->AddComponent<GameQualitySettings>();
-    settings->highShadowMapSize = json_values::Int(q, "highShadowMapSize", settings->highShadowMapSize);
-    settings->lowShadowMapSize = json_values::Int(q, "lowShadowMapSize", settings->lowShadowMapSize);
+    settings->highShadowMapSize = json_reader::Get<int>(q, "highShadowMapSize", settings->highShadowMapSize);
+    settings->lowShadowMapSize = json_reader::Get<int>(q, "lowShadowMapSize", settings->lowShadowMapSize);
     auto* shadows = qualityObject->AddComponent<ShadowsManager>();
     shadows->secondLight = fill;
-    shadows->waitBeforeBenchmark = json_values::Float(q, "waitBeforeBenchmark", shadows->waitBeforeBenchmark);
+    shadows->waitBeforeBenchmark =
+        json_reader::Get<float>(q, "waitBeforeBenchmark", shadows->waitBeforeBenchmark);
 }
 
 }  // namespace td
