@@ -72,13 +72,18 @@ def simulate_trial(binary, folder, config, rng, state):
     return problems, len(lines)
 
 
-WINDOW_SCRIPT = """# play, drive, claim, back to the menu, twice
+WINDOW_SCRIPT = """# the daily reward when it is due, then play, drive, claim, back to the menu, twice
+0.8 click DailyRewardClaim 0.5
 1.2 click PlayButton 3
+1.4 press 240 75
+1.45 release 240 75
 1.5 keydown Right
 2.3 keyup Right
 2.4 click GameWonScreenContinue 8
 2.5 click ClaimButton 4
 2.6 click PlayButton 6
+2.7 press 240 75
+2.75 release 240 75
 2.8 keydown Left
 3.5 keyup Left
 3.6 click GameWonScreenContinue 8
@@ -90,9 +95,9 @@ WINDOW_SCRIPT = """# play, drive, claim, back to the menu, twice
 def window_trial(binary, folder, config, script, rng, state):
     env = dict(os.environ, SDL_AUDIODRIVER="dummy")
     p = subprocess.Popen([binary, "--data-dir", folder, "--offscreen", "--script", script,
-                          "--remote-config", config, "--size", "320x180"],
+                          "--remote-config", config, "--size", "640x360"],
                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
-    time.sleep(rng.uniform(0.3, 6.0))
+    time.sleep(rng.uniform(0.3, 11.0))
     p.send_signal(signal.SIGKILL)
     p.wait()
     verdict, plays, points, _ = read_store(folder)
