@@ -56,15 +56,15 @@ void BM_DecodePromotionLoopPicture(benchmark::State& state) {
 }
 BENCHMARK(BM_DecodePromotionLoopPicture)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
-// Twenty shows of a rewarded clip's first two seconds through the player, as the full-screen video
-// plays them: the resident memory while playing and after each close.
+// Twenty (and sixty) shows of a rewarded clip's first two seconds through the player, as the full-screen
+// video plays them: the resident memory while playing and after each close.
 void BM_TwentyShowsMemory(benchmark::State& state) {
     td::Scene scene("bench");
     auto* player = scene.CreateGameObject("Player")->AddComponent<td::VideoPlayer>();
     player->url = td::GameDataPath("videos/trailer_arena.webm");
     long playingFirst = 0, playingLast = 0, closedFirst = 0, closedLast = 0, before = ResidentKilobytes();
     for (auto _ : state) {
-        for (int show = 0; show < 20; ++show) {
+        for (int show = 0; show < state.range(0); ++show) {
             player->Play();
             while (player->framesShown() < 60) {
                 player->Advance(1.0 / 30.0);
@@ -83,10 +83,10 @@ void BM_TwentyShowsMemory(benchmark::State& state) {
     }
     state.counters["rss_before_kb"] = static_cast<double>(before);
     state.counters["rss_playing_first_kb"] = static_cast<double>(playingFirst);
-    state.counters["rss_playing_20th_kb"] = static_cast<double>(playingLast);
+    state.counters["rss_playing_last_kb"] = static_cast<double>(playingLast);
     state.counters["rss_closed_first_kb"] = static_cast<double>(closedFirst);
-    state.counters["rss_closed_20th_kb"] = static_cast<double>(closedLast);
+    state.counters["rss_closed_last_kb"] = static_cast<double>(closedLast);
 }
-BENCHMARK(BM_TwentyShowsMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TwentyShowsMemory)->Arg(20)->Arg(60)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -62,7 +62,10 @@ std::string UsageText() {
            "  declined. --player autopilot (default) steers the player's car with the bots' logic\n"
            "  (keeping clear of swinging balls and inside the safe circle), its death being the\n"
            "  player's death; idle gives no input. --edition varnex (default)\n"
-           "  or standard; --remote-config FILE serves remote values from a JSON file.\n"
+           "  or standard; --remote-config FILE serves remote values from a JSON file. SIGINT or\n"
+           "  SIGTERM stops it after the match under way (status 130 or 143), its progress saved.\n"
+           "\n"
+           "  One copy of the game uses a data folder at a time; another one exits with status 1.\n"
            "\n"
            "  record plays autopilot matches offscreen for N seconds and encodes them as WebM\n"
            "  (VP8 at 30 frames a second, the game's sound as Opus unless --muted).\n";

@@ -22,6 +22,7 @@
 #include "app/window_runner.h"
 #include "content/game_data.h"
 #include "content/game_feedback.h"
+#include "content/json_values.h"
 #include "content/promo_builder.h"
 #include "foundation/remote_config.h"
 #include "platform/engine.h"
@@ -44,6 +45,17 @@ std::string ExtraValue(const Options& o, const std::string& flag) {
     for (auto& [name, v] : o.extra)
         if (name == flag) value = v;
     return value;
+}
+
+// The developer shortcuts: window sizes from data/input.json, U hides the screens.
+void AddDeveloperKeys(Scene& scene, const std::string& contentDir) {
+    auto* keys = scene.CreateGameObject("DeveloperKeys")->AddComponent<PcControls>();
+    if (const auto input = json_values::ReadFile(contentDir + "/input.json"))
+        for (const auto& r : json_values::Array(*input, "developerResolutions"))
+            if (r.is_array() && r.size() == 2 && r[0].is_number_integer() && r[1].is_number_integer())
+                keys->resolutions.emplace_back(r[0].get<int>(), r[1].get<int>());
+    keys->uiObject = scene.Find("HudCanvas");
+    PcControls::setResolution = [](int width, int height) { RequestWindowSize(width, height); };
 }
 
 // Creates the data folder and locks it for this process. Another copy on the same folder is refused
@@ -157,6 +169,7 @@ int RunProgram(int argc, char** argv) {
         BuildPlayScene(scene, play);
         if (AdManager* ads = AdManager::Instance) ads->appKey = ServiceSettings::Current().adsAppKey();
         BuildCrossPromotion(scene, contentDir, dataDir, ServiceSettings::Current().promoStorageUrl());
+        if (o.developer) AddDeveloperKeys(scene, contentDir);
         if (scripted) ScriptPlayer::Install(scene, std::move(script), [] { RequestWindowClose(); });
     });
     ExitWindow::onQuit = {};

@@ -342,6 +342,7 @@ void BuildGameScene(Scene& scene, const GameSceneOptions& options) {
     const Json& g = Child(match, "gameManager");
     gm->botsCount = options.botsCount >= 0 ? options.botsCount : Int(g, "botsCount", 8);
     gm->respawnLockMult = Float(g, "respawnLockMult", 0.25f);
+    CarBase::botRespawnDelay = Float(g, "botRespawnDelay", 3.f);
     gm->damageDelayTime = Float(g, "damageDelayTime", 500.f);
     gm->chainModVal = Int(g, "chainModVal", 2);
     gm->coinsIncreasePerSecond = Int(g, "coinsIncreasePerSecond", 20);

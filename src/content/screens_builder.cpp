@@ -17,12 +17,14 @@
 #include "ui/level_reward_view.h"
 #include "ui/match_end_screens.h"
 #include "ui/match_screens.h"
+#include "ui/menu_focus.h"
 #include "ui/menu_screens.h"
 #include "ui/reward_picture.h"
 #include "ui/shop_screen.h"
 #include "ui/small_dialogs.h"
 #include "ui/widgets/menu_btn.h"
 #include "ui/widgets/progress_bars.h"
+#include "ui/world_overlays.h"
 
 namespace td {
 
@@ -76,6 +78,8 @@ void WireHud(const Wiring& w, MatchScreens& director) {
     hud->timeText = w.Get<Label>("TimeText");
     hud->img = w.Get<Image>("PlayerBadge");
     hud->timeOverText = w.Object("TimeOverText");
+    hud->zoneWarning = w.Object("ZoneWarning");
+    hud->zoneWarningText = w.Get<Label>("ZoneWarningText");
     hud->boostTime = w.Object("BoostTimeBack");
     hud->boostTimeText = w.Get<Label>("BoostTimeText");
     w.OnClick("PauseButton", [hud] { hud->OnBack(); });
@@ -103,6 +107,7 @@ void WireHud(const Wiring& w, MatchScreens& director) {
         tutorial->infiniteHand = w.Object("InfiniteHand");
         tutorial->tapped = w.Object("HandDown");
         tutorial->untapped = w.Object("HandUp");
+        tutorial->swingHint = w.Object("SwingHint");
     }
 }
 
@@ -184,6 +189,7 @@ void WireMatchEnd(const Wiring& w, MatchScreens& director, const nlohmann::json&
         revive->varnexPriceDisplay = w.Get<Label>("RevivePrice");
         revive->secondsText = w.Get<Label>("ReviveSeconds");
         revive->reviveButton = w.Object("ReviveButton");
+        revive->destroyedBy = w.Get<Label>("ReviveDestroyedBy");
         if (GameObject* ring = w.Object("ReviveRing")) {
             auto* bar = ring->AddComponent<CircularProgressBar>();
             bar->fillImage = ring->GetComponent<Image>();
@@ -198,7 +204,10 @@ void WireMatchEnd(const Wiring& w, MatchScreens& director, const nlohmann::json&
     auto* won = w.Get<GameWonScreen>("GameWonScreen");
     WireResults(w, lost, "GameOverScreen", row);
     WireResults(w, won, "GameWonScreen", row);
-    if (lost) director.SetPanel(Dialog::Defeat, lost);
+    if (lost) {
+        lost->destroyedBy = w.Get<Label>("GameOverScreenDestroyedBy");
+        director.SetPanel(Dialog::Defeat, lost);
+    }
     if (won) {
         won->placeText = w.Get<Label>("PlaceText");
         director.SetPanel(Dialog::Victory, won);
@@ -492,6 +501,8 @@ void BuildScreens(Scene& scene, const std::string& dataDir) {
     // The game scene made the screens' director already (its dialogs are panels headless too).
     MatchScreens* director = MatchScreens::Instance;
     if (!director) director = scene.CreateGameObject("Screens")->AddComponent<MatchScreens>();
+    director->gameObject()->AddComponent<WorldOverlays>();
+    director->gameObject()->AddComponent<MenuFocus>();
     const std::string dir = dataDir + "/ui/";
     nlohmann::json row = nlohmann::json::object();
     if (auto doc = catalogue::ReadJsonFile(dir + "stat_row.json"); doc && doc->is_object()) row = *doc;

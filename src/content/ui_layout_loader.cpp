@@ -1,5 +1,6 @@
 #include "content/ui_layout_loader.h"
 
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -9,6 +10,7 @@
 
 #include "platform/json_reader.h"
 #include "ui/animate_ui.h"
+#include "ui/ui_style.h"
 
 namespace td {
 
@@ -73,10 +75,27 @@ class Reader {
         Bad(key, "two numbers");
         return std::nullopt;
     }
+    // A font size, or the name of one of the style's sizes ("title").
+    void FontSize(const char* key, float& out) const {
+        if (Has(key) && e_[key].is_string()) {
+            if (auto size = UIStyle::Current().FindFontSize(e_[key].get<std::string>()))
+                out = *size;
+            else
+                Bad(key, "a number or a font size of the style");
+            return;
+        }
+        Number(key, out);
+    }
     void ColorField(const char* key, Color& out) const {
         if (!Has(key)) return;
         const json& v = e_[key];
-        if (v.is_string()) {
+        if (v.is_string() && v.get<std::string>().rfind('#', 0) != 0) {
+            // A colour of the style, by name.
+            if (auto c = UIStyle::Current().FindColor(v.get<std::string>())) {
+                out = *c;
+                return;
+            }
+        } else if (v.is_string()) {
             const std::string s = v.get<std::string>();
             bool hex = (s.size() == 7 || s.size() == 9) && s[0] == '#' &&
                        s.find_first_not_of("0123456789abcdefABCDEF", 1) == std::string::npos;
@@ -97,7 +116,7 @@ class Reader {
                 return;
             }
         }
-        Bad(key, "\"#RRGGBB\", \"#RRGGBBAA\" or [r, g, b, a]");
+        Bad(key, "\"#RRGGBB\", \"#RRGGBBAA\", [r, g, b, a] or a colour of the style");
     }
     bool Numbers(const char* key, size_t count, std::vector<float>& out) const {
         if (!Has(key)) return false;
@@ -142,6 +161,16 @@ struct Builder {
         if (name == "video") return Sprite::Builtin(Draw2D::Sprite::Video, name);
         if (name == "arrow") return Sprite::Builtin(Draw2D::Sprite::Arrow, name);
         if (name == "circle") return Sprite::Builtin(Draw2D::Sprite::Circle, name);
+        static const std::pair<const char*, Draw2D::Sprite> icons[] = {
+            {"key", Draw2D::Sprite::Key},
+            {"shield", Draw2D::Sprite::Shield},
+            {"machinegun", Draw2D::Sprite::MachineGun},
+            {"chainsaw", Draw2D::Sprite::Chainsaw},
+            {"settings", Draw2D::Sprite::Settings},
+            {"sound", Draw2D::Sprite::Sound},
+            {"music", Draw2D::Sprite::Music}};
+        for (const auto& [icon, sprite] : icons)
+            if (name == icon) return Sprite::Builtin(sprite, name);
         Log::Warning(Str("UI layout: ", r.where(), ": unknown sprite \"", name, "\""));
         return nullptr;
     }
@@ -160,9 +189,33 @@ struct Builder {
         if (auto s = r.Vec2("scale")) rt.transform()->SetLocalScale({s->x, s->y, 1.f});
     }
 
+    // The style's look for a panel, a button or a chip: colour (unless the layout gives one), corners,
+    // gradient, border and shadow.
+    void ApplyLook(Image& img, const Reader& r) {
+        std::string name;
+        r.String("look", name);
+        if (name.empty()) return;
+        const UIStyle& style = UIStyle::Current();
+        const UILook* look = style.FindLook(name);
+        if (!look) {
+            Log::Warning(Str("UI layout: ", r.where(), ": the style has no look \"", name, "\""));
+            return;
+        }
+        if (!look->fill.empty() && !r.Has("color")) img.color = style.ColorOf(look->fill, img.color);
+        img.cornerRadius = look->radius;
+        img.gradient = look->gradient;
+        img.borderWidth = look->border;
+        img.borderColor = style.ColorOf(look->borderColor, img.borderColor);
+        img.shadowBlur = look->shadow;
+        img.shadowOffset = look->shadowOffset;
+        img.shadowColor = style.ColorOf(look->shadowColor, img.shadowColor);
+        img.coversScreen = look->fade;
+    }
+
     Image* AddImage(GameObject* go, const Reader& r) {
         auto* img = go->AddComponent<Image>();
         r.ColorField("color", img->color);
+        ApplyLook(*img, r);
         r.Bool("raycastTarget", img->raycastTarget);
         std::string sprite;
         r.String("sprite", sprite);
@@ -180,7 +233,7 @@ struct Builder {
         r.String("text", l->text);
         r.ColorField("color", l->color);
         r.ColorField("outline", l->outline);
-        r.Number("fontSize", l->fontSize);
+        r.FontSize("fontSize", l->fontSize);
         r.Bool("richText", l->richText);
         r.Bool("wordWrap", l->wordWrap);
         r.Bool("raycastTarget", l->raycastTarget);
@@ -232,6 +285,10 @@ struct Builder {
         } else if (type == "Button") {
             AddImage(go, named);
             auto* b = go->AddComponent<Button>();
+            const UIStyle& style = UIStyle::Current();
+            b->highlightedColor = style.ColorOf(style.hoverTint, b->highlightedColor);
+            b->pressedColor = style.ColorOf(style.pressedTint, b->pressedColor);
+            b->disabledColor = style.ColorOf(style.disabledTint, b->disabledColor);
             named.Bool("interactable", b->interactable);
         } else if (type == "ScrollView") {
             if (named.Has("color")) AddImage(go, named);
@@ -342,7 +399,7 @@ struct Builder {
         l->richText = false;
         l->alignment = Label::HorizontalAlign::Left;
         l->wordWrap = false;
-        r.Number("fontSize", l->fontSize);
+        r.FontSize("fontSize", l->fontSize);
         r.ColorField("textColor", l->color);
         return l;
     }
@@ -450,6 +507,8 @@ GameObject* UILayoutLoader::LoadFile(Scene& scene, const std::string& path, Tran
                          read.why.empty() ? std::string() : Str(" (", read.why, ")")));
         return nullptr;
     }
+    // Layouts name the values of the style beside them.
+    UIStyle::LoadOnce((std::filesystem::path(path).parent_path() / "style.json").string());
     return Build(scene, read.value, parent);
 }
 

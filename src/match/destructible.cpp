@@ -79,9 +79,11 @@ bool Drop::DrawMarker() {
     // The arrow is 2.26 s wide from p - s, so it reaches 0.26 s past the icon on the side it points to.
     const float rad = m.degrees * Deg2Rad;
     const Vector2 arrowCentre = m.centre + Vector2(std::cos(rad), std::sin(rad)) * (0.13f * m.halfSize);
-    Draw2D::SpriteAt(Draw2D::Sprite::Arrow, arrowCentre, m.halfSize, -m.degrees, markerArrowTint, 100);
+    Draw2D::SpriteAt(Draw2D::Sprite::Arrow, arrowCentre, m.halfSize, -m.degrees, markerArrowTint,
+                     kWorldMarkerOrder);
     // A plain disc fills its square where a picture has margins: drawn smaller so the arrow shows.
-    Draw2D::SpriteAt(Draw2D::Sprite::Circle, m.centre, m.halfSize * 0.7f, 0.f, markerIconTint, 101);
+    Draw2D::SpriteAt(Draw2D::Sprite::Circle, m.centre, m.halfSize * 0.7f, 0.f, markerIconTint,
+                     kWorldMarkerOrder + 1);
     return true;
 }
 
@@ -198,8 +200,11 @@ bool Destructor::Hit(GameObject* object, const Vector3& at) {
     CombatFeedback::PlaySfx(effect, object);
     for (Transform* t = object->transform(); t; t = t->parent())
         for (const auto& c : t->gameObject()->components())
-            if (auto* d = dynamic_cast<IDestructible*>(c.get()); d && !c->destroyRequested())
+            if (auto* d = dynamic_cast<IDestructible*>(c.get()); d && !c->destroyRequested()) {
+                if (auto* car = dynamic_cast<CarBase*>(d); car && !car->isDestroyed)
+                    car->destroyedBy = destructorType == DestructorType::Water ? "the water" : "a hazard";
                 return d->Destruct(true);
+            }
     return false;
 }
 

@@ -40,6 +40,19 @@ const char* EndReasonName(EndReason reason) {
     return "none";
 }
 
+const char* MatchFlow::EndText(EndReason reason) {
+    switch (reason) {
+        case EndReason::LastCar:
+            return "LAST CAR STANDING";
+        case EndReason::PlayerDestroyed:
+            return "DESTROYED";
+        case EndReason::Time:
+        case EndReason::None:
+            break;
+    }
+    return "TIME OVER";
+}
+
 namespace {
 GameManager* GM() {
     return GameManager::Instance;
@@ -404,7 +417,7 @@ void MatchFlow::EndMatch(EndReason reason) {
 
 Routine MatchFlow::VictoryAfterDelay() {
     const long serial = matchSerial_;
-    ShowMessage("TIME OVER");
+    ShowMessage(EndText(endReason));
     co_await WaitForSeconds{screenDelay};
     GameManager* gm = GM();
     if (serial != matchSerial_ || !gm || gm->state != GameState::MatchEnd) co_return;

@@ -58,6 +58,8 @@ class MatchFlow : public SingletonComponent<MatchFlow> {
     // The player's control mode: the input controller's, else the stored setting.
     static ControlMode CurrentControlMode();
     static const char* ControlModeName(ControlMode mode);
+    // What the screen says when a match ends for this reason.
+    static const char* EndText(EndReason reason);
 
     // Main menu.
     bool CanPlay() const;

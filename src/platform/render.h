@@ -306,11 +306,48 @@ struct RichTextRun {
 // <color=name>, </color>, <b>, </b> into runs. Unknown or broken tags are kept as text.
 std::vector<RichTextRun> ParseRichText(std::string_view text, Color baseColor);
 
+// 2D layer orders of what belongs to the world rather than to a screen: name tags, then edge-of-screen
+// markers and the joystick, all below every canvas (canvases draw at their sorting order, 0 and up).
+constexpr int kWorldLabelOrder = -1000;
+constexpr int kWorldMarkerOrder = -500;
+
+// The look of a panel drawn by Draw2D::Panel: rounded corners, a vertical gradient, an inner border and
+// a soft drop shadow, all drawn in the 2D layer's one batch (no extra passes).
+struct PanelStyle {
+    Color top{1.f, 1.f, 1.f, 1.f};
+    Color bottom{1.f, 1.f, 1.f, 1.f};
+    float radius = 0.f;       // pixels
+    float borderWidth = 0.f;  // pixels; a line of borderColor inside the edge
+    Color borderColor{1.f, 1.f, 1.f, 0.f};
+    float shadowBlur = 0.f;          // pixels; 0 draws no shadow
+    Vector2 shadowOffset{0.f, 0.f};  // pixels, rows running down
+    Color shadowColor{0.f, 0.f, 0.f, 0.45f};
+};
+
 class Draw2D {
   public:
-    enum class Sprite { Coin = 0, Video = 1, Arrow = 2, Circle = 3 };
+    // Built-in sprites (also <sprite=N> in rich text): the first four, then icons drawn in code.
+    enum class Sprite {
+        Coin = 0,
+        Video = 1,
+        Arrow = 2,
+        Circle = 3,
+        Key = 4,
+        Shield = 5,
+        MachineGun = 6,
+        Chainsaw = 7,
+        Settings = 8,
+        Sound = 9,
+        Music = 10
+    };
 
     static void Quad(const Rect& r, Color color, int order = 0);
+    // A rounded rectangle with a gradient from `top` to `bottom` and corner radius `radius`, its edge
+    // faded over `softness` pixels (1 gives a clean edge; larger values give a shadow's blur).
+    static void RoundedQuad(const Rect& r, Color top, Color bottom, float radius, float softness = 1.f,
+                            int order = 0);
+    // A panel: its shadow, border and gradient fill, as rounded quads.
+    static void Panel(const Rect& r, const PanelStyle& style, int order = 0);
     static void Image(const Rect& r, const TexturePtr& texture, Color tint = {}, int order = 0,
                       Rect uv = {0, 0, 1, 1});
     // Draws a built-in sprite in the square around `center`, rotated by `degrees` (counter-clockwise
@@ -330,6 +367,11 @@ class Draw2D {
         Rect rect;
         Rect uv{0, 0, 1, 1};
         Color color;
+        // Quads only: the colour at the bottom edge (a vertical gradient from `color`), the corner
+        // radius and the edge's fade in pixels; a plain quad has color2 == color and both zero.
+        Color color2;
+        float radius = 0.f;
+        float softness = 0.f;
         TexturePtr texture;
         int sprite = 0;
         float degrees = 0.f;

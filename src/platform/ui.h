@@ -157,6 +157,8 @@ class Canvas : public Component {
     Vector2 size() const;
     // Emits this canvas's 2D commands (the Draw hook calls it).
     void Draw() const;
+    // Called after each canvas drew, for marks over its controls (the keyboard focus ring).
+    static inline std::function<void(const Canvas&)> afterDraw;
     // The enabled canvases of the scene, bottom first.
     static std::vector<Canvas*> InDrawOrder(const Scene& scene);
 
@@ -223,6 +225,19 @@ class Image : public Graphic {
     // For Filled: the part of a full turn shown, clockwise from the top.
     float fillAmount = 1.f;
     bool preserveAspect = false;
+    // The look of a plain rectangle, in canvas units (ui/ui_style's looks fill these): rounded
+    // corners, a vertical gradient (top lighter, bottom darker by this share), an inner border and a
+    // drop shadow. All zero draws a plain rectangle.
+    float cornerRadius = 0.f;
+    float gradient = 0.f;
+    float borderWidth = 0.f;
+    Color borderColor{1.f, 1.f, 1.f, 0.f};
+    float shadowBlur = 0.f;
+    float shadowOffset = 0.f;
+    Color shadowColor{0.f, 0.f, 0.f, 0.4f};
+    // Drawn over the whole screen whatever its rectangle: a dialog's backdrop, which must not grow
+    // with the dialog's opening animation.
+    bool coversScreen = false;
 
     void Draw(const UIDrawContext& context) const override;
 };

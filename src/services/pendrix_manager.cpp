@@ -55,6 +55,7 @@ void SmallPendrixAd::ShowSmallAd(const SmallAdConfig& config, const AdSetsManage
     player->url = path;
     player->isLooping = true;
     if (!player->Play()) return;
+    Log::Info(Str("Promotion clip shown: ", config.smallAdName));
     SendPromoEvent("smallAdShowed", config.smallAdName);
     if (GameObject* c = _container.get()) c->SetActive(true);
     _cyclesToShow = cycles;

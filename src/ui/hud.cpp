@@ -10,6 +10,7 @@
 #include "ui/widgets/progress_bars.h"
 #include "vehicles/car_base.h"
 #include "vehicles/colors_manager.h"
+#include "vehicles/game_link.h"
 
 namespace td {
 
@@ -43,7 +44,13 @@ void GameScreen::Update() {
     AnimateUI::Update();
     GameManager* gm = GameManager::Instance;
     if (!gm) return;
-    if (GameObject* over = timeOverText.get()) over->SetActive(gm->state == GameState::MatchEnd);
+    if (GameObject* over = timeOverText.get()) {
+        over->SetActive(gm->state == GameState::MatchEnd);
+        // The end text says why the match ended.
+        if (Label* l = over->GetComponent<Label>(); l && MatchFlow::Instance)
+            l->text = MatchFlow::EndText(MatchFlow::Instance->endReason);
+    }
+    ShowZoneWarning();
     if (GameObject* boost = boostTime.get()) boost->SetActive(gm->IsCashBoosted());
     if (Label* b = boostTimeText.get(); b && gm->IsCashBoosted())
         b->text = "x2 " + GameManager::FormatBoostTime(gm->boostActiveTime);
@@ -88,6 +95,17 @@ void GameScreen::ShowRanks() {
                                     : colors->otherPosNick;
     }
     if (Label* k = playerKills.get()) k->text = std::to_string(match->PlayerKills());
+}
+
+void GameScreen::ShowZoneWarning() {
+    GameManager* gm = GameManager::Instance;
+    CarBase* car = gm->playerCar.get();
+    const bool outside = car && !car->isDestroyed && gm->state == GameState::Playing && car->InZone();
+    if (GameObject* banner = zoneWarning.get()) banner->SetActive(outside);
+    if (!outside) return;
+    const float left = std::max(0.f, GameLink::Current().ZoneKillTime() - car->timeOutsideZone);
+    if (Label* l = zoneWarningText.get())
+        l->text = Str("Back to the zone! ", static_cast<int>(std::ceil(left)));
 }
 
 void GameScreen::OnBack() {
@@ -160,7 +178,15 @@ void PowerupTimer::Update() {
         bar->value = entry->infinite || entry->time <= 0
                          ? 1.f
                          : std::clamp(active.activeTime / static_cast<float>(entry->time), 0.f, 1.f);
-    if (Label* n = nameText.get()) n->text = PowerupTypeName(entry->powerup);
+    if (Label* n = nameText.get()) n->text = PowerupDisplayName(entry->powerup);
+    if (Image* i = icon.get()) {
+        // The powerup's own icon, drawn by the 2D layer.
+        static const SpritePtr icons[] = {Sprite::Builtin(Draw2D::Sprite::Shield, "shield"),
+                                          Sprite::Builtin(Draw2D::Sprite::MachineGun, "machinegun"),
+                                          Sprite::Builtin(Draw2D::Sprite::Chainsaw, "chainsaw")};
+        i->sprite = icons[std::clamp(static_cast<int>(entry->powerup), 0, 2)];
+        i->color = Color(1.f, 1.f, 1.f, 1.f);
+    }
 }
 
 void PowerupCountDisplayer::Update() {

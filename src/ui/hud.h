@@ -21,6 +21,9 @@ class GameScreen : public AnimateUI {
     Ref<Label> timeText;
     Ref<Image> img;  // badge coloured by the player's rank
     Ref<GameObject> timeOverText;
+    // The banner while the player's car is outside the circle, with the seconds it has left.
+    Ref<GameObject> zoneWarning;
+    Ref<Label> zoneWarningText;
     // The coin boost's remaining time, shown while a boost runs.
     Ref<GameObject> boostTime;
     Ref<Label> boostTimeText;
@@ -39,6 +42,7 @@ class GameScreen : public AnimateUI {
 
   private:
     void ShowRanks();
+    void ShowZoneWarning();
 };
 
 class ScreenCenterInfo : public Component {

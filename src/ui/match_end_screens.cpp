@@ -33,6 +33,7 @@ int ReviveCost() {
     return VarnexManager::Instance ? VarnexManager::Instance->reviveCost : 50;
 }
 constexpr const char* kNoAds = "No available ads!\nTry later!";
+constexpr float kRowStep = 112.f;  // a result row and the gap below it, canvas units
 }  // namespace
 
 // Revive offer.
@@ -44,6 +45,7 @@ void GameOverTimerScreen::OpenUI() {
     if (Label* k = killDisplay.get())
         k->text = "Kills " + std::to_string(GM() && GM()->match() ? GM()->match()->PlayerKills() : 0);
     if (MatchFlow* flow = Flow()) maxTime = flow->reviveMaxTime;
+    if (Label* l = destroyedBy.get()) l->text = ResultListScreen::DestroyedByText();
 }
 
 void GameOverTimerScreen::Update() {
@@ -85,6 +87,7 @@ void PlayerStatView::Load(const MatchPlayer& player, int position, const std::st
         k->color = isPlayer ? Color(0.f, 0.f, 0.f, 1.f) : Color(1.f, 1.f, 1.f, 1.f);
     }
     if (Image* background = img.get()) background->color = isPlayer ? playerSprite : enemySprite;
+    isPlayerRow = isPlayer;
     const CarBase* car = player.car.get();
     const bool dead =
         !car || !car->gameObject()->activeSelf() || (isPlayer && GM() && GM()->state == GameState::Dead);
@@ -104,6 +107,32 @@ void ResultListScreen::OpenUI() {
     if (ScrollView* s = scroll2.get()) s->SetNormalizedPosition({0.f, 1.f});
 }
 
+std::string ResultListScreen::DestroyedByText() {
+    const CarBase* car = GM() ? GM()->playerCar.get() : nullptr;
+    if (!car || car->destroyedBy.empty()) return {};
+    return "Destroyed by " + car->destroyedBy;
+}
+
+void ResultListScreen::Update() {
+    AnimateUI::Update();
+    GameObject* pinned = pinnedRow.get();
+    if (!pinned) return;
+    GameObject* own = nullptr;
+    for (auto& r : listObjects)
+        if (GameObject* g = r.get())
+            if (auto* v = g->GetComponent<PlayerStatView>(); v && v->isPlayerRow) own = g;
+    RectTransform* view =
+        scroll2 ? (scroll2->viewport ? scroll2->viewport.get() : scroll2->GetComponent<RectTransform>())
+                : nullptr;
+    bool seen = true;
+    if (own && view)
+        if (auto* rt = own->GetComponent<RectTransform>()) {
+            const UIRect row = rt->ScreenRect(), box = view->ScreenRect();
+            seen = row.min.y >= box.min.y - 1.f && row.max.y <= box.max.y + 1.f;
+        }
+    pinned->SetActive(!seen);
+}
+
 void ResultListScreen::OnBack() {
     if (MatchFlow* flow = Flow()) flow->CloseResults();
 }
@@ -112,9 +141,12 @@ void ResultListScreen::LoadList() {
     for (auto& row : listObjects)
         if (GameObject* g = row.get()) Destroy(g);
     listObjects.clear();
+    if (GameObject* g = pinnedRow.get()) Destroy(g);
+    pinnedRow.reset();
     GameManager* gm = GM();
     Match* match = gm ? gm->match() : nullptr;
     if (!match) return;
+    if (Label* l = destroyedBy.get()) l->text = DestroyedByText();
     if (Label* k = playerKills.get()) k->text = "Kills " + std::to_string(match->PlayerKills());
     RectTransform* container = listContainer.get();
     std::vector<MatchPlayer*> order = match->ByKills();
@@ -126,15 +158,27 @@ void ResultListScreen::LoadList() {
         if (!row) continue;
         if (auto* rt = row->GetComponent<RectTransform>()) {
             rt->anchorMin = rt->anchorMax = {0.5f, 1.f};
-            rt->anchoredPosition = {0.f, -60.f - 180.f * static_cast<float>(i)};
+            rt->anchoredPosition = {0.f, -12.f - kRowStep * 0.5f - kRowStep * static_cast<float>(i)};
         }
         row->transform()->SetLocalScale(Vector3(1.f));
         row->Load(*p, static_cast<int>(i), p->name, p->kills, p->isPlayer);
         OnRow(static_cast<int>(i), p->isPlayer);
         listObjects.emplace_back(row->gameObject());
         ++n;
+        if (p->isPlayer && scroll2)
+            if (PlayerStatView* pin = makeRow(scroll2->transform())) {
+                if (auto* rt = pin->GetComponent<RectTransform>()) {
+                    rt->anchorMin = rt->anchorMax = rt->pivot = {0.5f, 0.f};
+                    rt->anchoredPosition = {0.f, 6.f};
+                }
+                pin->transform()->SetLocalScale(Vector3(1.f));
+                pin->Load(*p, static_cast<int>(i), p->name, p->kills, true);
+                pin->isPlayerRow = false;  // the copy is not the row it stands for
+                pin->gameObject()->SetActive(false);
+                pinnedRow = pin->gameObject();
+            }
     }
-    if (container) container->SetSizeWithCurrentAnchors(1, 120.f + 180.f * static_cast<float>(n));
+    if (container) container->SetSizeWithCurrentAnchors(1, 24.f + kRowStep * static_cast<float>(n));
 }
 
 std::string GameWonScreen::NumToPlace(int i) {

@@ -24,6 +24,7 @@ class GameOverTimerScreen : public AnimateUI {
     Ref<Label> secondsText;
     Ref<CircularProgressBar> timeLeft;
     Ref<GameObject> reviveButton;
+    Ref<Label> destroyedBy;  // "Destroyed by …"
     float maxTime = 5.f;
 
     void OpenUI() override;
@@ -41,6 +42,7 @@ class PlayerStatView : public Component {
     Ref<GameObject> wasDead;
     Color playerSprite{1.f, 0.86f, 0.35f, 1.f};
     Color enemySprite{0.16f, 0.22f, 0.33f, 1.f};
+    bool isPlayerRow = false;
 
     void Load(const MatchPlayer& player, int position, const std::string& name, int kills, bool isPlayer);
 };
@@ -51,13 +53,20 @@ class ResultListScreen : public AnimateUI {
     Ref<Label> playerKills;
     Ref<RectTransform> listContainer;
     Ref<ScrollView> scroll2;
+    Ref<Label> destroyedBy;  // the defeat list says what destroyed the player
     std::vector<Ref<GameObject>> listObjects;
+    // A copy of the player's row pinned to the bottom of the view while the row itself is scrolled
+    // out of it, so the player always finds their place.
+    Ref<GameObject> pinnedRow;
     // Builds one row (a PlayerStatView) under the container.
     std::function<PlayerStatView*(Transform* parent)> makeRow;
 
     void OpenUI() override;
+    void Update() override;
     void OnBack() override;
     virtual void LoadList();
+    // "Destroyed by …" for the player's car, or empty when nothing is known.
+    static std::string DestroyedByText();
 
   protected:
     virtual void OnRow(int /*position*/, bool /*isPlayer*/) {}

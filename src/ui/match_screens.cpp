@@ -147,7 +147,7 @@ void MatchScreens::Sync() {
     // Messages of the flow (the revive countdown) go to the strip; the time-over text has its own label.
     if (!flow->messages.empty()) {
         for (const std::string& m : flow->messages)
-            if (m != "TIME OVER")
+            if (m != MatchFlow::EndText(flow->endReason))
                 if (ScreenCenterInfo* strip = ScreenCenterInfo::Instance) strip->NextMarkedText(m);
         flow->messages.clear();
     }

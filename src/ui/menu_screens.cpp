@@ -20,6 +20,7 @@
 #include "ui/match_screens.h"
 #include "ui/shop_screen.h"
 #include "ui/small_dialogs.h"
+#include "ui/ui_style.h"
 
 namespace td {
 
@@ -27,6 +28,22 @@ namespace {
 GameManager* GM() {
     return GameManager::Instance;
 }
+constexpr const char* kNotEnoughCoins = "Not enough coins!";
+
+void NotEnoughCoins() {
+    AudioManager::PlaySfx(nullptr, "cantPurchaseCoins", true);
+    InfoScreen::OpenWithMessage(kNotEnoughCoins, 1.2f);
+}
+
+void ShowAffordable(Label* price, bool affordable) {
+    if (!price) return;
+    const UIStyle& style = UIStyle::Current();
+    price->color = style.ColorOf(affordable ? "text" : "textDim", price->color);
+    if (Transform* parent = price->transform()->parent())
+        if (auto* button = parent->gameObject()->GetComponent<Image>())
+            button->color = style.ColorOf(affordable ? "accent" : "secondary", button->color);
+}
+
 }  // namespace
 
 // Main menu.
@@ -191,7 +208,10 @@ bool ArenaSelectorScreen::PurchaseCoins() {
     if (!a || !gm) return false;
     // A negative coin price marks an arena that is not for sale.
     if (a->IsAvalible() || a->defaultPriceCoins < 0 || gm->totalPoints < a->PriceCoins()) {
-        AudioManager::PlaySfx(nullptr, "cantPurchaseCoins", true);
+        if (!a->IsAvalible() && a->defaultPriceCoins >= 0)
+            NotEnoughCoins();
+        else
+            AudioManager::PlaySfx(nullptr, "cantPurchaseCoins", true);
         return false;
     }
     AudioManager::PlaySfx(nullptr, "purchaseCoins", true);
@@ -248,7 +268,11 @@ void PowerupShopScreen::actualizePrices() {
 bool PowerupShopScreen::TryBuyCoin(PowerupType type) {
     GameManager* gm = GM();
     const int cost = PowerupCoinsPrice();
-    if (!gm || gm->totalPoints < cost) return false;
+    if (!gm) return false;
+    if (gm->totalPoints < cost) {
+        NotEnoughCoins();
+        return false;
+    }
     gm->TakeCoins(cost);
     PowerupManager::SetCount(type, coin_math::Add(PowerupManager::GetCount(type), 1));
     return true;
@@ -259,7 +283,10 @@ bool PowerupShopScreen::TryBuyAd(PowerupType type) {
     if (!gm) return false;
     if (VarnexManager::IsOn()) {
         const int cost = MultiplePrice();
-        if (gm->totalPoints < cost) return false;
+        if (gm->totalPoints < cost) {
+            NotEnoughCoins();
+            return false;
+        }
         gm->TakeCoins(cost);
         PowerupManager::SetCount(type, coin_math::Add(PowerupManager::GetCount(type), PowerupAdQuantity()));
         return true;
@@ -277,6 +304,15 @@ bool PowerupShopScreen::TryBuyAd(PowerupType type) {
 
 void PowerupShopScreen::Update() {
     AnimateUI::Update();
+    // A price the player cannot pay shows greyed (a press still says why).
+    if (GameManager* gm = GM()) {
+        const bool single = gm->totalPoints >= PowerupCoinsPrice();
+        for (Label* l : {buySawTMP.get(), buyGunTMP.get(), buyShieldTMP.get()})
+            ShowAffordable(l, single);
+        if (VarnexManager::IsOn())
+            for (Label* l : {buyAdSawTMP.get(), buyAdGunTMP.get(), buyAdShieldTMP.get()})
+                ShowAffordable(l, gm->totalPoints >= MultiplePrice());
+    }
     if (Label* l = sawCount.get()) l->text = std::to_string(PowerupManager::GetCount(PowerupType::CHAINSAW));
     if (Label* l = gunCount.get())
         l->text = std::to_string(PowerupManager::GetCount(PowerupType::MACHINEGUN));

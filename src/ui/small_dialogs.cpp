@@ -17,8 +17,10 @@
 #include "presentation/audio_manager.h"
 #include "presentation/background_music.h"
 #include "services/events_manager.h"
+#include "ui/ui_style.h"
 #include "vehicles/car_controller.h"
 #include "vehicles/control_mode.h"
+#include "vehicles/player_car_driver.h"
 
 namespace td {
 
@@ -164,17 +166,27 @@ void SettingsView::PrivacyPolicy() {
 void SettingsView::Update() {
     AnimateUI::Update();
     const int mode = Data::GetInt("ControlMode", 1);
-    if (Label* v = controlValue.get()) v->text = std::to_string(mode);
-    if (GameObject* m = musicEnabled.get()) m->SetActive(musicState() == 1);
-    const float fx = AudioManager::Instance ? AudioManager::Instance->volume : static_cast<float>(sfxState());
-    if (GameObject* s = sfxEnabled.get()) s->SetActive(fx > 0.1f);
-    auto shade = [](Graphic* g, bool chosen) {
-        if (g) g->color = Color(1.f, 1.f, 1.f, chosen ? 1.f : 0.5f);
+    const UIStyle& style = UIStyle::Current();
+    if (Label* v = controlValue.get()) v->gameObject()->SetActive(false);  // the chips show the mode
+    // Each switch says what it is now, ON or OFF.
+    auto show = [&](GameObject* o, bool on) {
+        if (!o) return;
+        o->SetActive(true);
+        if (auto* l = o->GetComponent<Label>()) {
+            l->text = on ? "ON" : "OFF";
+            l->color = style.ColorOf(on ? "on" : "off", l->color);
+        }
     };
-    shade(leftRightControl.get(), mode == 1);
-    shade(leftRightLabel.get(), mode == 1);
-    shade(joystickControl.get(), mode == 0);
-    shade(joystickLabel.get(), mode == 0);
+    show(musicEnabled.get(), musicState() == 1);
+    const float fx = AudioManager::Instance ? AudioManager::Instance->volume : static_cast<float>(sfxState());
+    show(sfxEnabled.get(), fx > 0.1f);
+    // The mode chips: the chosen one lit, the other one dim.
+    auto chip = [&](Graphic* g, Graphic* text, bool chosen) {
+        if (g) g->color = style.ColorOf(chosen ? "primary" : "panelDeep", g->color);
+        if (text) text->color = style.ColorOf(chosen ? "text" : "textDim", text->color);
+    };
+    chip(leftRightControl.get(), leftRightLabel.get(), mode == 1);
+    chip(joystickControl.get(), joystickLabel.get(), mode == 0);
 }
 
 // Tutorial hand.
@@ -189,17 +201,20 @@ void Tutorial::OnDestroy() {
 void Tutorial::Start() {
     if (GameObject* h = tapHand.get()) h->SetActive(false);
     if (GameObject* h = infiniteHand.get()) h->SetActive(false);
+    if (GameObject* h = swingHint.get()) h->SetActive(false);
     isShowing = false;
 }
 
 void Tutorial::OpenJoystick() {
     isShowing = true;
+    if (GameObject* h = swingHint.get()) h->SetActive(true);
     pressSeen_ = false;
     if (GameObject* h = infiniteHand.get()) h->SetActive(true);
 }
 
 void Tutorial::OpenTap() {
     isShowing = true;
+    if (GameObject* h = swingHint.get()) h->SetActive(true);
     pressSeen_ = false;
     if (GameObject* h = tapHand.get()) h->SetActive(true);
     Swap();
@@ -210,6 +225,7 @@ void Tutorial::Hide() {
     ++serial_;
     if (GameObject* h = tapHand.get()) h->SetActive(false);
     if (GameObject* h = infiniteHand.get()) h->SetActive(false);
+    if (GameObject* h = swingHint.get()) h->SetActive(false);
 }
 
 void Tutorial::Swap() {
@@ -246,10 +262,8 @@ void Tutorial::Update() {
     GameManager* gm = GameManager::Instance;
     if (!gm) return;
     if (gm->state == GameState::Playing) gm->state = GameState::Idle;
-    bool pressed = Input::GetMouseButtonDown(0);
-    for (int i = 0; i < Input::touchCount(); ++i)
-        pressed = pressed || Input::GetTouch(i).phase == TouchPhase::Began;
-    if (pressed && gm->state == GameState::Idle) {
+    // Any way of steering starts the match: arrow keys, the gamepad stick, a press on the screen.
+    if (PlayerCarDriver::AnySteeringInput() && gm->state == GameState::Idle) {
         Hide();
         gm->state = GameState::Playing;
     }

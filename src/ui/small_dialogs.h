@@ -75,6 +75,7 @@ class Tutorial : public Component {
   public:
     static inline Tutorial* Instance = nullptr;
     Ref<GameObject> tapHand, infiniteHand, tapped, untapped;
+    Ref<GameObject> swingHint;  // the one thing to learn, shown under the car in every mode
     bool isLeft = false, isTapped = false, isShowing = false;
 
     void OpenTap();

@@ -40,7 +40,7 @@ void Bowler::OnTriggerEnter(Collider* other) {
 
 void Bowler::OnCollisionEnter(const Collision&) {}
 
-void Bowler::Hit(Collider* other) {
+void Bowler::Hit(Collider* other, bool byBullet) {
     GameObject* target = other ? other->gameObject() : nullptr;
     IDestructible* destructible = FindDestructible(target);
     if (!destructible || !GameLink::Current().IsPlaying()) return;
@@ -90,7 +90,12 @@ void Bowler::Hit(Collider* other) {
             if (auto* c = victimCar->gameObject()->GetComponentInChildren<ChainBuilder>(true))
                 c->CutChain(links);
         }
-        if (!victimCar->Destruct(false)) return;
+        const std::string before = victimCar->destroyedBy;
+        victimCar->destroyedBy = byBullet ? attacker->name + "'s machine gun" : attacker->name;
+        if (!victimCar->Destruct(false)) {
+            victimCar->destroyedBy = before;
+            return;
+        }
         attacker->kills += 1;
         CombatFeedback::PlayCarDestroyed(gameObject());
         if (!isPlayer()) return;

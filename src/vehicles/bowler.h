@@ -29,7 +29,8 @@ class Bowler : public Component {
     void OnPlayerKill() {}
 
     // The hit rule: runs when a collider enters the ball's volume (or a BowlerExtension forwards one).
-    void Hit(Collider* other);
+    // byBullet: the hit came from one of the owner's machine-gun bullets.
+    void Hit(Collider* other, bool byBullet = false);
 
     void Start() override;
     void OnEnable() override;

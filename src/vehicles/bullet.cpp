@@ -45,7 +45,7 @@ void Bullet::OnTriggerEnter(Collider* other) {
     // and credits no one.
     if (ownerCar)
         if (GameObject* ball = ownerCar->bowler())
-            if (Bowler* b = ball->GetComponent<Bowler>()) b->Hit(other);
+            if (Bowler* b = ball->GetComponent<Bowler>()) b->Hit(other, true);
     CarBase* touched = other->gameObject()->GetComponentInParent<CarBase>();
     if (destroyedOnTrigger && (touched == nullptr || touched != ownerCar)) Destruct(false);
 }

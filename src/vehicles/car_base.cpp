@@ -111,6 +111,7 @@ void CarBase::Update() {
     if (GameLink::Current().ZoneRadius() && timeOutsideZone > GameLink::Current().ZoneKillTime() &&
         !isDestroyed) {
         CombatFeedback::SpawnEffect("carDestroyedZone", transform()->position());
+        destroyedBy = "the zone";
         Destruct(true);
         return;
     }
@@ -161,7 +162,7 @@ void CarBase::ApplyRandomPowerup() {
     const Powerup* pick = basic[static_cast<size_t>(Random::Range(0, static_cast<int>(basic.size())))];
     ApplyPowerup(*pick);
     if (isPlayer)
-        CombatFeedback::ReplaceText(std::string(PowerupTypeName(pick->powerup)) + "!", Color{1, 1, 1, 1});
+        CombatFeedback::ReplaceText(std::string(PowerupDisplayName(pick->powerup)) + "!", Color{1, 1, 1, 1});
 }
 
 void CarBase::SetShieldActive(bool on) {
@@ -199,7 +200,7 @@ bool CarBase::DrawOffScreenArrow() const {
     if (!arrow) return false;
     // The angle is measured with rows running down; the sprite turns counter-clockwise as seen.
     Draw2D::SpriteAt(Draw2D::Sprite::Arrow, arrow->anchor, arrow->halfSize, -arrow->angleDegrees,
-                     overScreenArrowTint, 100);
+                     overScreenArrowTint, kWorldMarkerOrder);
     return true;
 }
 
@@ -235,6 +236,27 @@ bool CarBase::Destruct(bool force) {
     return true;
 }
 
+namespace {
+// A bot comes back inside the circle: the next spawn point of the rotation that lies in it, else the
+// first one offered, pulled in towards the centre.
+void TakeSpawnInsideCircle(CarArena& arena, Vector3& position, Quaternion& rotation) {
+    const std::optional<float> radius = GameLink::Current().ZoneRadius();
+    if (!radius) return;
+    auto inside = [&](const Vector3& at) { return Magnitude(Vector3(at.x, 0.f, at.z)) < *radius * 0.8f; };
+    if (inside(position)) return;
+    const Vector3 first = position;
+    const Quaternion firstRotation = rotation;
+    for (int tries = 0; tries < 16; ++tries) {
+        if (!arena.SpawnPoint(false, position, rotation)) break;
+        if (inside(position)) return;
+    }
+    const Vector3 flat(first.x, 0.f, first.z);
+    const float length = Magnitude(flat);
+    position = length > 0.001f ? flat * (*radius * 0.5f / length) : flat;
+    rotation = firstRotation;
+}
+}  // namespace
+
 void CarBase::Respawn(bool quantum) {
     CarArena* arena = CarArena::Placed();
     if (!arena) {
@@ -244,6 +266,7 @@ void CarBase::Respawn(bool quantum) {
     Vector3 position;
     Quaternion rotation;
     if (!arena->SpawnPoint(quantum, position, rotation)) return;
+    if (!isPlayer) TakeSpawnInsideCircle(*arena, position, rotation);
     if (isPlayer)
         if (CarController* c = GameLink::PlayerController()) {
             c->currentPos = Vector2(0.f);
@@ -266,18 +289,29 @@ void CarBase::Respawn(const Vector3& position, const Quaternion& rotation) {
         _rigidBody->Teleport(place, rotation);
     else
         transform()->SetPositionAndRotation(place, rotation);
-    if (isPlayer) {
-        DropChainObjects(true);
-        gameObject()->SetActive(true);
-        if (ChainBuilder* c = chain.get()) c->Build();
-    }
+    // The car returns to play with a new chain and ball (a bot too: it drives again after its respawn).
+    DropChainObjects(true);
+    gameObject()->SetActive(true);
+    if (ChainBuilder* c = chain.get()) c->Build();
     if (MatchPlayer* me = matchPlayer()) me->phantomKills = 0;
+    destroyedBy.clear();
     if (auto* scaler = gameObject()->GetComponent<CarScaler>()) scaler->forceUpdateScale = true;
     isDestroyed = false;
 }
 
 Routine CarBase::RespawnCorutine() {
-    Respawn(false);
+    Ref<CarBase> self(this);
+    if (!isPlayer && botRespawnDelay > 0.f) co_await WaitForSeconds{botRespawnDelay};
+    // The car may have gone with its match while waiting, and a paused match holds it back: only a
+    // car still down in a match being played comes back.
+    for (CarBase* car = self.get(); car && car->isDestroyed; car = self.get()) {
+        if (GameLink::Current().IsMenu()) co_return;
+        if (GameLink::Current().IsPlaying()) {
+            car->Respawn(false);
+            break;
+        }
+        co_await NextFrame{};
+    }
     co_await NextFrame{};
 }
 

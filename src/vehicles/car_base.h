@@ -54,9 +54,14 @@ class CarBase : public Component, public IDestructible {
     std::string overScreenArrow = "arrow";
     Color overScreenArrowTint{1.f, 1.f, 1.f, 1.f};
     bool isDestroyed = false;
+    // What destroyed the car last ("the zone", a rival's name, "NAME's machine gun"), for the defeat
+    // screens; set by whatever calls Destruct, cleared on respawn.
+    std::string destroyedBy;
     float jumpTime = 0.f;
     float timeOutsideZone = 0.f;
     bool hasRespawned = false;
+    // Seconds a destroyed bot that won its respawn roll stays away before it drives again.
+    static inline float botRespawnDelay = 3.f;
     // Catalogue index of the flag a bot keeps for life; -1 until its first render.
     int flagTexture = -1;
     bool forceShoot = false;
@@ -88,6 +93,8 @@ class CarBase : public Component, public IDestructible {
     // quantum: use the arena's player spawn point (the rotation still advances).
     void Respawn(bool quantum);
     void Respawn(const Vector3& position, const Quaternion& rotation);
+    // Respawns the car after the bots' respawn delay (none for the player), if it still exists and
+    // the match still runs.
     Routine RespawnCorutine();
     void Erase();
     void RemoveAllVelocities();

@@ -44,6 +44,19 @@ float PlayerCarDriver::SwipeValue(float x, int width) {
     return s > 0.f ? mag : (s < 0.f ? -mag : 0.f);
 }
 
+float PlayerCarDriver::StickSteering() {
+    const float x = Input::gamepadConnected() ? Input::leftStick().x : 0.f;
+    return std::fabs(x) > 0.25f ? x : 0.f;
+}
+
+bool PlayerCarDriver::AnySteeringInput() {
+    if (Input::GetKey(KeyCode::LeftArrow) || Input::GetKey(KeyCode::RightArrow)) return true;
+    if (StickSteering() != 0.f || Input::GetMouseButtonDown(0)) return true;
+    for (int i = 0; i < Input::touchCount(); ++i)
+        if (Input::GetTouch(i).phase == TouchPhase::Began) return true;
+    return false;
+}
+
 CarInput PlayerCarDriver::GetCurrentInput() {
     CarController* c = FindController();
     auto reset = [c] {
@@ -60,6 +73,12 @@ CarInput PlayerCarDriver::GetCurrentInput() {
         reset();
         lastDir = Forward();
         return CarInput::right();
+    }
+    // The stick steers like the arrow keys, by how far it is pushed.
+    if (const float stick = StickSteering(); stick != 0.f) {
+        reset();
+        lastDir = Forward();
+        return CarInput(stick);
     }
     Vector3 d = c ? c->GetRaycastVector() : vec3::zero;
     if (d != vec3::zero)

@@ -25,6 +25,10 @@ class PlayerCarDriver : public CarDriver {
     static CarInput SteerTowards(const Vector3& forward, const Vector3& d);
     // The swipe value for a pointer at x pixels on a screen `width` wide.
     static float SwipeValue(float x, int width);
+    // The gamepad stick's steering, 0 inside its dead zone.
+    static float StickSteering();
+    // Whether the player gave any steering this frame: an arrow key, the stick, a pointer press.
+    static bool AnySteeringInput();
 
     // What the death hands to the match flow (state to Dead, the lost sound, the revive screen);
     // installed by the lifecycle code.

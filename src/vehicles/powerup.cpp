@@ -2,6 +2,10 @@
 
 namespace td {
 
+const char* PowerupDisplayName(PowerupType type) {
+    return type == PowerupType::MACHINEGUN ? "MACHINE GUN" : PowerupTypeName(type);
+}
+
 const char* PowerupTypeName(PowerupType type) {
     switch (type) {
         case PowerupType::SHIELD:

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "match/destructible.h"
+#include "match/kill_zone.h"
 #include "match/powerup_manager.h"
 #include "platform/physics.h"
 #include "scenarios/game_world.h"
@@ -137,6 +138,34 @@ TEST(CombatRules, BulletOfAnErasedCarHitsNothing) {
     EXPECT_TRUE(target->gameObject()->activeSelf());
     EXPECT_EQ(f.a->kills, 0);
     EXPECT_TRUE(shot->destroyRequested()) << "it still breaks on what it touched";
+}
+
+TEST(CombatRules, ARespawnedBotDrivesHitsAndCanBeDestroyedAgain) {
+    Fight f;
+    CarBase* car = f.a->car.get();
+    ASSERT_TRUE(car->Destruct(true));
+    ASSERT_TRUE(car->hasRespawned) << "this early in the match the seeded roll wins a respawn";
+    f.world.RunSeconds(CarBase::botRespawnDelay * 0.5);
+    EXPECT_FALSE(car->gameObject()->activeSelf()) << "away for its respawn delay";
+    f.world.RunSeconds(CarBase::botRespawnDelay * 0.5 + 0.2);
+    ASSERT_TRUE(car->gameObject()->activeSelf()) << "back in play";
+    EXPECT_FALSE(car->isDestroyed);
+    const Vector3 back = car->transform()->position();
+    EXPECT_LT(Magnitude(Vector3(back.x, 0.f, back.z)), KillZone::Instance->CurrentRadius());
+    ASSERT_NE(f.BallOf(f.a), nullptr) << "with a new chain and ball";
+    f.world.RunSeconds(1.5);
+    EXPECT_GT(Distance(back, car->transform()->position()), 1.f) << "it drives";
+
+    // Its ball counts: it destroys the other bot and is credited.
+    f.b->car->hasRespawned = true;
+    f.BallOf(f.a)->Hit(Fight::BodyOf(f.b->car->gameObject()));
+    EXPECT_TRUE(f.b->car->isDestroyed);
+    EXPECT_EQ(f.a->kills, 1);
+
+    // A second destruction is for good.
+    ASSERT_TRUE(car->Destruct(true));
+    f.world.RunSeconds(CarBase::botRespawnDelay + 0.5);
+    EXPECT_FALSE(car->gameObject()->activeSelf());
 }
 
 TEST(CombatRules, MachineGunFiresOnlyPastTheInterval) {

@@ -108,6 +108,22 @@ TEST(RewardedVideos, ReviveCoinsAndStreakAreGrantedThroughOneMatch) {
     EXPECT_EQ(v.Count("ad_watch:payout"), 2);
 }
 
+TEST(RewardedVideos, TheBoostStartsForAVideoAndWaitsSixMinutes) {
+    VideoWorld v;
+    GameManager& gm = v.world->gm();
+    v.ads->scripts = {kClosedEarly, kWatched};
+    gm.ActivateBoost();
+    v.world->RunSeconds(1.0);
+    EXPECT_FALSE(gm.IsCashBoosted()) << "a video closed early starts nothing";
+    gm.ActivateBoost();
+    v.world->RunSeconds(1.0);
+    EXPECT_EQ(v.ads->placements, (std::vector<std::string>{"booster", "booster"}));
+    EXPECT_TRUE(gm.IsCashBoosted());
+    const auto wait = gm.nextBoostTime() - std::chrono::system_clock::now();
+    EXPECT_NEAR(std::chrono::duration<double>(wait).count(), 360.0, 5.0);
+    EXPECT_EQ(AdsManager::GetRewarded("cash"), 1);
+}
+
 TEST(RewardedVideos, AVideoClosedEarlyGrantsNothing) {
     VideoWorld v;
     GameWorld& world = *v.world;

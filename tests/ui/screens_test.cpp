@@ -511,11 +511,11 @@ TEST(Settings, TogglesAndTheTutorialOfTheNewMode) {
     ASSERT_TRUE(s.Click("SfxButton"));
     s.world.Run(1);
     EXPECT_EQ(Data::GetInt("sfxEnabled", 1), 0);
-    EXPECT_FALSE(s.Shown("SfxOn"));
+    EXPECT_EQ(s.Text("SfxOn"), "OFF") << "a switch says what it is";
     ASSERT_TRUE(s.Click("ControlsButton"));
     s.world.Run(1);
     EXPECT_EQ(Data::GetInt("ControlMode", 1), 0);
-    EXPECT_EQ(s.Text("ControlValue"), "0");
+    EXPECT_FALSE(s.Shown("ControlValue")) << "the mode chips show the mode, not a number";
     ASSERT_TRUE(s.Click("ControlsButton"));
     EXPECT_EQ(Data::GetInt("ControlMode", 1), 1);
     EXPECT_EQ(Data::GetInt("TutorialMatches_Tap", -1), 0);

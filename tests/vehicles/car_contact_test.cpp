@@ -64,17 +64,21 @@ TEST(CarContact, DropsPropsCarsAndRamps) {
     EXPECT_FLOAT_EQ(player->jumpTime, 0.f) << "only ramp volumes start a stunt";
 }
 
-TEST(CarContact, ABotDestroyedEarlyComesBackOnceOutOfPlay) {
+TEST(CarContact, ABotDestroyedEarlyComesBackOnceAfterItsDelay) {
     VehicleWorld world;
     CarBase* bot = world.Spawn(false);
+    TestMatch::gameState = GameState::Playing;
     TestMatch::gameTime = 90.f;
     TestMatch::timeLeft = 90.f;  // the chance is timeLeft / gameTime
     GameObject* next = world.arena()->spawnPoints.front().get();
     ASSERT_TRUE(bot->Destruct(true));
     EXPECT_TRUE(bot->hasRespawned);
+    EXPECT_TRUE(bot->isDestroyed) << "away for its respawn delay";
+    world.Run(static_cast<int>(CarBase::botRespawnDelay / Time::kFixedDeltaTime) + 2);
     EXPECT_FALSE(bot->isDestroyed) << "moved and reset";
-    EXPECT_FALSE(bot->gameObject()->activeSelf()) << "but it stays out of play";
-    EXPECT_NEAR(bot->transform()->position().x, next->transform()->position().x, 1e-4f);
+    EXPECT_TRUE(bot->gameObject()->activeSelf()) << "and back in play";
+    // At the next spawn point, give or take the frame it has driven since.
+    EXPECT_NEAR(bot->transform()->position().x, next->transform()->position().x, 0.25f);
 
     CarBase* late = world.Spawn(false);
     TestMatch::timeLeft = 20.f;  // below a quarter of the match: no comeback

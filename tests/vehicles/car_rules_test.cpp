@@ -270,7 +270,7 @@ TEST_F(CarPowerups, RandomPowerupReplacesTheRunningOnesAndTellsThePlayer) {
     car->ApplyRandomPowerup();
     ASSERT_EQ(car->powerups.size(), 1u);
     ASSERT_EQ(texts.size(), 1u);
-    const char* names[] = {"SHIELD!", "MACHINEGUN!", "CHAINSAW!"};
+    const char* names[] = {"SHIELD!", "MACHINE GUN!", "CHAINSAW!"};
     EXPECT_EQ(texts[0], names[static_cast<int>(car->powerups[0].basePowerup.powerup)]);
 }
 

@@ -606,10 +606,11 @@ TexturePtr GuideLineTexture() {
         t->pixels.assign(static_cast<size_t>(t->width) * t->height * 4, 0);
         for (int y = 0; y < t->height; ++y)
             for (int x = 0; x < t->width; ++x) {
-                // A chevron: |v - 0.5| grows with u, a band of width 0.25.
+                // A chevron with its tip on the middle row, furthest along +u: it points the way the
+                // line runs, from the car to the circle.
                 float u = (static_cast<float>(x) + 0.5f) / t->width,
                       v = (static_cast<float>(y) + 0.5f) / t->height;
-                float d = u - std::fabs(v - 0.5f) * 0.8f;
+                float d = u + std::fabs(v - 0.5f) * 0.8f - 0.2f;
                 bool on = d > 0.3f && d < 0.62f;
                 size_t i = (static_cast<size_t>(y) * t->width + x) * 4;
                 t->pixels[i] = t->pixels[i + 1] = t->pixels[i + 2] = 255;

@@ -302,8 +302,40 @@ void Draw2D::Quad(const Rect& r, Color color, int order) {
     c.kind = Command::Kind::Quad;
     c.rect = r;
     c.color = color;
+    c.color2 = color;
     c.order = order;
     Queue().push_back(std::move(c));
+}
+
+void Draw2D::RoundedQuad(const Rect& r, Color top, Color bottom, float radius, float softness, int order) {
+    Command c;
+    c.kind = Command::Kind::Quad;
+    c.rect = r;
+    c.color = top;
+    c.color2 = bottom;
+    c.radius = std::clamp(radius, 0.f, std::min(r.width, r.height) * 0.5f);
+    c.softness = std::max(0.f, softness);
+    c.order = order;
+    Queue().push_back(std::move(c));
+}
+
+void Draw2D::Panel(const Rect& r, const PanelStyle& s, int order) {
+    if (r.width <= 0.f || r.height <= 0.f) return;
+    if (s.shadowBlur > 0.f && s.shadowColor.a > 0.f) {
+        const float b = s.shadowBlur;
+        const Rect shadow{r.x + s.shadowOffset.x - b, r.y + s.shadowOffset.y - b, r.width + 2.f * b,
+                          r.height + 2.f * b};
+        RoundedQuad(shadow, s.shadowColor, s.shadowColor, s.radius + b, 2.f * b, order);
+    }
+    Rect fill = r;
+    float radius = s.radius;
+    if (s.borderWidth > 0.f && s.borderColor.a > 0.f) {
+        RoundedQuad(r, s.borderColor, s.borderColor, s.radius, 1.f, order);
+        const float w = std::min(s.borderWidth, std::min(r.width, r.height) * 0.5f);
+        fill = {r.x + w, r.y + w, r.width - 2.f * w, r.height - 2.f * w};
+        radius = std::max(0.f, s.radius - w);
+    }
+    RoundedQuad(fill, s.top, s.bottom, radius, 1.f, order);
 }
 
 void Draw2D::Image(const Rect& r, const TexturePtr& texture, Color tint, int order, Rect uv) {

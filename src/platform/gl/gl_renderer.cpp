@@ -13,6 +13,7 @@
 
 #include "platform/gl/font_atlas.h"
 #include "platform/gl/gl_shaders.h"
+#include "platform/gl/sprite_atlas.h"
 
 namespace td::gl {
 
@@ -31,6 +32,10 @@ struct QuadVertex {
     float pos[3];
     float uv[2];
     uint8_t color[4];
+    // Rounded quads of the 2D layer: the point relative to the quad's centre and the half size
+    // (pixels), then the corner radius and the edge's fade; all zero for a plain quad.
+    float shape[4] = {0.f, 0.f, 0.f, 0.f};
+    float round[2] = {0.f, 0.f};
 };
 
 uint8_t To8(float v) {
@@ -167,56 +172,6 @@ void SetMeshLayout() {
     attrib(4, 3, GL_FLOAT, GL_FALSE, offsetof(MeshVertex, smooth));
 }
 
-constexpr int kSpriteSize = 64;
-constexpr int kSpriteCount = 4;
-
-// The built-in sprites: coin, video, arrow, soft circle.
-std::vector<uint8_t> MakeSpriteAtlas() {
-    int w = kSpriteSize * kSpriteCount, h = kSpriteSize;
-    std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4, 0);
-    auto put = [&](int sprite, int x, int y, Color c) {
-        size_t i = (static_cast<size_t>(y) * w + sprite * kSpriteSize + x) * 4;
-        px[i] = To8(c.r);
-        px[i + 1] = To8(c.g);
-        px[i + 2] = To8(c.b);
-        px[i + 3] = To8(c.a);
-    };
-    for (int y = 0; y < kSpriteSize; ++y)
-        for (int x = 0; x < kSpriteSize; ++x) {
-            float fx = (static_cast<float>(x) + 0.5f) / kSpriteSize * 2.f - 1.f;
-            float fy = (static_cast<float>(y) + 0.5f) / kSpriteSize * 2.f - 1.f;
-            float r = std::sqrt(fx * fx + fy * fy);
-            // Coin: gold disc, darker rim, bright centre mark.
-            if (r < 0.95f) {
-                Color c = r > 0.78f ? Color::FromHex(0xc98a12) : Color::FromHex(0xffc61a);
-                if (r < 0.78f && std::fabs(fx) < 0.16f && std::fabs(fy) < 0.5f) c = Color::FromHex(0xfff0a0);
-                c.a = Clamp01((0.95f - r) * 20.f);
-                put(0, x, y, c);
-            }
-            // Video: rounded purple panel with a white play triangle.
-            float ax = std::fabs(fx), ay = std::fabs(fy);
-            float qx = std::max(ax - 0.7f, 0.f), qy = std::max(ay - 0.5f, 0.f);
-            float rr = std::sqrt(qx * qx + qy * qy);
-            if (rr < 0.22f) {
-                Color c = Color::FromHex(0x8e44ec);
-                bool play = fx > -0.25f && fx < 0.35f && ay < (0.35f - fx) * 0.55f + 0.02f && fx < 0.35f;
-                if (play) c = Color::FromHex(0xffffff);
-                c.a = Clamp01((0.22f - rr) * 25.f);
-                put(1, x, y, c);
-            }
-            // Arrow pointing right (+x), with a dark edge.
-            float tip = 0.9f, back = -0.7f;
-            float half = (tip - fx) / (tip - back) * 0.75f;
-            if (fx > back && fx < tip && ay < half) {
-                bool edge = ay > half - 0.14f || fx < back + 0.14f;
-                put(2, x, y, edge ? Color::FromHex(0x1a1a1a) : Color::FromHex(0xffffff));
-            }
-            // Soft circle for particles.
-            if (r < 1.f) put(3, x, y, Color{1.f, 1.f, 1.f, Clamp01(1.f - r) * Clamp01(1.f - r) * 1.6f});
-        }
-    return px;
-}
-
 }  // namespace
 
 struct Renderer::Impl {
@@ -337,6 +292,12 @@ bool Renderer::Impl::Init(const std::string& fontPath, std::string& error) {
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(QuadVertex),
                           reinterpret_cast<void*>(offsetof(QuadVertex, color)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, sizeof(QuadVertex),
+                          reinterpret_cast<void*>(offsetof(QuadVertex, shape)));
+    glEnableVertexAttribArray(4);
+    glVertexAttribPointer(4, 2, GL_FLOAT, GL_FALSE, sizeof(QuadVertex),
+                          reinterpret_cast<void*>(offsetof(QuadVertex, round)));
     glBindVertexArray(0);
 
     Draw2D::SetMeasurer([this](std::string_view text, const TextStyle& style) {
@@ -849,6 +810,8 @@ void Renderer::Impl::QueueLabels(Scene& scene, Camera& cam, int w, int h) {
         if (l->text.empty()) continue;
         Vector3 vp = cam.WorldToViewportPoint(l->transform()->position() + l->offset);
         if (vp.z <= cam.nearClipPlane()) continue;
+        // A tag whose object is off screen is not drawn (its car has an edge marker instead).
+        if (vp.x < -0.02f || vp.x > 1.02f || vp.y < -0.02f || vp.y > 1.02f) continue;
         list.push_back({l, vp});
     }
     // Far labels first so near ones are drawn over them.
@@ -863,7 +826,12 @@ void Renderer::Impl::QueueLabels(Scene& scene, Camera& cam, int w, int h) {
         style.richText = p.label->richText;
         style.outline = p.label->outline;
         Vector2 at(p.vp.x * static_cast<float>(w), (1.f - p.vp.y) * static_cast<float>(h) - px);
-        Draw2D::Text(p.label->text, at, style, -1000);
+        // Kept inside the screen: the tag of a car at the edge stays readable.
+        const float half = Draw2D::MeasureText(p.label->text, style).x * 0.5f;
+        at.x = std::clamp(at.x, std::min(half, static_cast<float>(w) * 0.5f),
+                          std::max(static_cast<float>(w) - half, static_cast<float>(w) * 0.5f));
+        at.y = std::clamp(at.y, 0.f, std::max(0.f, static_cast<float>(h) - px));
+        Draw2D::Text(p.label->text, at, style, kWorldLabelOrder);
         stats.labels++;
     }
 }
@@ -913,8 +881,12 @@ void Renderer::Impl::Draw2DLayer(int w, int h) {
             curAlpha = alpha;
         }
     };
-    auto push = [&](const Rect& r, const Rect& uv, Color c, float degrees) {
+    auto push = [&](const Rect& r, const Rect& uv, Color c, float degrees,
+                    const Draw2D::Command* shape = nullptr) {
         uint8_t col[4] = {To8(c.r), To8(c.g), To8(c.b), To8(c.a)};
+        // A gradient quad gives its two lower corners the bottom colour.
+        const Color c2 = shape ? shape->color2 : c;
+        uint8_t col2[4] = {To8(c2.r), To8(c2.g), To8(c2.b), To8(c2.a)};
         Vector2 centre(r.x + r.width * 0.5f, r.y + r.height * 0.5f);
         Vector2 corners[4] = {{-r.width * 0.5f, -r.height * 0.5f},
                               {r.width * 0.5f, -r.height * 0.5f},
@@ -929,8 +901,17 @@ void Renderer::Impl::Draw2DLayer(int w, int h) {
             Vector2 d = corners[k];
             // Counter-clockwise as seen, with rows running down.
             Vector2 p = centre + Vector2(d.x * cs + d.y * sn, -d.x * sn + d.y * cs);
-            verts.push_back(
-                QuadVertex{{p.x, p.y, 0.f}, {uvs[k][0], uvs[k][1]}, {col[0], col[1], col[2], col[3]}});
+            const uint8_t* cc = k >= 2 ? col2 : col;
+            QuadVertex v{{p.x, p.y, 0.f}, {uvs[k][0], uvs[k][1]}, {cc[0], cc[1], cc[2], cc[3]}};
+            if (shape && (shape->radius > 0.f || shape->softness > 0.f)) {
+                v.shape[0] = d.x;
+                v.shape[1] = d.y;
+                v.shape[2] = r.width * 0.5f;
+                v.shape[3] = r.height * 0.5f;
+                v.round[0] = shape->radius;
+                v.round[1] = shape->softness;
+            }
+            verts.push_back(v);
         }
     };
     auto spriteUv = [](int sprite) {
@@ -955,7 +936,7 @@ void Renderer::Impl::Draw2DLayer(int w, int h) {
         switch (c.kind) {
             case K::Quad:
                 use(whiteTex, false);
-                push(c.rect, {0, 0, 1, 1}, c.color, 0.f);
+                push(c.rect, {0, 0, 1, 1}, c.color, 0.f, &c);
                 break;
             case K::Image: {
                 bool flipped = false;

@@ -112,14 +112,20 @@ inline constexpr const char* kQuadVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec4 aShape;
+layout(location = 4) in vec2 aRound;
 uniform mat4 uViewProj;
 uniform int uScreen;
 uniform vec2 uScreenSize;
 out vec2 vUv;
 out vec4 vColor;
+out vec4 vShape;
+out vec2 vRound;
 void main() {
     vUv = aUv;
     vColor = aColor;
+    vShape = aShape;
+    vRound = aRound;
     if (uScreen == 1) {
         vec2 ndc = vec2(aPos.x / uScreenSize.x * 2.0 - 1.0, 1.0 - aPos.y / uScreenSize.y * 2.0);
         gl_Position = vec4(ndc, 0.0, 1.0);
@@ -132,6 +138,8 @@ void main() {
 inline constexpr const char* kQuadFragment = R"(#version 330 core
 in vec2 vUv;
 in vec4 vColor;
+in vec4 vShape;
+in vec2 vRound;
 uniform sampler2D uTex;
 uniform int uAlphaTex;
 out vec4 fragColor;
@@ -139,6 +147,13 @@ void main() {
     vec4 t = texture(uTex, vUv);
     if (uAlphaTex == 1) t = vec4(1.0, 1.0, 1.0, t.r);
     fragColor = t * vColor;
+    if (vRound.y > 0.0) {
+        // Rounded rectangle: the signed distance to its edge; clear at the edge, full `softness`
+        // pixels inside it.
+        vec2 q = abs(vShape.xy) - vShape.zw + vRound.x;
+        float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - vRound.x;
+        fragColor.a *= clamp(-d / vRound.y, 0.0, 1.0);
+    }
 }
 )";
 

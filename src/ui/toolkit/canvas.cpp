@@ -100,6 +100,7 @@ void Canvas::Draw() const {
         if (mask) Draw2D::PopClip(ctx.order);
     };
     drawObject(*gameObject(), ui_tree::Start(), drawObject);
+    if (afterDraw) afterDraw(*this);
 }
 
 float CanvasGroup::GroupAlpha(const GameObject* object) {

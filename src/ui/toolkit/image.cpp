@@ -18,6 +18,11 @@ void Image::Draw(const UIDrawContext& ctx) const {
     if (!ctx.hasFrame) return;
     UIRect r = ctx.frame.Screen();
     Color col = DrawnColor(ctx.groupAlpha);
+    if (coversScreen && !sprite) {
+        const float w = static_cast<float>(Screen::width());
+        if (col.a > 0.f) Draw2D::Quad({0.f, 0.f, w, ctx.screenHeight}, col, ctx.order);
+        return;
+    }
     if (col.a <= 0.f || !Visible(r, ctx)) return;
 
     if (type == Type::Filled && fillAmount < 1.f) {
@@ -37,7 +42,28 @@ void Image::Draw(const UIDrawContext& ctx) const {
         return;
     }
     if (!sprite) {
-        Draw2D::Quad(ctx.ToDrawRect(r), col, ctx.order);
+        if (cornerRadius <= 0.f && gradient <= 0.f && borderWidth <= 0.f && shadowBlur <= 0.f) {
+            Draw2D::Quad(ctx.ToDrawRect(r), col, ctx.order);
+            return;
+        }
+        const float px = std::abs(ctx.frame.scale.x);  // pixels per canvas unit
+        auto shade = [&](float by) {
+            const float f = 1.f + by;
+            return Color(std::clamp(col.r * f, 0.f, 1.f), std::clamp(col.g * f, 0.f, 1.f),
+                         std::clamp(col.b * f, 0.f, 1.f), col.a);
+        };
+        PanelStyle s;
+        s.top = shade(gradient);
+        s.bottom = shade(-gradient);
+        s.radius = cornerRadius * px;
+        s.borderWidth = borderWidth * px;
+        s.borderColor = borderColor;
+        s.borderColor.a *= col.a;
+        s.shadowBlur = shadowBlur * px;
+        s.shadowOffset = {0.f, shadowOffset * px};
+        s.shadowColor = shadowColor;
+        s.shadowColor.a *= col.a;
+        Draw2D::Panel(ctx.ToDrawRect(r), s, ctx.order);
         return;
     }
     if (sprite->builtin >= 0) {

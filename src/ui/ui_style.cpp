@@ -1,0 +1,76 @@
+#include "ui/ui_style.h"
+
+#include <fstream>
+
+namespace td {
+
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(UILook, fill, radius, gradient, border, borderColor, shadow,
+                                                shadowOffset, shadowColor, fade)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(UIStyle, colors, fontSizes, looks, hoverTint, pressedTint,
+                                                disabledTint, focusColor, focusWidth, focusRadius)
+
+UIStyle& UIStyle::Current() {
+    static UIStyle style;
+    return style;
+}
+
+void UIStyle::LoadOnce(const std::string& path) {
+    static std::string last;
+    if (path == last) return;
+    last = path;
+    Load(path);
+}
+
+void UIStyle::Load(const std::string& path) {
+    std::ifstream in(path);
+    if (!in) {
+        Log::Warning(Str("No style file ", path, ": the screens use the default look"));
+        return;
+    }
+    try {
+        const nlohmann::json j = nlohmann::json::parse(in);
+        if (!j.is_object()) throw std::runtime_error("not an object");
+        Current() = j.get<UIStyle>();
+    } catch (const std::exception& e) {
+        Log::Warning(
+            Str("The style file ", path, " is damaged (", e.what(), "): the screens use the default look"));
+    }
+}
+
+namespace {
+std::optional<Color> ParseHex(const std::string& s) {
+    const bool hex = (s.size() == 7 || s.size() == 9) && s[0] == '#' &&
+                     s.find_first_not_of("0123456789abcdefABCDEF", 1) == std::string::npos;
+    if (!hex) return std::nullopt;
+    auto byte = [&](size_t at) {
+        return static_cast<float>(std::stoi(s.substr(at, 2), nullptr, 16)) / 255.f;
+    };
+    return Color(byte(1), byte(3), byte(5), s.size() == 9 ? byte(7) : 1.f);
+}
+}  // namespace
+
+std::optional<Color> UIStyle::FindColor(const std::string& nameOrHex) const {
+    if (auto c = ParseHex(nameOrHex)) return c;
+    auto it = colors.find(nameOrHex);
+    if (it == colors.end()) return std::nullopt;
+    return ParseHex(it->second);
+}
+
+Color UIStyle::ColorOf(const std::string& nameOrHex, Color fallback) const {
+    if (auto c = FindColor(nameOrHex)) return *c;
+    Log::Warning(Str("Style: no colour \"", nameOrHex, "\""));
+    return fallback;
+}
+
+std::optional<float> UIStyle::FindFontSize(const std::string& name) const {
+    auto it = fontSizes.find(name);
+    if (it == fontSizes.end()) return std::nullopt;
+    return it->second;
+}
+
+const UILook* UIStyle::FindLook(const std::string& name) const {
+    auto it = looks.find(name);
+    return it == looks.end() ? nullptr : &it->second;
+}
+
+}  // namespace td
