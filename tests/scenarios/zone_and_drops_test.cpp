@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "content/models/model_library.h"
 #include "economy/shop_manager.h"
 #include "match/destructible.h"
 #include "match/kill_zone.h"
@@ -219,6 +220,32 @@ TEST(PerkCar, StartsEveryMatchWithItsCataloguePowerupOnlyInTheStandardEdition) {
         ASSERT_EQ(powerups.size(), 1u);
         EXPECT_EQ(powerups[0].Powerup(), entry.powerup);
     }
+}
+
+}  // namespace
+}  // namespace td
+
+namespace td {
+namespace {
+
+TEST(ZoneGuide, ChevronsPointAlongTheLineTowardsTheCircle) {
+    // The line runs from the car (u = 0) to the circle; each chevron's tip, on the middle row, lies
+    // further along u than its arms on the outer rows.
+    TexturePtr t = GuideLineTexture();
+    ASSERT_GT(t->width, 0);
+    auto meanOn = [&](int y) {
+        float sum = 0.f;
+        int n = 0;
+        for (int x = 0; x < t->width; ++x)
+            if (t->pixels[(static_cast<size_t>(y) * t->width + x) * 4 + 3] > 128) {
+                sum += static_cast<float>(x);
+                ++n;
+            }
+        return n ? sum / static_cast<float>(n) : -1.f;
+    };
+    const float middle = meanOn(t->height / 2), edge = meanOn(1);
+    ASSERT_GE(edge, 0.f);
+    EXPECT_GT(middle, edge + 2.f);
 }
 
 }  // namespace

@@ -579,3 +579,56 @@ TEST(WebLink, OnlyWebAddressesReachTheBrowser) {
 
 }  // namespace
 }  // namespace td
+
+namespace td {
+namespace {
+
+using testing_support::Screens;
+
+TEST(MatchEndText, EveryRivalDownEarlySaysLastCarStanding) {
+    Screens s({.bots = 2});
+    ASSERT_TRUE(s.Play());
+    s.world.RunSeconds(0.5);
+    s.world.RunUntil([&] { return s.world.gm().state == GameState::Playing; }, 300);
+    for (auto& p : s.world.match().players)
+        if (!p->isPlayer) {
+            p->car->hasRespawned = true;  // no comeback
+            p->car->Destruct(true);
+        }
+    s.world.gm().timeLeft = s.world.gm().gameTime * 0.5f;  // well before the clock runs out
+    s.world.RunUntil([&] { return s.world.gm().state == GameState::MatchEnd; }, 300);
+    ASSERT_EQ(s.world.gm().state, GameState::MatchEnd);
+    s.world.Run(2);
+    EXPECT_TRUE(s.Shown("TimeOverText"));
+    EXPECT_EQ(s.Text("TimeOverText"), "LAST CAR STANDING");
+}
+
+TEST(WorldOverlays, ADialogOverAMatchHidesNameTagsArrowsAndTheJoystick) {
+    Screens s({.bots = 2});
+    ASSERT_TRUE(s.Play());
+    s.world.RunUntil([&] { return s.world.gm().state == GameState::Playing; }, 300);
+    auto tagsShown = [] {
+        int shown = 0;
+        for (WorldLabel* l : Scene::Active()->FindObjectsOfType<WorldLabel>())
+            shown += l->text.empty() ? 0 : 1;
+        return shown;
+    };
+    // A bot far off screen has its arrow while playing.
+    CarBase* bot = s.world.match().players[1]->car.get();
+    bot->_rigidBody->Teleport(s.world.playerCar()->transform()->position() + Vector3(40.f, 0.f, 0.f),
+                              IdentityRotation());
+    s.world.Run(1);
+    ASSERT_GT(tagsShown(), 0);
+    EXPECT_TRUE(bot->DrawOffScreenArrow()) << "while playing, an unseen car has its edge arrow";
+    MatchFlow::Instance->PressBack();  // the leave-match dialog
+    s.world.Run(2);
+    ASSERT_TRUE(s.Shown("LeaveMatchPanel"));
+    EXPECT_EQ(tagsShown(), 0) << "the name tags are the world's, not the dialog's";
+    EXPECT_FALSE(bot->DrawOffScreenArrow());
+    MatchFlow::Instance->BackToGame();
+    s.world.Run(2);
+    EXPECT_GT(tagsShown(), 0) << "back in the match, they return";
+}
+
+}  // namespace
+}  // namespace td

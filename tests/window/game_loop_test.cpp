@@ -160,5 +160,31 @@ TEST(GameLoop, CarBoughtInTheGarageDrivesTheNextMatchAfterARestart) {
     fs::remove_all(home);
 }
 
+TEST(GameLoop, TheKeyboardAlonePlaysAFirstMatchAndComesBackToTheMenu) {
+    const fs::path home = fs::temp_directory_path() / ("td-keyboard-loop-" + std::to_string(::getpid()));
+    fs::remove_all(home);
+    fs::create_directories(home);
+    Write(home / "remote.json", R"({"RoundTime": 2})");
+    // Return claims the daily reward and presses play (each the focused main action); the first
+    // match waits for steering, an arrow key starts it; Return continues from the list and claims.
+    Write(home / "keys.txt", R"(1.5 key Return
+2.5 key Return
+3.5 key Right 0.5
+8.0 key Return
+9.0 key Return
+11.0 quit
+)");
+    const std::string menuAfter = Artifact("keyboard-loop-menu-after-match");
+    ASSERT_EQ(Play(home, home / "keys.txt", menuAfter), 0) << LogOf(home);
+    EXPECT_NE(LogOf(home).find("Game won!"), std::string::npos) << "the clock ran out: " << LogOf(home);
+    EXPECT_TRUE(Varied(menuAfter));
+    ASSERT_TRUE(OpenStores(home.string()));
+    EXPECT_EQ(Data::GetInt("PlayCount", 0), 1);
+    EXPECT_EQ(Data::GetInt("WinStreak", 0), 1) << "the match was played to its end and won";
+    EXPECT_EQ(Data::GetInt("currentPoints", -1), 0) << "the coins were claimed";
+    CloseStores();
+    fs::remove_all(home);
+}
+
 }  // namespace
 }  // namespace td
