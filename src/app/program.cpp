@@ -22,10 +22,10 @@
 #include "app/window_runner.h"
 #include "content/game_data.h"
 #include "content/game_feedback.h"
-#include "content/json_values.h"
 #include "content/promo_builder.h"
 #include "foundation/remote_config.h"
 #include "platform/engine.h"
+#include "platform/json_reader.h"
 #include "platform/store/data_folder_lock.h"
 #include "services/ad_manager.h"
 #include "services/service_settings.h"
@@ -50,8 +50,8 @@ std::string ExtraValue(const Options& o, const std::string& flag) {
 // The developer shortcuts: window sizes from data/input.json, U hides the screens.
 void AddDeveloperKeys(Scene& scene, const std::string& contentDir) {
     auto* keys = scene.CreateGameObject("DeveloperKeys")->AddComponent<PcControls>();
-    if (const auto input = json_values::ReadFile(contentDir + "/input.json"))
-        for (const auto& r : json_values::Array(*input, "developerResolutions"))
+    if (const auto input = json_reader::ReadObjectFile(contentDir + "/input.json"))
+        for (const auto& r : json_reader::Array(*input, "developerResolutions"))
             if (r.is_array() && r.size() == 2 && r[0].is_number_integer() && r[1].is_number_integer())
                 keys->resolutions.emplace_back(r[0].get<int>(), r[1].get<int>());
     keys->uiObject = scene.Find("HudCanvas");

@@ -1,7 +1,6 @@
 #include "app/services_setup.h"
 
 #include <algorithm>
-#include "economy/catalogue_json.h"
 #include "foundation/remote_config.h"
 #include "foundation/save_manager.h"
 #include "platform/engine.h"
@@ -21,7 +20,7 @@ void LoadServiceSettings(const std::string& contentDir, const std::string& dataD
                            dataDir + "/" + ServiceSettings::kFileName, servicesFile});
     CollectorSettings collector;
     if (auto doc = json_reader::ReadObjectFile(contentDir + "/analytics.json")) {
-        using catalogue::Get;
+        using json_reader::Get;
         collector.queueCap = static_cast<size_t>(std::max(1, Get<int>(*doc, "queueCap", 2000)));
         collector.batchSize = static_cast<size_t>(std::max(1, Get<int>(*doc, "batchSize", 50)));
         collector.retryMinSeconds = Get<float>(*doc, "retryMinSeconds", collector.retryMinSeconds);

@@ -18,7 +18,6 @@
 #include "content/arena_builder.h"
 #include "content/game_scene.h"
 #include "economy/bot_names_generator.h"
-#include "economy/catalogue_json.h"
 #include "economy/daily_reward_manager.h"
 #include "foundation/data.h"
 #include "foundation/remote_config.h"
@@ -150,12 +149,12 @@ bool AnswerTopDialog(MatchFlow& flow) {
 void InstallAutopilot(const std::string& contentDir) {
     // The autopilot's own personality, when the data gives one; else the bots' of the level.
     std::optional<AISettings> own;
-    if (auto doc = catalogue::ReadJsonFile(contentDir + "/ai_settings.json");
+    if (auto doc = json_reader::ReadObjectFile(contentDir + "/ai_settings.json");
         doc && doc->contains("autopilot")) {
         const nlohmann::json& a = (*doc)["autopilot"];
         own = ReadAISettings(a);
-        AutopilotDriver::dodgeDistance = catalogue::Get<float>(a, "dodgeDistance", 1.6f);
-        AutopilotDriver::insideShare = catalogue::Get<float>(a, "insideShare", 0.6f);
+        AutopilotDriver::dodgeDistance = json_reader::Get<float>(a, "dodgeDistance", 1.6f);
+        AutopilotDriver::insideShare = json_reader::Get<float>(a, "insideShare", 0.6f);
     }
     Match::playerDriverFactory = [own](CarBase* car) -> std::unique_ptr<CarDriver> {
         GameManager* gm = GameManager::Instance;

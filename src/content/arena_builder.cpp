@@ -4,17 +4,17 @@
 #include <cmath>
 #include <filesystem>
 
-#include "content/json_values.h"
 #include "content/physics_settings.h"
 #include "match/area_objects_spawner.h"
 #include "match/line_objects_spawner.h"
 #include "match/loaded_map_object.h"
 #include "match/played_map_object.h"
+#include "platform/json_reader.h"
 #include "vehicles/car_appearance.h"
 
 namespace td {
 
-using namespace json_values;
+using namespace json_reader;
 
 namespace {
 
@@ -24,7 +24,7 @@ struct Placed {
 };
 
 Placed ReadPlaced(const Json& j) {
-    return {Vec3(j, "position", vec3::zero), Float(j, "yaw", 0.f)};
+    return {Get<Vector3>(j, "position", vec3::zero), Get<float>(j, "yaw", 0.f)};
 }
 
 GameObject* Child(GameObject& parent, const std::string& name, const Vector3& localPosition = vec3::zero) {
@@ -50,20 +50,20 @@ std::vector<std::string> Strings(const Json& j, const char* key) {
 // Builds one arena below `root` from its document.
 void BuildArena(GameObject& root, const Json& doc, int groundLayer, int obstacleLayer) {
     auto* loaded = root.AddComponent<LoadedMapObject>();
-    const float groundHeight = Float(doc, "groundHeight", 1.f);
+    const float groundHeight = Get<float>(doc, "groundHeight", 1.f);
     loaded->groundHeight = groundHeight;
-    loaded->startZoneSize = Float(doc, "startZoneSize", 17.f);
-    loaded->endZoneSize = Float(doc, "endZoneSize", 3.f);
+    loaded->startZoneSize = Get<float>(doc, "startZoneSize", 17.f);
+    loaded->endZoneSize = Get<float>(doc, "endZoneSize", 3.f);
     root.AddComponent<PlayedMapObject>();
-    const std::string code = String(doc, "code", root.name);
+    const std::string code = Get<std::string>(doc, "code", root.name);
 
     // The ground: a round island whose top is at groundHeight, on the ground layer and named after the
     // arena. Strips side by side, each as wide as the disc allows along its length, fill the disc
     // without reaching past it; a body rests on one strip (two at a seam), which keeps contacts cheap.
-    const Json& ground = json_values::Child(doc, "ground");
-    const float radius = Float(ground, "radius", 20.f);
-    const float thickness = Float(ground, "thickness", 1.f);
-    const int strips = std::clamp(Int(ground, "strips", 12), 1, 64);
+    const Json& ground = json_reader::Child(doc, "ground");
+    const float radius = Get<float>(ground, "radius", 20.f);
+    const float thickness = Get<float>(ground, "thickness", 1.f);
+    const int strips = std::clamp(Get<int>(ground, "strips", 12), 1, 64);
     GameObject* slab = Child(root, code + "_ground", Vector3(0.f, groundHeight, 0.f));
     slab->layer = groundLayer;
     const float depth = 2.f * radius / static_cast<float>(strips);
@@ -77,36 +77,37 @@ void BuildArena(GameObject& root, const Json& doc, int groundLayer, int obstacle
         auto* box = part->AddComponent<BoxCollider>();
         box->SetSize(Vector3(2.f * halfWidth, thickness, depth));
         box->SetCenter(Vector3(0.f, -thickness / 2.f, 0.f));
-        box->SetMaterial({Float(ground, "friction", 0.05f), 0.f});
+        box->SetMaterial({Get<float>(ground, "friction", 0.05f), 0.f});
     }
-    Model(*slab, String(ground, "model", "ground"), Colour(ground, "color", Color::FromHex(0x6a9a4a)),
-          Vector3(radius / 20.f, 1.f, radius / 20.f));
+    Model(*slab, Get<std::string>(ground, "model", "ground"),
+          Get<Color>(ground, "color", Color::FromHex(0x6a9a4a)), Vector3(radius / 20.f, 1.f, radius / 20.f));
 
-    const Json& water = json_values::Child(doc, "water");
+    const Json& water = json_reader::Child(doc, "water");
     if (!water.empty()) {
-        GameObject* w = Child(root, "water", Vector3(0.f, Float(water, "height", groundHeight - 0.4f), 0.f));
-        Model(*w, "water", Colour(water, "color", Color::FromHex(0x3a7ab8)),
-              Vector3(Float(water, "scale", 1.f)));
+        GameObject* w =
+            Child(root, "water", Vector3(0.f, Get<float>(water, "height", groundHeight - 0.4f), 0.f));
+        Model(*w, "water", Get<Color>(water, "color", Color::FromHex(0x3a7ab8)),
+              Vector3(Get<float>(water, "scale", 1.f)));
     }
 
     // Slippery obstacles let a car pushing into one slide along it instead of sticking to it.
-    const float obstacleFriction = Float(doc, "obstacleFriction", PhysicMaterial{}.friction);
+    const float obstacleFriction = Get<float>(doc, "obstacleFriction", PhysicMaterial{}.friction);
     GameObject* avoidance = Child(root, "avoidance");
     loaded->avoidance = avoidance;
     if (auto it = doc.find("obstacles"); it != doc.end() && it->is_array())
         for (const Json& o : *it) {
             const Placed p = ReadPlaced(o);
-            const Vector3 size = Vec3(o, "size", Vector3(1.f));
-            GameObject* ob = Child(*avoidance, String(o, "name", "obstacle"),
+            const Vector3 size = Get<Vector3>(o, "size", Vector3(1.f));
+            GameObject* ob = Child(*avoidance, Get<std::string>(o, "name", "obstacle"),
                                    Vector3(p.position.x, groundHeight, p.position.z));
             ob->transform()->SetLocalRotation(AngleAxis(p.yaw, vec3::up));
             ob->layer = obstacleLayer;
             auto* c = ob->AddComponent<BoxCollider>();
             c->SetSize(size);
             c->SetCenter(Vector3(0.f, size.y / 2.f, 0.f));
-            c->SetMaterial({Float(o, "friction", obstacleFriction), 0.f});
-            Model(*ob, String(o, "model", "rock"), Colour(o, "color", Color::FromHex(0x8a8580)),
-                  Vec3(o, "modelScale", size));
+            c->SetMaterial({Get<float>(o, "friction", obstacleFriction), 0.f});
+            Model(*ob, Get<std::string>(o, "model", "rock"), Get<Color>(o, "color", Color::FromHex(0x8a8580)),
+                  Get<Vector3>(o, "modelScale", size));
         }
 
     GameObject* spawns = Child(root, "spawnPoints");
@@ -119,7 +120,7 @@ void BuildArena(GameObject& root, const Json& doc, int groundLayer, int obstacle
             loaded->spawnPoints.emplace_back(point);
         }
     {
-        const Placed p = ReadPlaced(json_values::Child(doc, "playerSpawnPoint"));
+        const Placed p = ReadPlaced(json_reader::Child(doc, "playerSpawnPoint"));
         GameObject* point = Child(root, "playerSpawnPoint", p.position);
         point->transform()->SetLocalRotation(AngleAxis(p.yaw, vec3::up));
         loaded->playerSpawnPoint = point;
@@ -128,7 +129,7 @@ void BuildArena(GameObject& root, const Json& doc, int groundLayer, int obstacle
     if (auto it = doc.find("props"); it != doc.end() && it->is_array()) {
         GameObject* props = Child(root, "props");
         for (const Json& pr : *it) {
-            const std::string name = String(pr, "template", "");
+            const std::string name = Get<std::string>(pr, "template", "");
             if (!Templates::Has(name)) {
                 Log::Debug(Str("Arena ", code, ": no prop template \"", name, "\""));
                 continue;
@@ -141,50 +142,50 @@ void BuildArena(GameObject& root, const Json& doc, int groundLayer, int obstacle
 
     if (auto it = doc.find("areaSpawners"); it != doc.end() && it->is_array())
         for (const Json& a : *it) {
-            const Vector3 at = Vec3(a, "position", vec3::zero);
+            const Vector3 at = Get<Vector3>(a, "position", vec3::zero);
             GameObject* g = Child(root, "areaSpawner", Vector3(at.x, groundHeight, at.z));
             auto* sp = g->AddComponent<AreaObjectsSpawner>();
             sp->templates = Strings(a, "templates");
             std::erase_if(sp->templates, [](const std::string& t) { return !Templates::Has(t); });
-            sp->toSpawn = Int(a, "toSpawn", 0);
-            sp->rangeType = String(a, "rangeType", "Circle") == "Square"
+            sp->toSpawn = Get<int>(a, "toSpawn", 0);
+            sp->rangeType = Get<std::string>(a, "rangeType", "Circle") == "Square"
                                 ? AreaObjectsSpawner::RangeType::Square
                                 : AreaObjectsSpawner::RangeType::Circle;
-            sp->size = Float(a, "size", 2.f);
-            sp->minDistance = Float(a, "minDistance", 0.2f);
+            sp->size = Get<float>(a, "size", 2.f);
+            sp->minDistance = Get<float>(a, "minDistance", 0.2f);
         }
     if (auto it = doc.find("lineSpawners"); it != doc.end() && it->is_array())
         for (const Json& l : *it) {
-            const Vector3 at = Vec3(l, "position", vec3::zero);
+            const Vector3 at = Get<Vector3>(l, "position", vec3::zero);
             GameObject* g = Child(root, "lineSpawner", Vector3(at.x, groundHeight, at.z));
             auto* sp = g->AddComponent<LineObjectsSpawner>();
             sp->templates = Strings(l, "templates");
             std::erase_if(sp->templates, [](const std::string& t) { return !Templates::Has(t); });
-            sp->toSpawn = Int(l, "toSpawn", 0);
-            sp->distance = Vec3(l, "distance", vec3::zero);
-            sp->eulerAngles = Vec3(l, "eulerAngles", vec3::zero);
-            sp->rotationType = static_cast<RotationType>(std::clamp(Int(l, "rotationType", 7), 0, 7));
+            sp->toSpawn = Get<int>(l, "toSpawn", 0);
+            sp->distance = Get<Vector3>(l, "distance", vec3::zero);
+            sp->eulerAngles = Get<Vector3>(l, "eulerAngles", vec3::zero);
+            sp->rotationType = static_cast<RotationType>(std::clamp(Get<int>(l, "rotationType", 7), 0, 7));
         }
 }
 
 // Decoration that only stands in the way: trees, rocks, fences, posts on the obstacle layer.
 void RegisterDecorations(const Json& doc, int obstacleLayer) {
-    const float obstacleFriction = Float(doc, "obstacleFriction", PhysicMaterial{}.friction);
+    const float obstacleFriction = Get<float>(doc, "obstacleFriction", PhysicMaterial{}.friction);
     if (auto it = doc.find("decorations"); it != doc.end() && it->is_object())
         for (const auto& [name, d] : it->items()) {
             if (Templates::Has(name)) continue;
-            const Vector3 size = Vec3(d, "size", Vector3(0.4f));
-            const std::string model = String(d, "model", "rock");
-            const Color color = Colour(d, "color", Color::FromHex(0x8a8580));
-            const Vector3 modelScale = Vec3(d, "modelScale", size);
-            const bool solid = Bool(d, "solid", true);
+            const Vector3 size = Get<Vector3>(d, "size", Vector3(0.4f));
+            const std::string model = Get<std::string>(d, "model", "rock");
+            const Color color = Get<Color>(d, "color", Color::FromHex(0x8a8580));
+            const Vector3 modelScale = Get<Vector3>(d, "modelScale", size);
+            const bool solid = Get<bool>(d, "solid", true);
             Templates::Register(name, [=](GameObject& root) {
                 root.layer = obstacleLayer;
                 if (solid) {
                     auto* c = root.AddComponent<BoxCollider>();
                     c->SetSize(size);
                     c->SetCenter(Vector3(0.f, size.y / 2.f, 0.f));
-                    c->SetMaterial({Float(d, "friction", obstacleFriction), 0.f});
+                    c->SetMaterial({Get<float>(d, "friction", obstacleFriction), 0.f});
                 }
                 Model(root, model, color, modelScale);
             });
@@ -204,9 +205,9 @@ void ForEachArenaFile(const std::string& dataDir, Use use) {
     if (ec) Log::Warning(Str("No arenas in ", dataDir, "/arenas"));
     std::sort(files.begin(), files.end());
     for (const auto& path : files) {
-        std::optional<Json> doc = ReadFile(path.string());
+        std::optional<Json> doc = ReadObjectFile(path.string());
         if (!doc) continue;
-        const std::string code = String(*doc, "code", "");
+        const std::string code = Get<std::string>(*doc, "code", "");
         if (code.empty()) {
             Log::Warning(Str("Arena file ", path.string(), " has no code: skipped"));
             continue;
@@ -237,12 +238,12 @@ std::vector<Map> RegisterArenas(const std::string& dataDir, const PhysicsSetting
         m.index = static_cast<int>(maps.size());
         m.mapCode = code;
         m.mapModel = code;
-        m.displayName = String(*doc, "displayName", code);
-        m.mapPreview = String(*doc, "preview", code);
-        m.previewColor = Colour(Child(*doc, "ground"), "color", Color::FromHex(0x6a9a4a));
-        m.minLevel = Int(*doc, "minLevel", 0);
-        m.startKillZoneSize = Float(*doc, "startKillZoneSize", 15.f);
-        m.defaultPriceCoins = Int(*doc, "priceCoins", 0);
+        m.displayName = Get<std::string>(*doc, "displayName", code);
+        m.mapPreview = Get<std::string>(*doc, "preview", code);
+        m.previewColor = Get<Color>(Child(*doc, "ground"), "color", Color::FromHex(0x6a9a4a));
+        m.minLevel = Get<int>(*doc, "minLevel", 0);
+        m.startKillZoneSize = Get<float>(*doc, "startKillZoneSize", 15.f);
+        m.defaultPriceCoins = Get<int>(*doc, "priceCoins", 0);
         maps.push_back(m);
     });
     return maps;

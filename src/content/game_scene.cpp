@@ -5,13 +5,11 @@
 #include <filesystem>
 
 #include "content/arena_builder.h"
-#include "content/json_values.h"
 #include "content/models/model_library.h"
 #include "content/physics_settings.h"
 #include "content/vehicle_templates.h"
 #include "economy/ads_manager.h"
 #include "economy/bot_names_generator.h"
-#include "economy/catalogue_json.h"
 #include "economy/daily_reward_manager.h"
 #include "economy/gatcha_controller.h"
 #include "economy/leaderboard_manager.h"
@@ -27,6 +25,7 @@
 #include "match/maps_manager.h"
 #include "match/match_flow.h"
 #include "match/powerup_manager.h"
+#include "platform/json_reader.h"
 #include "platform/physics.h"
 #include "services/ad_manager.h"
 #include "ui/joystick_view.h"
@@ -43,8 +42,8 @@
 namespace td {
 
 namespace {
-using json_values::Json;
-using namespace json_values;
+using json_reader::Json;
+using namespace json_reader;
 
 PowerupType ParsePowerupType(const std::string& s) {
     if (s == "MACHINEGUN") return PowerupType::MACHINEGUN;
@@ -64,14 +63,14 @@ std::vector<Powerup> LoadPowerups(const Json& doc) {
     if (auto it = doc.find("powerups"); it != doc.end() && it->is_array())
         for (const Json& e : *it) {
             Powerup p;
-            p.powerup = ParsePowerupType(catalogue::Get<std::string>(e, "powerup", "SHIELD"));
-            p.isBasic = catalogue::Get<bool>(e, "isBasic", false);
-            p.time = catalogue::Get<int>(e, "time", 10);
-            p.infinite = catalogue::Get<bool>(e, "infinite", false);
-            p.effectName = catalogue::Get<std::string>(e, "effectName", "");
-            p.sfxName = catalogue::Get<std::string>(e, "sfxName", "");
-            p.additionalTemplate = catalogue::Get<std::string>(e, "additionalTemplate", "");
-            p.image = catalogue::Get<std::string>(e, "image", "");
+            p.powerup = ParsePowerupType(json_reader::Get<std::string>(e, "powerup", "SHIELD"));
+            p.isBasic = json_reader::Get<bool>(e, "isBasic", false);
+            p.time = json_reader::Get<int>(e, "time", 10);
+            p.infinite = json_reader::Get<bool>(e, "infinite", false);
+            p.effectName = json_reader::Get<std::string>(e, "effectName", "");
+            p.sfxName = json_reader::Get<std::string>(e, "sfxName", "");
+            p.additionalTemplate = json_reader::Get<std::string>(e, "additionalTemplate", "");
+            p.image = json_reader::Get<std::string>(e, "image", "");
             out.push_back(p);
         }
     return out;
@@ -81,9 +80,9 @@ std::vector<Powerup> LoadPowerups(const Json& doc) {
 void RegisterMatchTemplates(const Json& match, const Json& powerups, const PhysicsSettings& physics) {
     const int ballSensor = LayerIn(physics, "BallSensor", 12);
     const Json& drop = Child(match, "drop");
-    const float dropSize = Float(drop, "size", 0.35f);
-    const float dropMass = Float(drop, "mass", 1.f);
-    const float gravityForce = Float(drop, "gravityForce", 9.8f);
+    const float dropSize = Get<float>(drop, "size", 0.35f);
+    const float dropMass = Get<float>(drop, "mass", 1.f);
+    const float gravityForce = Get<float>(drop, "gravityForce", 9.8f);
     Templates::Register("dropTemplate", [=](GameObject& root) {
         root.name = "drop";
         auto* body = root.AddComponent<Rigidbody>();
@@ -103,12 +102,11 @@ void RegisterMatchTemplates(const Json& match, const Json& powerups, const Physi
 
     if (auto it = match.find("props"); it != match.end() && it->is_object())
         for (const auto& [name, p] : it->items()) {
-            const Vector3 size = Vec3(p, "size", Vector3(0.35f));
-            const std::string model = String(p, "model", "crate");
-            const Color color =
-                catalogue::ParseColor(p.value("color", Json("#a0703c")), Color::FromHex(0xa0703c));
-            const float coinChance = Float(p, "coinChance", 0.5f);
-            const int rewardXp = Int(p, "rewardXp", 1);
+            const Vector3 size = Get<Vector3>(p, "size", Vector3(0.35f));
+            const std::string model = Get<std::string>(p, "model", "crate");
+            const Color color = json_reader::Get<Color>(p, "color", Color::FromHex(0xa0703c));
+            const float coinChance = Get<float>(p, "coinChance", 0.5f);
+            const int rewardXp = Get<int>(p, "rewardXp", 1);
             Templates::Register(name, [=](GameObject& root) {
                 auto* box = root.AddComponent<BoxCollider>();
                 box->SetSize(size);
@@ -121,9 +119,9 @@ void RegisterMatchTemplates(const Json& match, const Json& powerups, const Physi
         }
 
     const Json& bullet = Child(powerups, "bullet");
-    const float speed = Float(bullet, "speed", 9.f);
-    const float range = Float(bullet, "maxDistance", 6.f);
-    const float radius = Float(bullet, "radius", 0.07f);
+    const float speed = Get<float>(bullet, "speed", 9.f);
+    const float range = Get<float>(bullet, "maxDistance", 6.f);
+    const float radius = Get<float>(bullet, "radius", 0.07f);
     Templates::Register("bullet", [=](GameObject& root) {
         root.layer = ballSensor;
         auto* body = root.AddComponent<Rigidbody>();
@@ -138,7 +136,7 @@ void RegisterMatchTemplates(const Json& match, const Json& powerups, const Physi
         AddModelChild(root, "bullet", Color::FromHex(0xffd166), Vector3(radius * 2.f));
     });
 
-    const Vector3 sawSize = Vec3(Child(powerups, "chainsaw"), "size", Vector3(0.7f, 0.2f, 0.25f));
+    const Vector3 sawSize = Get<Vector3>(Child(powerups, "chainsaw"), "size", Vector3(0.7f, 0.2f, 0.25f));
     Templates::Register("chainsaw", [=](GameObject& root) {
         root.layer = ballSensor;
         auto* body = root.AddComponent<Rigidbody>();
@@ -168,16 +166,16 @@ void DecorateArena(LoadedMapObject& arena, const Json& match) {
         GameObject* g = scene->CreateGameObject("dropSpawner", root.transform());
         g->SetActive(false);
         auto* s = g->AddComponent<DropSpawner>();
-        s->initDelay = Float(d, "initDelay", 5.f);
-        s->nextDelay = Float(d, "nextDelay", 5.f);
-        s->spawnHeight = Float(d, "spawnHeight", 10.f);
-        s->xzDistance = Float(d, "xzDistance", 6.f);
+        s->initDelay = Get<float>(d, "initDelay", 5.f);
+        s->nextDelay = Get<float>(d, "nextDelay", 5.f);
+        s->spawnHeight = Get<float>(d, "spawnHeight", 10.f);
+        s->xzDistance = Get<float>(d, "xzDistance", 6.f);
         g->SetActive(true);
     }
     if (!root.GetComponentInChildren<Destructor>(true)) {
         const Json& h = Child(match, "hazard");
-        const float depth = Float(h, "depthBelowGround", 1.2f);
-        const float size = Float(h, "size", 200.f);
+        const float depth = Get<float>(h, "depthBelowGround", 1.2f);
+        const float size = Get<float>(h, "size", 200.f);
         GameObject* w = scene->CreateGameObject("waterHazard", root.transform());
         w->transform()->SetLocalPosition(Vector3(0.f, arena.groundHeight - depth - 0.5f, 0.f));
         auto* box = w->AddComponent<BoxCollider>();
@@ -188,19 +186,19 @@ void DecorateArena(LoadedMapObject& arena, const Json& match) {
 }
 
 Json ReadOrEmpty(const std::string& path) {
-    auto doc = ReadFile(path);
+    auto doc = ReadObjectFile(path);
     return doc ? *doc : Json::object();
 }
 }  // namespace
 
 AISettings ReadAISettings(const Json& entry) {
     AISettings s;
-    s.minLevel = Int(entry, "minLevel", 0);
-    s.foresight = Float(entry, "foresight", s.foresight);
-    s.randomness = Float(entry, "randomness", s.randomness);
-    s.pussyness = Float(entry, "pussyness", s.pussyness);
-    s.playerSeeker = Float(entry, "playerSeeker", s.playerSeeker);
-    s.zoneAvoider = Float(entry, "zoneAvoider", s.zoneAvoider);
+    s.minLevel = Get<int>(entry, "minLevel", 0);
+    s.foresight = Get<float>(entry, "foresight", s.foresight);
+    s.randomness = Get<float>(entry, "randomness", s.randomness);
+    s.pussyness = Get<float>(entry, "pussyness", s.pussyness);
+    s.playerSeeker = Get<float>(entry, "playerSeeker", s.playerSeeker);
+    s.zoneAvoider = Get<float>(entry, "zoneAvoider", s.zoneAvoider);
     return s;
 }
 
@@ -243,11 +241,11 @@ void BuildGameScene(Scene& scene, const GameSceneOptions& options) {
     auto* varnex = managers->AddComponent<VarnexManager>();
     varnex->isOn = options.varnexEdition;
     const Json& v = Child(match, "varnex");
-    varnex->reviveCost = Int(v, "reviveCost", 50);
-    varnex->boosterCost = Int(v, "boosterCost", 1000);
-    varnex->gatchaCost = Int(v, "gatchaCost", 300);
-    varnex->keepLevelCost = Int(v, "keepLevelCost", 50);
-    varnex->powerupCost = Int(v, "powerupCost", 50);
+    varnex->reviveCost = Get<int>(v, "reviveCost", 50);
+    varnex->boosterCost = Get<int>(v, "boosterCost", 1000);
+    varnex->gatchaCost = Get<int>(v, "gatchaCost", 300);
+    varnex->keepLevelCost = Get<int>(v, "keepLevelCost", 50);
+    varnex->powerupCost = Get<int>(v, "powerupCost", 50);
 
     auto* shop = managers->AddComponent<ShopManager>();
     shop->LoadCatalogue(dir);
@@ -257,9 +255,9 @@ void BuildGameScene(Scene& scene, const GameSceneOptions& options) {
     managers->AddComponent<LevelRewardManager>()->Load(dir + "/level_rewards.json");
     managers->AddComponent<LeaderboardManager>();
     const Json& chest = Child(match, "chest");
-    managers->AddComponent<GatchaController>()->delayedOpenTime = Float(chest, "delayedOpenTime", 1.f);
+    managers->AddComponent<GatchaController>()->delayedOpenTime = Get<float>(chest, "delayedOpenTime", 1.f);
     managers->AddComponent<DailyRewardManager>()->dailyKeysAmount =
-        Int(Child(match, "dailyReward"), "keys", 2);
+        Get<int>(Child(match, "dailyReward"), "keys", 2);
     auto* mapsManager = managers->AddComponent<MapsManager>();
     mapsManager->maps = std::move(maps);
     mapsManager->IndexMaps();
@@ -268,38 +266,37 @@ void BuildGameScene(Scene& scene, const GameSceneOptions& options) {
     GameObject* zoneObject = scene.CreateGameObject("KillZone");
     auto* zone = zoneObject->AddComponent<KillZone>();
     const Json& z = Child(match, "killZone");
-    zone->startSize = Float(z, "startSize", 25.f);
-    zone->endSize = Float(z, "endSize", 0.f);
-    zone->killTime = Float(z, "killTime", 5.f);
+    zone->startSize = Get<float>(z, "startSize", 25.f);
+    zone->endSize = Get<float>(z, "endSize", 0.f);
+    zone->killTime = Get<float>(z, "killTime", 5.f);
     // The ring wall is a unit cylinder: the zone's scale makes it the circle, and it stands wallHeight
     // high whatever the zone's vertical scale (a tall see-through wall would veil the whole arena).
     // Outside the circle the arena is tinted.
-    AddModelChild(*zoneObject, "killZoneRing",
-                  catalogue::ParseColor(z.value("color", Json("#ff5fa2")), Color::FromHex(0xff5fa2)),
-                  Vector3(1.f, Float(z, "wallHeight", 0.4f) / KillZone::wallScaleY, 1.f));
+    AddModelChild(*zoneObject, "killZoneRing", json_reader::Get<Color>(z, "color", Color::FromHex(0xff5fa2)),
+                  Vector3(1.f, Get<float>(z, "wallHeight", 0.4f) / KillZone::wallScaleY, 1.f));
     ZoneTint& tint = ZoneTint::Current();
-    tint.color = catalogue::ParseColor(z.value("outsideTint", Json("#ff5999")), tint.color);
-    tint.color.a = Float(z, "outsideTintStrength", 0.25f);
+    tint.color = json_reader::Get<Color>(z, "outsideTint", Color::FromHex(0xff5999));
+    tint.color.a = Get<float>(z, "outsideTintStrength", 0.25f);
     // The guide line sits on an object of its own: the zone's object is scaled with the circle.
     const Json& guide = Child(match, "zoneGuide");
     GameObject* guideObject = scene.CreateGameObject("ZoneDirector");
     auto* line = guideObject->AddComponent<LineRenderer>();
-    line->width = Float(guide, "width", 0.25f);
-    line->textureLength = Float(guide, "textureLength", 0.5f);
-    line->color = catalogue::ParseColor(guide.value("color", Json("#ffffff")), Color::FromHex(0xffffff));
+    line->width = Get<float>(guide, "width", 0.25f);
+    line->textureLength = Get<float>(guide, "textureLength", 0.5f);
+    line->color = json_reader::Get<Color>(guide, "color", Color::FromHex(0xffffff));
     line->material = Material::Make(Color{}, "Unlit");
     line->material->mainTexture = GuideLineTexture();
-    guideObject->AddComponent<ZoneDirector>()->offsetSpeed = Float(guide, "offsetSpeed", 1.f);
+    guideObject->AddComponent<ZoneDirector>()->offsetSpeed = Get<float>(guide, "offsetSpeed", 1.f);
 
     auto* flow = managers->AddComponent<MatchFlow>();
     const Json& f = Child(match, "matchFlow");
-    flow->screenDelay = Float(f, "screenDelay", 1.f);
-    flow->reviveOfferDelay = Float(f, "reviveOfferDelay", 2.f);
-    flow->reviveMaxTime = Float(f, "reviveMaxTime", 5.f);
-    flow->reviveCountdown = Float(f, "reviveCountdown", 3.f);
-    flow->coinsPerPlace = Int(f, "coinsPerPlace", 5);
-    flow->coinsMultiplier = Int(f, "coinsMultiplier", 4);
-    flow->playLockTime = Float(f, "playLockTime", 1.f);
+    flow->screenDelay = Get<float>(f, "screenDelay", 1.f);
+    flow->reviveOfferDelay = Get<float>(f, "reviveOfferDelay", 2.f);
+    flow->reviveMaxTime = Get<float>(f, "reviveMaxTime", 5.f);
+    flow->reviveCountdown = Get<float>(f, "reviveCountdown", 3.f);
+    flow->coinsPerPlace = Get<int>(f, "coinsPerPlace", 5);
+    flow->coinsMultiplier = Get<int>(f, "coinsMultiplier", 4);
+    flow->playLockTime = Get<float>(f, "playLockTime", 1.f);
     // The flow's dialogs are panels of the stack in every run; the screens add their layouts later.
     scene.CreateGameObject("Screens")->AddComponent<MatchScreens>();
     PlayerCarDriver::onPlayerDeath = [] {
@@ -310,15 +307,15 @@ void BuildGameScene(Scene& scene, const GameSceneOptions& options) {
     auto* camera = cameraObject->AddComponent<Camera>();
     auto* follow = cameraObject->AddComponent<CamFollow>();
     const Json& c = Child(match, "camera");
-    follow->distance = Float(c, "distance", 18.f);
-    follow->menuDistance = Float(c, "menuDistance", 10.f);
-    follow->rotation = Float(c, "rotation", -90.f);
-    follow->heightAngle = Float(c, "heightAngle", 55.f);
-    follow->distancePerKill = Float(c, "distancePerKill", 0.5f);
-    follow->maxDistance = Float(c, "maxDistance", 5.f);
-    follow->cameraLength = Float(c, "cameraLength", 20.f);
-    follow->distancePerSecond = Float(c, "distancePerSecond", 4.f);
-    follow->menuOffset = Vec3(c, "menuOffset", vec3::zero);
+    follow->distance = Get<float>(c, "distance", 18.f);
+    follow->menuDistance = Get<float>(c, "menuDistance", 10.f);
+    follow->rotation = Get<float>(c, "rotation", -90.f);
+    follow->heightAngle = Get<float>(c, "heightAngle", 55.f);
+    follow->distancePerKill = Get<float>(c, "distancePerKill", 0.5f);
+    follow->maxDistance = Get<float>(c, "maxDistance", 5.f);
+    follow->cameraLength = Get<float>(c, "cameraLength", 20.f);
+    follow->distancePerSecond = Get<float>(c, "distancePerSecond", 4.f);
+    follow->menuOffset = Get<Vector3>(c, "menuOffset", vec3::zero);
     follow->cameras.emplace_back(camera);
     // The camera keeps its viewing direction: down at the height angle, towards the target.
     cameraObject->transform()->SetRotation(Euler(follow->heightAngle, -90.f - follow->rotation, 0.f));
@@ -328,25 +325,25 @@ void BuildGameScene(Scene& scene, const GameSceneOptions& options) {
     GameObject* controllerObject = scene.CreateGameObject("CarController");
     auto* controller = controllerObject->AddComponent<CarController>();
     controller->controlMode = static_cast<ControlMode>(std::clamp(Data::GetInt("ControlMode", 1), 0, 2));
-    controller->protectionDistance = Float(input, "protectionDistance", controller->protectionDistance);
-    controller->maxDistance = Float(input, "maxDistance", controller->maxDistance);
+    controller->protectionDistance = Get<float>(input, "protectionDistance", controller->protectionDistance);
+    controller->maxDistance = Get<float>(input, "maxDistance", controller->maxDistance);
     auto* joystick = controllerObject->AddComponent<JoystickView>();
     joystick->controller = controller;
-    joystick->baseTint = catalogue::ParseColor(input.value("joystickColor", Json("#ffffff")), Color{});
-    joystick->baseTint.a = Float(input, "joystickAlpha", joystick->baseTint.a);
-    joystick->knobTint = catalogue::ParseColor(input.value("knobColor", Json("#ffffff")), Color{});
-    joystick->knobTint.a = Float(input, "knobAlpha", joystick->knobTint.a);
-    joystick->knobShare = Float(input, "knobShare", joystick->knobShare);
+    joystick->baseTint = json_reader::Get<Color>(input, "joystickColor", Color::FromHex(0xffffff));
+    joystick->baseTint.a = Get<float>(input, "joystickAlpha", joystick->baseTint.a);
+    joystick->knobTint = json_reader::Get<Color>(input, "knobColor", Color::FromHex(0xffffff));
+    joystick->knobTint.a = Get<float>(input, "knobAlpha", joystick->knobTint.a);
+    joystick->knobShare = Get<float>(input, "knobShare", joystick->knobShare);
 
     auto* gm = managers->AddComponent<GameManager>();
     const Json& g = Child(match, "gameManager");
-    gm->botsCount = options.botsCount >= 0 ? options.botsCount : Int(g, "botsCount", 8);
-    gm->respawnLockMult = Float(g, "respawnLockMult", 0.25f);
-    CarBase::botRespawnDelay = Float(g, "botRespawnDelay", 3.f);
-    gm->damageDelayTime = Float(g, "damageDelayTime", 500.f);
-    gm->chainModVal = Int(g, "chainModVal", 2);
-    gm->coinsIncreasePerSecond = Int(g, "coinsIncreasePerSecond", 20);
-    if (auto ai = ReadFile(dir + "/ai_settings.json"))
+    gm->botsCount = options.botsCount >= 0 ? options.botsCount : Get<int>(g, "botsCount", 8);
+    gm->respawnLockMult = Get<float>(g, "respawnLockMult", 0.25f);
+    CarBase::botRespawnDelay = Get<float>(g, "botRespawnDelay", 3.f);
+    gm->damageDelayTime = Get<float>(g, "damageDelayTime", 500.f);
+    gm->chainModVal = Get<int>(g, "chainModVal", 2);
+    gm->coinsIncreasePerSecond = Get<int>(g, "coinsIncreasePerSecond", 20);
+    if (auto ai = ReadObjectFile(dir + "/ai_settings.json"))
         for (const Json& e : Array(*ai, "aiSettings")) {
             if (e.is_object()) gm->aiSettings.push_back(ReadAISettings(e));
         }

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "economy/catalogue_json.h"
 #include "platform/engine.h"
+#include "platform/json_reader.h"
 #include "platform/ui.h"
 #include "services/pendrix_manager.h"
 
@@ -18,13 +18,13 @@ Vector2 Pair(const nlohmann::json& v, Vector2 fallback) {
 
 void BuildCrossPromotion(Scene& scene, const std::string& contentDir, const std::string& dataDir,
                          const std::string& storageUrl) {
-    using catalogue::Get;
+    using json_reader::Get;
     GameObject* play = nullptr;
     for (RectTransform* rt : scene.FindObjectsOfType<RectTransform>(true))
         if (rt->gameObject()->name == "PlayButton") play = rt->gameObject();
     if (!play) return;
     const nlohmann::json view =
-        catalogue::ReadJsonFile(contentDir + "/promo/view.json").value_or(nlohmann::json::object());
+        json_reader::ReadObjectFile(contentDir + "/promo/view.json").value_or(nlohmann::json::object());
     const Vector2 size = Pair(view.value("size", nlohmann::json()), Vector2(320.f, 180.f));
     const Vector2 offset = Pair(view.value("offset", nlohmann::json()), Vector2(24.f, 16.f));
     // The frame's scale follows the window's shape, as the menu around it does.
@@ -45,7 +45,7 @@ void BuildCrossPromotion(Scene& scene, const std::string& contentDir, const std:
     rt->anchoredPosition = offset;
     rt->sizeDelta = size * scale;
     auto* frame = container->AddComponent<Image>();
-    frame->color = catalogue::ParseColor(view.value("frameColor", nlohmann::json("#ffffff")));
+    frame->color = json_reader::Get<Color>(view, "frameColor", Color::FromHex(0xffffff));
     GameObject* pictureObject = scene.CreateGameObject("SmallPromoAdPicture", container->transform());
     auto* prt = pictureObject->AddComponent<RectTransform>();
     prt->Stretch();

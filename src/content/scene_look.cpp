@@ -2,9 +2,8 @@
 
 #include <map>
 
-#include "content/json_values.h"
 #include "content/models/model_library.h"
-#include "economy/catalogue_json.h"
+#include "platform/json_reader.h"
 #include "platform/render.h"
 #include "vehicles/car_appearance.h"
 
@@ -19,7 +18,7 @@ std::map<std::string, std::string>& Aliases() {
 
 void SetUpSceneLook(Scene& scene, const std::string& dataDir) {
     nlohmann::json doc = nlohmann::json::object();
-    if (auto read = catalogue::ReadJsonFile(dataDir + "/scene_look.json"); read && read->is_object())
+    if (auto read = json_reader::ReadObjectFile(dataDir + "/scene_look.json"); read && read->is_object())
         doc = *read;
     // Catalogues may name a model by another name (a chain "link"); the aliases map those names.
     Aliases().clear();
@@ -32,10 +31,10 @@ void SetUpSceneLook(Scene& scene, const std::string& dataDir) {
     };
     GameObject* sun = scene.CreateGameObject("Sun");
     auto* light = sun->AddComponent<Light>();
-    sun->transform()->SetRotation(Euler(json_values::Vec3(doc, "euler", Vector3(50.f, -30.f, 0.f))));
-    light->color = catalogue::ParseColor(doc.value("color", nlohmann::json("#fff4e0")), light->color);
-    light->ambient = catalogue::ParseColor(doc.value("ambient", nlohmann::json("#7a8296")), light->ambient);
-    light->intensity = json_values::Float(doc, "intensity", 1.f);
+    sun->transform()->SetRotation(Euler(json_reader::Get<Vector3>(doc, "euler", Vector3(50.f, -30.f, 0.f))));
+    light->color = json_reader::Get<Color>(doc, "color", Color::FromHex(0xfff4e0));
+    light->ambient = json_reader::Get<Color>(doc, "ambient", Color::FromHex(0x7a8296));
+    light->intensity = json_reader::Get<float>(doc, "intensity", 1.f);
 }
 
 }  // namespace td

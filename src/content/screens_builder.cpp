@@ -4,11 +4,11 @@
 
 #include "content/item_art.h"
 #include "content/ui_layout_loader.h"
-#include "economy/catalogue_json.h"
 #include "economy/shop_manager.h"
 #include "match/game_manager.h"
 #include "match/match_events.h"
 #include "match/match_flow.h"
+#include "platform/json_reader.h"
 #include "ui/daily_reward_window.h"
 #include "ui/gatcha_screen.h"
 #include "ui/hud.h"
@@ -314,7 +314,7 @@ void WireDialogs(const Wiring& w, MatchScreens& director, const nlohmann::json& 
         settings->leftRightControl = w.Get<Image>("TapChoice");
         settings->joystickLabel = w.Get<Label>("JoystickChoiceText");
         settings->leftRightLabel = w.Get<Label>("TapChoiceText");
-        settings->privacyPolicyUrl = catalogue::Get<std::string>(links, "privacyPolicy", "");
+        settings->privacyPolicyUrl = json_reader::Get<std::string>(links, "privacyPolicy", "");
         w.OnClick("MusicButton", [settings] { settings->ChangeMusic(); });
         w.OnClick("SfxButton", [settings] { settings->ChangeSfx(); });
         w.OnClick("ControlsButton", [settings] { settings->ToggleControls(); });
@@ -323,8 +323,8 @@ void WireDialogs(const Wiring& w, MatchScreens& director, const nlohmann::json& 
     }
     if (auto* rate = w.Get<RateUsScreen>("RateUs")) {
         director.SetPanel(Dialog::RateUs, rate);
-        rate->supportUrl = catalogue::Get<std::string>(links, "rateUsSupport", "");
-        rate->appStoreUrl = catalogue::Get<std::string>(links, "appStore", "");
+        rate->supportUrl = json_reader::Get<std::string>(links, "rateUsSupport", "");
+        rate->appStoreUrl = json_reader::Get<std::string>(links, "appStore", "");
         w.OnClick("RateGood", [rate] { rate->RateGood(); });
         w.OnClick("RateBad", [rate] { rate->RateBad(); });
         w.OnClick("RateLater", [rate] { rate->CloseMe(); });
@@ -505,9 +505,9 @@ void BuildScreens(Scene& scene, const std::string& dataDir) {
     director->gameObject()->AddComponent<MenuFocus>();
     const std::string dir = dataDir + "/ui/";
     nlohmann::json row = nlohmann::json::object();
-    if (auto doc = catalogue::ReadJsonFile(dir + "stat_row.json"); doc && doc->is_object()) row = *doc;
+    if (auto doc = json_reader::ReadObjectFile(dir + "stat_row.json"); doc && doc->is_object()) row = *doc;
     nlohmann::json links = nlohmann::json::object();
-    if (auto doc = catalogue::ReadJsonFile(dir + "links.json"); doc && doc->is_object()) links = *doc;
+    if (auto doc = json_reader::ReadObjectFile(dir + "links.json"); doc && doc->is_object()) links = *doc;
 
     GameObject* hud = UILayoutLoader::LoadFile(scene, dir + "hud.json");
     GameObject* menu = UILayoutLoader::LoadFile(scene, dir + "menu.json");
@@ -519,8 +519,9 @@ void BuildScreens(Scene& scene, const std::string& dataDir) {
     WireMatchEnd(Wiring(matchEnd), *director, row);
     WireDialogs(Wiring(dialogs), *director, links);
     nlohmann::json cell = nlohmann::json::object(), boardRow = nlohmann::json::object();
-    if (auto doc = catalogue::ReadJsonFile(dir + "garage_cell.json"); doc && doc->is_object()) cell = *doc;
-    if (auto doc = catalogue::ReadJsonFile(dir + "leaderboard_row.json"); doc && doc->is_object())
+    if (auto doc = json_reader::ReadObjectFile(dir + "garage_cell.json"); doc && doc->is_object())
+        cell = *doc;
+    if (auto doc = json_reader::ReadObjectFile(dir + "leaderboard_row.json"); doc && doc->is_object())
         boardRow = *doc;
     WireBetween(Wiring(between), Wiring(menu), *director, cell, boardRow);
     if (GameObject* info = UILayoutLoader::LoadFile(scene, dir + "info.json"))

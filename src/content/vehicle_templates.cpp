@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "content/json_values.h"
 #include "content/physics_settings.h"
+#include "platform/json_reader.h"
 #include "platform/render.h"
 #include "vehicles/bowler.h"
 #include "vehicles/car_appearance.h"
@@ -14,61 +14,118 @@
 
 namespace td {
 
-using namespace json_values;
-
 namespace {
 
+// The three vehicle files as records, each field with its default; the files may leave any out.
 struct LinkSpec {
     float mass = 0.35f, drag = 0.5f, angularDrag = 1.f, radius = 0.035f, height = 0.16f, friction = 0.1f;
     float modelScale = 0.4f;
-    int direction = 0, layer = 9;
+    int direction = 0;
     // "capsule" along the link, or "sphere" of the link's radius at `center`.
-    bool sphere = false;
+    std::string shape = "capsule";
     Vector3 center{0.f}, anchor{-0.07f, 0.f, 0.f}, axis{0.f, 1.f, 0.f};
-    std::string model = "link";
+    std::string layer = "Chain", model = "link";
     Color color = Color::FromHex(0x8a8a8a);
 };
+TD_JSON_FIELDS(LinkSpec, mass, drag, angularDrag, radius, height, friction, modelScale, direction, shape,
+               center, anchor, axis, layer, model, color)
+
+struct ChainSpec {
+    int links = 8;
+    Vector3 distance{0.f, 0.f, -0.14f}, initDistance{0.f, 0.22f, -0.52f}, endpointDistance{0.f, 0.f, -0.02f},
+        eulerAngles{0.f, 90.f, 0.f}, ballConnectedAnchor{0.02f, 0.f, 0.f};
+    bool rotateOdds = true;
+    LinkSpec link;
+};
+TD_JSON_FIELDS(ChainSpec, links, distance, initDistance, endpointDistance, eulerAngles, ballConnectedAnchor,
+               rotateOdds, link)
 
 struct BallSpec {
-    std::string name, model;
+    std::string name, model = "smooth";
     Color color = Color::FromHex(0x3c3c44);
     float mass = 1.5f, drag = 0.2f, angularDrag = 0.5f, radius = 0.2f, triggerRadius = 0.24f,
           friction = 0.15f, bounciness = 0.1f;
-    int layer = 10, sensorLayer = 12;
+    std::string layer = "Ball", sensorLayer = "BallSensor";
 };
+TD_JSON_FIELDS(BallSpec, model, color, mass, drag, angularDrag, radius, triggerRadius, friction, bounciness,
+               layer, sensorLayer)
 
 struct TagLabelSpec {
     float worldHeight, minPixels, maxPixels;
     Color color;
     Vector3 offset;
 };
+TD_JSON_FIELDS(TagLabelSpec, worldHeight, minPixels, maxPixels, color, offset)
 
-struct CarSpec {
+struct NoseSpec {
+    // A rounded nose in front of the box (radius 0 for none).
+    float radius = 0.f;
+    Vector3 center{0.f};
+};
+TD_JSON_FIELDS(NoseSpec, radius, center)
+
+struct BodySpec {
     float mass = 2.f, drag = 0.1f, angularDrag = 2.f, friction = 0.02f;
     Vector3 size{0.5f, 0.3f, 0.9f}, center{0.f, 0.17f, 0.f}, centerOfMass{0.f, 0.05f, 0.f};
-    // A rounded nose in front of the box (radius 0 for none).
-    float noseRadius = 0.f;
-    Vector3 noseCenter{0.f};
-    int layer = 8, sensorLayer = 11;
-    Vector3 sensorSize{0.4f, 0.12f, 0.7f}, sensorCenter{0.f};
+    NoseSpec nose;
+    std::string layer = "Car";
+};
+TD_JSON_FIELDS(BodySpec, mass, drag, angularDrag, friction, size, center, centerOfMass, nose, layer)
+
+struct SensorSpec {
+    Vector3 size{0.4f, 0.12f, 0.7f}, center{0.f};
+    std::string layer = "CarSensor";
+};
+TD_JSON_FIELDS(SensorSpec, size, center, layer)
+
+struct DriveSpec {
     float carPower = 20.f, carTurningPower = 200.f, carMaxSpeed = 1.5f, shootingOffset = 0.275f,
           shootingY = 0.1f, deltaShooting = 0.5f;
-    Vector3 modelLocation{0.f, 0.02f, 0.f}, modelEuler{0.f};
-    float modelScale = 0.9f;
-    Color arrowColor = Color::FromHex(0xffffff);
+};
+TD_JSON_FIELDS(DriveSpec, carPower, carTurningPower, carMaxSpeed, shootingOffset, shootingY, deltaShooting)
+
+struct ModelSpec {
+    Vector3 location{0.f, 0.02f, 0.f}, euler{0.f};
+    float scale = 0.9f;
+};
+TD_JSON_FIELDS(ModelSpec, location, euler, scale)
+
+struct LimiterSpec {
     float limitX = 45.f, rotationFixSpeed = 90.f;
+};
+TD_JSON_FIELDS(LimiterSpec, limitX, rotationFixSpeed)
+
+struct ScalerSpec {
     float ballScalePerKill = 0.1f, baseBallScale = 1.f, maxBallScale = 1.6f, baseCarScale = 1.f,
           maxCarScale = 2.f, carScaleAgainstBallScale = 0.1f;
-    Vector3 chainsawMount{0.f, 0.15f, 0.5f}, flagMount{-0.18f, 0.3f, -0.35f}, nameTag{0.f, 0.8f, 0.f};
-    // Chain.
-    int links = 8;
-    Vector3 distance{0.f, 0.f, -0.14f}, initDistance{0.f, 0.22f, -0.52f}, endpointDistance{0.f, 0.f, -0.02f},
-        eulerAngles{0.f, 90.f, 0.f}, ballConnectedAnchor{0.02f, 0.f, 0.f};
-    bool rotateOdds = true;
-    // The name tag's two texts: the name and, over it, the player's zone countdown.
-    TagLabelSpec nameLabel{0.3f, 12.f, 22.f, Color::FromHex(0xffffff), vec3::zero};
-    TagLabelSpec dangerLabel{0.6f, 20.f, 44.f, Color::FromHex(0xff4d4d), Vector3(0.f, 0.45f, 0.f)};
 };
+TD_JSON_FIELDS(ScalerSpec, ballScalePerKill, baseBallScale, maxBallScale, baseCarScale, maxCarScale,
+               carScaleAgainstBallScale)
+
+struct CarSpec {
+    BodySpec body;
+    SensorSpec groundDetector;
+    DriveSpec drive;
+    ModelSpec model;
+    LimiterSpec angleLimiter;
+    ScalerSpec scaler;
+    Vector3 chainsawMount{0.f, 0.15f, 0.5f}, flagMount{-0.18f, 0.3f, -0.35f}, nameTag{0.f, 0.8f, 0.f};
+    Color offScreenArrowColor = Color::FromHex(0xffffff);
+    // The name tag's two texts: the name and, over it, the player's zone countdown.
+    TagLabelSpec nameTagLabel{0.3f, 12.f, 22.f, Color::FromHex(0xffffff), vec3::zero};
+    TagLabelSpec zoneDangerLabel{0.6f, 20.f, 44.f, Color::FromHex(0xff4d4d), Vector3(0.f, 0.45f, 0.f)};
+};
+TD_JSON_FIELDS(CarSpec, body, groundDetector, drive, model, angleLimiter, scaler, chainsawMount, flagMount,
+               nameTag, offScreenArrowColor, nameTagLabel, zoneDangerLabel)
+
+// The file's record over the defaults; a missing or damaged file leaves the defaults (with a log line).
+template <typename T>
+void ReadSpecFile(const std::string& path, T& spec) {
+    if (std::optional<json_reader::Json> doc = json_reader::ReadObjectFile(path)) {
+        json_reader::FileScope file(path);
+        json_reader::ReadValue(*doc, spec);
+    }
+}
 
 WorldLabel* MakeTagLabel(GameObject& on, const TagLabelSpec& spec, bool richText) {
     auto* label = on.AddComponent<WorldLabel>();
@@ -79,15 +136,6 @@ WorldLabel* MakeTagLabel(GameObject& on, const TagLabelSpec& spec, bool richText
     label->color = spec.color;
     label->offset = spec.offset;
     return label;
-}
-
-TagLabelSpec ReadTagLabel(const Json& doc, TagLabelSpec spec) {
-    spec.worldHeight = Float(doc, "worldHeight", spec.worldHeight);
-    spec.minPixels = Float(doc, "minPixels", spec.minPixels);
-    spec.maxPixels = Float(doc, "maxPixels", spec.maxPixels);
-    spec.color = Colour(doc, "color", spec.color);
-    spec.offset = Vec3(doc, "offset", spec.offset);
-    return spec;
 }
 
 void AddModel(GameObject& parent, const std::string& model, Color color, const Vector3& euler, float scale) {
@@ -103,121 +151,58 @@ void AddModel(GameObject& parent, const std::string& model, Color color, const V
 VehicleTemplateNames RegisterVehicleTemplates(const std::string& dataDir, const PhysicsSettings& physics) {
     VehicleTemplateNames names;
     CarSpec car;
-    LinkSpec link;
+    ReadSpecFile(dataDir + "/vehicles/car.json", car);
+    car.body.mass = std::max(0.01f, car.body.mass);
+    car.body.nose.radius = std::max(0.f, car.body.nose.radius);
+    const int carLayer = LayerIn(physics, car.body.layer, 8);
+    const int carSensorLayer = LayerIn(physics, car.groundDetector.layer, 11);
 
-    if (std::optional<Json> doc = ReadFile(dataDir + "/vehicles/car.json")) {
-        const Json& body = Child(*doc, "body");
-        car.mass = std::max(0.01f, Float(body, "mass", car.mass));
-        car.drag = Float(body, "drag", car.drag);
-        car.angularDrag = Float(body, "angularDrag", car.angularDrag);
-        car.size = Vec3(body, "size", car.size);
-        car.center = Vec3(body, "center", car.center);
-        car.centerOfMass = Vec3(body, "centerOfMass", car.centerOfMass);
-        car.friction = Float(body, "friction", car.friction);
-        const Json& nose = Child(body, "nose");
-        car.noseRadius = std::max(0.f, Float(nose, "radius", car.noseRadius));
-        car.noseCenter = Vec3(nose, "center", car.noseCenter);
-        car.layer = LayerIn(physics, String(body, "layer", "Car"), car.layer);
-        const Json& sensor = Child(*doc, "groundDetector");
-        car.sensorSize = Vec3(sensor, "size", car.sensorSize);
-        car.sensorCenter = Vec3(sensor, "center", car.sensorCenter);
-        car.sensorLayer = LayerIn(physics, String(sensor, "layer", "CarSensor"), car.sensorLayer);
-        const Json& drive = Child(*doc, "drive");
-        car.carPower = Float(drive, "carPower", car.carPower);
-        car.carTurningPower = Float(drive, "carTurningPower", car.carTurningPower);
-        car.carMaxSpeed = Float(drive, "carMaxSpeed", car.carMaxSpeed);
-        car.shootingOffset = Float(drive, "shootingOffset", car.shootingOffset);
-        car.shootingY = Float(drive, "shootingY", car.shootingY);
-        car.deltaShooting = Float(drive, "deltaShooting", car.deltaShooting);
-        const Json& model = Child(*doc, "model");
-        car.modelLocation = Vec3(model, "location", car.modelLocation);
-        car.modelEuler = Vec3(model, "euler", car.modelEuler);
-        car.modelScale = Float(model, "scale", car.modelScale);
-        const Json& limiter = Child(*doc, "angleLimiter");
-        car.limitX = Float(limiter, "limitX", car.limitX);
-        car.rotationFixSpeed = Float(limiter, "rotationFixSpeed", car.rotationFixSpeed);
-        const Json& scaler = Child(*doc, "scaler");
-        car.ballScalePerKill = Float(scaler, "ballScalePerKill", car.ballScalePerKill);
-        car.baseBallScale = Float(scaler, "baseBallScale", car.baseBallScale);
-        car.maxBallScale = Float(scaler, "maxBallScale", car.maxBallScale);
-        car.baseCarScale = Float(scaler, "baseCarScale", car.baseCarScale);
-        car.maxCarScale = Float(scaler, "maxCarScale", car.maxCarScale);
-        car.carScaleAgainstBallScale =
-            Float(scaler, "carScaleAgainstBallScale", car.carScaleAgainstBallScale);
-        car.chainsawMount = Vec3(*doc, "chainsawMount", car.chainsawMount);
-        car.flagMount = Vec3(*doc, "flagMount", car.flagMount);
-        car.nameTag = Vec3(*doc, "nameTag", car.nameTag);
-        car.nameLabel = ReadTagLabel(Child(*doc, "nameTagLabel"), car.nameLabel);
-        car.dangerLabel = ReadTagLabel(Child(*doc, "zoneDangerLabel"), car.dangerLabel);
-        car.arrowColor = Colour(*doc, "offScreenArrowColor", car.arrowColor);
-    }
-    if (std::optional<Json> doc = ReadFile(dataDir + "/vehicles/chain.json")) {
-        car.links = std::max(1, std::min(64, Int(*doc, "links", car.links)));
-        car.distance = Vec3(*doc, "distance", car.distance);
-        car.initDistance = Vec3(*doc, "initDistance", car.initDistance);
-        car.endpointDistance = Vec3(*doc, "endpointDistance", car.endpointDistance);
-        car.eulerAngles = Vec3(*doc, "eulerAngles", car.eulerAngles);
-        car.rotateOdds = Bool(*doc, "rotateOdds", car.rotateOdds);
-        car.ballConnectedAnchor = Vec3(*doc, "ballConnectedAnchor", car.ballConnectedAnchor);
-        const Json& l = Child(*doc, "link");
-        link.mass = std::max(0.001f, Float(l, "mass", link.mass));
-        link.drag = Float(l, "drag", link.drag);
-        link.angularDrag = Float(l, "angularDrag", link.angularDrag);
-        link.radius = Float(l, "radius", link.radius);
-        link.height = Float(l, "height", link.height);
-        link.sphere = String(l, "shape", "capsule") == "sphere";
-        link.center = Vec3(l, "center", link.center);
-        link.direction = std::max(0, std::min(2, Int(l, "direction", link.direction)));
-        link.anchor = Vec3(l, "anchor", link.anchor);
-        link.axis = Vec3(l, "axis", link.axis);
-        link.friction = Float(l, "friction", link.friction);
-        link.layer = LayerIn(physics, String(l, "layer", "Chain"), link.layer);
-        link.model = String(l, "model", link.model);
-        link.modelScale = Float(l, "modelScale", link.modelScale);
-        link.color = Colour(l, "color", link.color);
-    }
+    ChainSpec chain;
+    ReadSpecFile(dataDir + "/vehicles/chain.json", chain);
+    chain.links = std::max(1, std::min(64, chain.links));
+    LinkSpec& link = chain.link;
+    link.mass = std::max(0.001f, link.mass);
+    link.direction = std::max(0, std::min(2, link.direction));
+    const bool linkSphere = link.shape == "sphere";
+    const int linkLayer = LayerIn(physics, link.layer, 9);
 
+    struct BallsFile {
+        BallSpec defaults;
+        std::vector<BallSpec> balls;
+    } ballsFile;
     std::vector<BallSpec> balls;
-    BallSpec defaults;
-    if (std::optional<Json> doc = ReadFile(dataDir + "/vehicles/balls.json")) {
-        const Json& d = Child(*doc, "defaults");
-        defaults.mass = std::max(0.01f, Float(d, "mass", defaults.mass));
-        defaults.drag = Float(d, "drag", defaults.drag);
-        defaults.angularDrag = Float(d, "angularDrag", defaults.angularDrag);
-        defaults.radius = Float(d, "radius", defaults.radius);
-        defaults.triggerRadius = Float(d, "triggerRadius", defaults.triggerRadius);
-        defaults.friction = Float(d, "friction", defaults.friction);
-        defaults.bounciness = Float(d, "bounciness", defaults.bounciness);
-        defaults.layer = LayerIn(physics, String(d, "layer", "Ball"), defaults.layer);
-        defaults.sensorLayer = LayerIn(physics, String(d, "sensorLayer", "BallSensor"), defaults.sensorLayer);
-        if (auto it = doc->find("balls"); it != doc->end() && it->is_array())
-            for (const Json& b : *it) {
-                BallSpec s = defaults;
-                s.name = String(b, "template", "");
-                s.model = String(b, "model", "smooth");
-                if (s.name.empty()) continue;
-                s.color = Colour(b, "color", s.color);
-                s.mass = std::max(0.01f, Float(b, "mass", s.mass));
-                s.radius = Float(b, "radius", s.radius);
-                s.triggerRadius = Float(b, "triggerRadius", s.triggerRadius);
-                balls.push_back(s);
-            }
+    const std::string ballsPath = dataDir + "/vehicles/balls.json";
+    if (std::optional<json_reader::Json> doc = json_reader::ReadObjectFile(ballsPath)) {
+        json_reader::FileScope file(ballsPath);
+        json_reader::Read(*doc, "defaults", ballsFile.defaults);
+        for (const json_reader::Json& b : json_reader::Array(*doc, "balls")) {
+            // Each ball is the defaults with its own model, colour and sizes over them.
+            BallSpec s = ballsFile.defaults;
+            s.model = "smooth";
+            s.name = json_reader::Get<std::string>(b, "template", "");
+            if (s.name.empty() || !json_reader::ReadValue(b, s)) continue;
+            s.mass = std::max(0.01f, s.mass);
+            balls.push_back(s);
+        }
     }
+    ballsFile.defaults.mass = std::max(0.01f, ballsFile.defaults.mass);
     if (balls.empty()) {
-        BallSpec s = defaults;
+        BallSpec s = ballsFile.defaults;
         s.name = "ball_smooth";
         s.model = "smooth";
         balls.push_back(s);
     }
+    const int ballLayer = LayerIn(physics, ballsFile.defaults.layer, 10);
+    const int ballSensorLayer = LayerIn(physics, ballsFile.defaults.sensorLayer, 12);
 
-    Templates::Register(names.link, [link](GameObject& root) {
-        root.layer = link.layer;
+    Templates::Register(names.link, [link, linkSphere, linkLayer](GameObject& root) {
+        root.layer = linkLayer;
         auto* rb = root.AddComponent<Rigidbody>();
         rb->SetMass(link.mass);
         rb->SetDrag(link.drag);
         rb->SetAngularDrag(link.angularDrag);
         Collider* shape = nullptr;
-        if (link.sphere) {
+        if (linkSphere) {
             auto* sphere = root.AddComponent<SphereCollider>();
             sphere->SetRadius(link.radius);
             shape = sphere;
@@ -239,8 +224,8 @@ VehicleTemplateNames RegisterVehicleTemplates(const std::string& dataDir, const 
 
     for (const BallSpec& ball : balls) {
         names.balls.push_back(ball.name);
-        Templates::Register(ball.name, [ball](GameObject& root) {
-            root.layer = ball.layer;
+        Templates::Register(ball.name, [ball, ballLayer, ballSensorLayer](GameObject& root) {
+            root.layer = ballLayer;
             auto* rb = root.AddComponent<Rigidbody>();
             rb->SetMass(ball.mass);
             rb->SetDrag(ball.drag);
@@ -253,7 +238,7 @@ VehicleTemplateNames RegisterVehicleTemplates(const std::string& dataDir, const 
             hinge->SetAnchor(vec3::zero);
             hinge->SetAxis(vec3::up);
             GameObject* sensor = root.scene()->CreateGameObject("sensor", root.transform());
-            sensor->layer = ball.sensorLayer;
+            sensor->layer = ballSensorLayer;
             auto* volume = sensor->AddComponent<SphereCollider>();
             volume->SetRadius(ball.triggerRadius);
             volume->SetTrigger(true);
@@ -263,72 +248,72 @@ VehicleTemplateNames RegisterVehicleTemplates(const std::string& dataDir, const 
         });
     }
 
-    Templates::Register(names.car, [car, names](GameObject& root) {
+    Templates::Register(names.car, [car, chain, names, carLayer, carSensorLayer](GameObject& root) {
         Scene* scene = root.scene();
-        root.layer = car.layer;
+        root.layer = carLayer;
         auto* rb = root.AddComponent<Rigidbody>();
-        rb->SetMass(car.mass);
-        rb->SetDrag(car.drag);
-        rb->SetAngularDrag(car.angularDrag);
+        rb->SetMass(car.body.mass);
+        rb->SetDrag(car.body.drag);
+        rb->SetAngularDrag(car.body.angularDrag);
         auto* body = root.AddComponent<BoxCollider>();
-        body->SetSize(car.size);
-        body->SetCenter(car.center);
-        body->SetMaterial({car.friction, 0.f});
-        if (car.noseRadius > 0.f) {
+        body->SetSize(car.body.size);
+        body->SetCenter(car.body.center);
+        body->SetMaterial({car.body.friction, 0.f});
+        if (car.body.nose.radius > 0.f) {
             auto* nose = root.AddComponent<SphereCollider>();
-            nose->SetRadius(car.noseRadius);
-            nose->SetCenter(car.noseCenter);
-            nose->SetMaterial({car.friction, 0.f});
+            nose->SetRadius(car.body.nose.radius);
+            nose->SetCenter(car.body.nose.center);
+            nose->SetMaterial({car.body.friction, 0.f});
         }
 
         auto* base = root.AddComponent<CarBase>();
-        base->carPower = car.carPower;
-        base->carTurningPower = car.carTurningPower;
-        base->carMaxSpeed = car.carMaxSpeed;
-        base->shootingOffset = car.shootingOffset;
-        base->shootingY = car.shootingY;
-        base->deltaShooting = car.deltaShooting;
-        base->centerOfMass = car.centerOfMass;
-        base->modelEuler = car.modelEuler;
-        base->overScreenArrowTint = car.arrowColor;
+        base->carPower = car.drive.carPower;
+        base->carTurningPower = car.drive.carTurningPower;
+        base->carMaxSpeed = car.drive.carMaxSpeed;
+        base->shootingOffset = car.drive.shootingOffset;
+        base->shootingY = car.drive.shootingY;
+        base->deltaShooting = car.drive.deltaShooting;
+        base->centerOfMass = car.body.centerOfMass;
+        base->modelEuler = car.model.euler;
+        base->overScreenArrowTint = car.offScreenArrowColor;
 
         GameObject* modelLocation = scene->CreateGameObject("modelLocation", root.transform());
-        modelLocation->transform()->SetLocalPosition(car.modelLocation);
-        modelLocation->transform()->SetLocalScale(Vector3(car.modelScale));
+        modelLocation->transform()->SetLocalPosition(car.model.location);
+        modelLocation->transform()->SetLocalScale(Vector3(car.model.scale));
         base->modelLocation = modelLocation;
 
-        auto* chain = root.AddComponent<ChainBuilder>();
-        chain->parent = base;
-        chain->links = car.links;
-        chain->distance = car.distance;
-        chain->initDistance = car.initDistance;
-        chain->endpointDistance = car.endpointDistance;
-        chain->eulerAngles = car.eulerAngles;
-        chain->rotateOdds = car.rotateOdds;
-        chain->ballConnectedAnchor = car.ballConnectedAnchor;
-        chain->linkTemplate = names.link;
-        base->chain = chain;
+        auto* builder = root.AddComponent<ChainBuilder>();
+        builder->parent = base;
+        builder->links = chain.links;
+        builder->distance = chain.distance;
+        builder->initDistance = chain.initDistance;
+        builder->endpointDistance = chain.endpointDistance;
+        builder->eulerAngles = chain.eulerAngles;
+        builder->rotateOdds = chain.rotateOdds;
+        builder->ballConnectedAnchor = chain.ballConnectedAnchor;
+        builder->linkTemplate = names.link;
+        base->chain = builder;
 
         auto* scaler = root.AddComponent<CarScaler>();
         scaler->car = base;
-        scaler->ballScalePerKill = car.ballScalePerKill;
-        scaler->baseBallScale = car.baseBallScale;
-        scaler->maxBallScale = car.maxBallScale;
-        scaler->baseCarScale = car.baseCarScale;
-        scaler->maxCarScale = car.maxCarScale;
-        scaler->carScaleAgainstBallScale = car.carScaleAgainstBallScale;
-        scaler->ballConnectedAnchor = car.ballConnectedAnchor;
+        scaler->ballScalePerKill = car.scaler.ballScalePerKill;
+        scaler->baseBallScale = car.scaler.baseBallScale;
+        scaler->maxBallScale = car.scaler.maxBallScale;
+        scaler->baseCarScale = car.scaler.baseCarScale;
+        scaler->maxCarScale = car.scaler.maxCarScale;
+        scaler->carScaleAgainstBallScale = car.scaler.carScaleAgainstBallScale;
+        scaler->ballConnectedAnchor = chain.ballConnectedAnchor;
 
         auto* limiter = root.AddComponent<AngleLimiter>();
         limiter->limitedObject = base;
-        limiter->limitX = car.limitX;
-        limiter->rotationFixSpeed = car.rotationFixSpeed;
+        limiter->limitX = car.angleLimiter.limitX;
+        limiter->rotationFixSpeed = car.angleLimiter.rotationFixSpeed;
 
         GameObject* sensor = scene->CreateGameObject("groundDetector", root.transform());
-        sensor->layer = car.sensorLayer;
-        sensor->transform()->SetLocalPosition(car.sensorCenter);
+        sensor->layer = carSensorLayer;
+        sensor->transform()->SetLocalPosition(car.groundDetector.center);
         auto* volume = sensor->AddComponent<BoxCollider>();
-        volume->SetSize(car.sensorSize);
+        volume->SetSize(car.groundDetector.size);
         volume->SetTrigger(true);
         sensor->AddComponent<CarGroundDetector>()->parent = base;
 
@@ -342,9 +327,9 @@ VehicleTemplateNames RegisterVehicleTemplates(const std::string& dataDir, const 
         GameObject* tag = scene->CreateGameObject("nameTag", root.transform());
         tag->transform()->SetLocalPosition(car.nameTag);
         auto* info = tag->AddComponent<CarInfo>();
-        info->nameLabel = MakeTagLabel(*tag, car.nameLabel, false);
+        info->nameLabel = MakeTagLabel(*tag, car.nameTagLabel, false);
         GameObject* danger = scene->CreateGameObject("zoneDanger", tag->transform());
-        info->dangerLabel = MakeTagLabel(*danger, car.dangerLabel, false);
+        info->dangerLabel = MakeTagLabel(*danger, car.zoneDangerLabel, false);
     });
     return names;
 }

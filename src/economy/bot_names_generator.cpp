@@ -1,8 +1,8 @@
 #include "economy/bot_names_generator.h"
 
-#include "economy/catalogue_json.h"
 #include "economy/shop_manager.h"
 #include "platform/engine.h"
+#include "platform/json_reader.h"
 
 namespace td {
 
@@ -75,11 +75,11 @@ std::string BotNamesGenerator::GenerateBotName() {
 }
 
 bool BotNamesGenerator::Load(const std::string& path) {
-    auto doc = catalogue::ReadJsonFile(path);
+    auto doc = json_reader::ReadObjectFile(path);
     if (!doc) return false;
-    botNames = catalogue::Get<std::vector<std::string>>(*doc, "botNames", {});
-    prefixes = catalogue::Get<std::vector<std::string>>(*doc, "prefixes", {});
-    sufixes = catalogue::Get<std::vector<std::string>>(*doc, "sufixes", {});
+    botNames = json_reader::Get<std::vector<std::string>>(*doc, "botNames", {});
+    prefixes = json_reader::Get<std::vector<std::string>>(*doc, "prefixes", {});
+    sufixes = json_reader::Get<std::vector<std::string>>(*doc, "sufixes", {});
     return !botNames.empty();
 }
 

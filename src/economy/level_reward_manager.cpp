@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "economy/catalogue_json.h"
 #include "economy/shop_manager.h"
 #include "foundation/data.h"
 #include "match/game_manager.h"
 #include "match/maps_manager.h"
 #include "match/match_events.h"
+#include "platform/json_reader.h"
 #include "services/events_manager.h"
 
 namespace td {
@@ -113,7 +113,7 @@ void LevelRewardManager::Update() {
 }
 
 bool LevelRewardManager::Load(const std::string& path) {
-    auto doc = catalogue::ReadJsonFile(path);
+    auto doc = json_reader::ReadObjectFile(path);
     if (!doc || !(*doc)["rewards"].is_array()) return false;
     rewards.clear();
     static const std::pair<const char*, LevelReward::RewardType> kTypes[] = {
@@ -123,14 +123,14 @@ bool LevelRewardManager::Load(const std::string& path) {
         {"TALONS", LevelReward::RewardType::TALONS}};
     for (const auto& e : (*doc)["rewards"]) {
         LevelReward r;
-        r.winsForLevel = catalogue::Get<int>(e, "winsForLevel", 3);
-        const std::string type = catalogue::Get<std::string>(e, "type", "COINS");
+        r.winsForLevel = json_reader::Get<int>(e, "winsForLevel", 3);
+        const std::string type = json_reader::Get<std::string>(e, "type", "COINS");
         bool known = false;
         for (const auto& [name, value] : kTypes)
             if (type == name) r.type = value, known = true;
         if (!known) Log::Warning(Str("Level reward type '", type, "' unknown; paying coins"));
-        r.number = catalogue::Get<int>(e, "number", 0);
-        r.sprite = catalogue::Get<std::string>(e, "sprite", "");
+        r.number = json_reader::Get<int>(e, "number", 0);
+        r.sprite = json_reader::Get<std::string>(e, "sprite", "");
         rewards.push_back(r);
     }
     return true;

@@ -4,11 +4,11 @@
 #include <cmath>
 #include <set>
 
-#include "economy/catalogue_json.h"
 #include "economy/varnex_manager.h"
 #include "foundation/data.h"
 #include "match/match_events.h"
 #include "match/remote_values.h"
+#include "platform/json_reader.h"
 #include "services/events_manager.h"
 
 namespace td {
@@ -218,12 +218,12 @@ void ShopManager::Awake() {
 }
 
 bool ShopManager::LoadCatalogue(const std::string& dataDir) {
-    using catalogue::Get;
+    using json_reader::Get;
     using nlohmann::json;
     bool ok = true;
     static const json kNone;
     const std::string dir = dataDir + "/shop/";
-    if (auto doc = catalogue::ReadJsonFile(dir + "cars.json");
+    if (auto doc = json_reader::ReadObjectFile(dir + "cars.json");
         doc && FieldOr(*doc, "cars", kNone).is_array()) {
         shopCars.clear();
         for (const json& e : (*doc)["cars"]) {
@@ -232,7 +232,7 @@ bool ShopManager::LoadCatalogue(const std::string& dataDir) {
             c.carName = Get<std::string>(e, "carName", "Car");
             c.carModel = Get<std::string>(e, "model", "buggy");
             c.shopModel = c.carModel;
-            c.color = catalogue::ParseColor(FieldOr(e, "color", json()), Color::FromHex(0xcccccc));
+            c.color = Get<Color>(e, "color", Color::FromHex(0xcccccc));
             c.defaultPurchased = Get<bool>(e, "defaultPurchased", false);
             c.isPerkCar = Get<bool>(e, "isPerkCar", false);
             c.levelUnlock = Get<int>(e, "levelUnlock", -1);
@@ -241,15 +241,15 @@ bool ShopManager::LoadCatalogue(const std::string& dataDir) {
             c.gatchaPoolAmount = Get<int>(e, "gatchaPoolAmount", 1);
             c.defaultCarPriceCoins = Get<int>(e, "priceCoins", 0);
             c.defaultCarPriceAds = Get<int>(e, "priceAds", 0);
-            c.effectDelta = catalogue::ParseVector3(FieldOr(e, "effectDelta", json()), Vector3(0.f));
-            c.effectScale = catalogue::ParseVector3(FieldOr(e, "effectScale", json()), Vector3(1.f));
+            c.effectDelta = Get<Vector3>(e, "effectDelta", Vector3(0.f));
+            c.effectScale = Get<Vector3>(e, "effectScale", Vector3(1.f));
             shopCars.push_back(c);
         }
     } else {
         if (doc) Log::Warning(Str("Catalogue file ", dir, "cars.json has no \"cars\" list"));
         ok = false;
     }
-    if (auto doc = catalogue::ReadJsonFile(dir + "bowlers.json");
+    if (auto doc = json_reader::ReadObjectFile(dir + "bowlers.json");
         doc && FieldOr(*doc, "bowlers", kNone).is_array()) {
         shopBowlers.clear();
         for (const json& e : (*doc)["bowlers"]) {
@@ -259,7 +259,7 @@ bool ShopManager::LoadCatalogue(const std::string& dataDir) {
             b.model = Get<std::string>(e, "model", "smooth");
             b.bowlerModel = "ball_" + b.model;
             b.shopModel = b.bowlerModel;
-            b.color = catalogue::ParseColor(FieldOr(e, "color", json("#404040")), Color::FromHex(0x404040));
+            b.color = Get<Color>(e, "color", Color::FromHex(0x404040));
             b.sortingOrder = Get<int>(e, "sortingOrder", 0);
             b.defaultPurchased = Get<bool>(e, "defaultPurchased", false);
             b.levelUnlock = Get<int>(e, "levelUnlock", -1);
@@ -272,7 +272,7 @@ bool ShopManager::LoadCatalogue(const std::string& dataDir) {
         if (doc) Log::Warning(Str("Catalogue file ", dir, "bowlers.json has no \"bowlers\" list"));
         ok = false;
     }
-    if (auto doc = catalogue::ReadJsonFile(dir + "flags.json");
+    if (auto doc = json_reader::ReadObjectFile(dir + "flags.json");
         doc && FieldOr(*doc, "flags", kNone).is_array()) {
         shopFlags.clear();
         for (const json& e : (*doc)["flags"]) {
@@ -284,8 +284,12 @@ bool ShopManager::LoadCatalogue(const std::string& dataDir) {
             f.emblem = Get<std::string>(e, "emblem", "");
             static const json kNoColors;
             if (const json& colors = FieldOr(e, "colors", kNoColors); colors.is_array())
-                for (const json& c : colors)
-                    f.colors.push_back(catalogue::ParseColor(c));
+                for (const json& c : colors) {
+                    f.colors.push_back(Color{});
+                    if (!json_reader::ReadValue(c, f.colors.back()))
+                        Log::Warning(
+                            Str("Catalogue colour not of the form #RRGGBB in flags.json: ", c.dump()));
+                }
             f.defaultPurchased = Get<bool>(e, "defaultPurchased", false);
             f.gatchaPoolAmount = Get<int>(e, "gatchaPoolAmount", 5);
             shopFlags.push_back(f);
@@ -294,7 +298,7 @@ bool ShopManager::LoadCatalogue(const std::string& dataDir) {
         if (doc) Log::Warning(Str("Catalogue file ", dir, "flags.json has no \"flags\" list"));
         ok = false;
     }
-    if (auto doc = catalogue::ReadJsonFile(dir + "avatars.json");
+    if (auto doc = json_reader::ReadObjectFile(dir + "avatars.json");
         doc && FieldOr(*doc, "avatars", kNone).is_array()) {
         shopAvatars.clear();
         for (const json& e : (*doc)["avatars"]) {
@@ -302,7 +306,7 @@ bool ShopManager::LoadCatalogue(const std::string& dataDir) {
             ShopAvatarModel a;
             a.sprite = Get<std::string>(e, "sprite", "avatar");
             a.emblem = Get<std::string>(e, "emblem", "");
-            a.color = catalogue::ParseColor(FieldOr(e, "color", json("#808080")), Color::FromHex(0x808080));
+            a.color = Get<Color>(e, "color", Color::FromHex(0x808080));
             a.defaultPurchased = Get<bool>(e, "defaultPurchased", false);
             a.gatchaPoolAmount = Get<int>(e, "gatchaPoolAmount", 10);
             shopAvatars.push_back(a);

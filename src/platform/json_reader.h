@@ -47,21 +47,25 @@ FileRead ReadFile(const std::string& path, std::size_t maxBytes = kMaxBytes);
 // PATH" or "Catalogue file damaged: PATH (why)"): every data file is an object of named parts.
 std::optional<Json> ReadObjectFile(const std::string& path);
 
-// Names the file being read, for the log lines of the field readers below, while it lives.
+// Names the file being read, for the log lines of the field readers below, while it lives (an empty
+// name keeps the outer one).
 class FileScope {
   public:
     explicit FileScope(std::string file);
     ~FileScope();
     FileScope(const FileScope&) = delete;
     FileScope& operator=(const FileScope&) = delete;
+    // How many values were refused (and logged) while this scope lived.
+    int problems() const;
 
   private:
     std::string previous_;
+    int problemsAtStart_ = 0;
 };
 
 // One log line: "Data file FILE: KEY has the wrong type|is out of range; using the default", with the
 // key's full path inside the file ("body.mass").
-void ReportBadValue(const char* key, const char* problem);
+void ReportBadValue(const char* key, const std::string& problem);
 
 namespace detail {
 // Key path of the record being read, for the log line.

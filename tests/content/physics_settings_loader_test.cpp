@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "content/physics_settings_loader.h"
+#include "content/physics_settings.h"
 #include "platform/engine.h"
 
 namespace td {

@@ -12,6 +12,7 @@ namespace {
 // The file being read and the key path inside it, per thread: loaders may run on a service thread.
 thread_local std::string tCurrentFile;
 thread_local std::vector<const char*> tKeys;
+thread_local int tProblems = 0;
 }  // namespace
 
 int NestingDepth(std::string_view text, int limit) {
@@ -95,20 +96,28 @@ std::optional<Json> ReadObjectFile(const std::string& path) {
     return std::move(read.value);
 }
 
-FileScope::FileScope(std::string file) : previous_(std::move(tCurrentFile)) {
-    tCurrentFile = std::move(file);
+FileScope::FileScope(std::string file) : previous_(tCurrentFile), problemsAtStart_(tProblems) {
+    // An unnamed scope only counts problems, under the file named outside it.
+    if (!file.empty()) tCurrentFile = std::move(file);
+}
+int FileScope::problems() const {
+    return tProblems - problemsAtStart_;
 }
 FileScope::~FileScope() {
     tCurrentFile = std::move(previous_);
 }
 
-void ReportBadValue(const char* key, const char* problem) {
+void ReportBadValue(const char* key, const std::string& problem) {
+    ++tProblems;
     std::string path;
     for (const char* k : tKeys) {
         if (!path.empty()) path += '.';
         path += k;
     }
-    if (key) path += key;
+    if (key) {
+        if (!path.empty() && key[0] != '[') path += '.';
+        path += key;
+    }
     Log::Warning(Str("Data file ", tCurrentFile.empty() ? std::string("(unnamed)") : tCurrentFile, ": \"",
                      path, "\" ", problem, "; using the default"));
 }
