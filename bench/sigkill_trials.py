@@ -2,7 +2,7 @@
 """SIGKILL trials: kill tether-derby at random moments and check that every file still opens and that
 what was banked before the kill is still there.
 
-    bench/sigkill_trials.py BINARY [--trials N] [--mode simulate|window|both] [--seed S]
+    bench/sigkill_trials.py BINARY [--trials N] [--mode simulate|window|both] [--seed S] [--round-time T]
 
 simulate trials run short headless matches and kill after a random delay; each match line printed
 before the kill is progress that must be on disk (PlayCount, totalPoints, the leaderboard's kills of the
@@ -49,7 +49,7 @@ def simulate_trial(binary, folder, config, rng, state):
         [binary, "simulate", "--matches", "100000", "--bots", "3", "--seed", str(rng.randrange(1 << 31)),
          "--remote-config", config, "--data-dir", folder],
         stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
-    time.sleep(rng.uniform(0.05, 2.5))
+    time.sleep(rng.uniform(0.05, state["killWithin"]))
     out.send_signal(signal.SIGKILL)
     text = out.communicate()[0]
     lines = [json.loads(l) for l in text.splitlines() if l.strip().endswith("}")]
@@ -72,13 +72,18 @@ def simulate_trial(binary, folder, config, rng, state):
     return problems, len(lines)
 
 
-WINDOW_SCRIPT = """# play, drive, claim, back to the menu, twice
+WINDOW_SCRIPT = """# the daily reward when it is due, then play, drive, claim, back to the menu, twice
+0.8 click DailyRewardClaim 0.5
 1.2 click PlayButton 3
+1.4 press 240 75
+1.45 release 240 75
 1.5 keydown Right
 2.3 keyup Right
 2.4 click GameWonScreenContinue 8
 2.5 click ClaimButton 4
 2.6 click PlayButton 6
+2.7 press 240 75
+2.75 release 240 75
 2.8 keydown Left
 3.5 keyup Left
 3.6 click GameWonScreenContinue 8
@@ -90,9 +95,9 @@ WINDOW_SCRIPT = """# play, drive, claim, back to the menu, twice
 def window_trial(binary, folder, config, script, rng, state):
     env = dict(os.environ, SDL_AUDIODRIVER="dummy")
     p = subprocess.Popen([binary, "--data-dir", folder, "--offscreen", "--script", script,
-                          "--remote-config", config, "--size", "320x180"],
+                          "--remote-config", config, "--size", "640x360"],
                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
-    time.sleep(rng.uniform(0.3, 6.0))
+    time.sleep(rng.uniform(0.3, 11.0))
     p.send_signal(signal.SIGKILL)
     p.wait()
     verdict, plays, points, _ = read_store(folder)
@@ -113,12 +118,13 @@ def main():
     ap.add_argument("--trials", type=int, default=200)
     ap.add_argument("--mode", default="both", choices=["simulate", "window", "both"])
     ap.add_argument("--seed", type=int, default=1)
+    ap.add_argument("--round-time", type=int, default=3, help="match length in seconds")
     args = ap.parse_args()
     rng = random.Random(args.seed)
     work = tempfile.mkdtemp(prefix="td-sigkill-")
     config = os.path.join(work, "remote.json")
     with open(config, "w") as f:
-        f.write('{"RoundTime": 3}')
+        f.write(json.dumps({"RoundTime": args.round_time}))
     script = os.path.join(work, "script.txt")
     with open(script, "w") as f:
         f.write(WINDOW_SCRIPT)
@@ -127,7 +133,8 @@ def main():
     for mode in modes:
         folder = os.path.join(work, mode)
         os.makedirs(folder)
-        state = {"points": 0, "plays": 0, "kills": 0, "day": time.strftime("%d")}
+        state = {"points": 0, "plays": 0, "kills": 0, "day": time.strftime("%d"),
+                 "killWithin": max(2.5, args.round_time / 4)}
         matches = 0
         for trial in range(args.trials):
             if mode == "simulate":

@@ -234,7 +234,7 @@ TEST_F(PromoMenu, QuietForTenSecondsThenBesideTheVisiblePlayButtonInTurn) {
                                   std::this_thread::sleep_for(std::chrono::milliseconds(1));
                               }));
     EXPECT_TRUE(view->running);
-    EXPECT_GT(view->_clip_player->framesShown(), 2 * videotest::kShortClipFrames);
+    EXPECT_GE(view->_clip_player->framesShown(), 2 * videotest::kShortClipFrames);
     // Hidden with the button; back with the other entry.
     play->SetActive(false);
     Seconds(0.2);

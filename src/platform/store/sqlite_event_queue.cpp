@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+
 #include "platform/engine/log.h"
 #include "platform/store/sqlite_preferences.h"
 
@@ -77,10 +79,10 @@ void SqliteEventQueue::Push(const std::string& service, const std::string& paylo
                            " (SELECT id FROM analytics_queue ORDER BY id LIMIT ?1)",
                            -1, &trim, nullptr) == SQLITE_OK) {
         sqlite3_bind_int64(trim, 1, static_cast<sqlite3_int64>(count_ - cap()));
-        sqlite3_step(trim);
+        if (sqlite3_step(trim) == SQLITE_DONE)
+            count_ -= std::min(count_, static_cast<size_t>(sqlite3_changes(db_)));
     }
     sqlite3_finalize(trim);
-    CountRows();
 }
 
 std::vector<QueuedEvent> SqliteEventQueue::Oldest(const std::string& service, size_t max) const {
