@@ -10,6 +10,7 @@
 #include "match/match_flow.h"
 #include "platform/json_reader.h"
 #include "presentation/game_quality_settings.h"
+#include "ui/boost_dialog.h"
 #include "ui/daily_reward_window.h"
 #include "ui/gatcha_screen.h"
 #include "ui/hud.h"
@@ -341,6 +342,10 @@ void WireDialogs(const Wiring& w, MatchScreens& director, const nlohmann::json& 
         w.OnClick("ExitCancel", [quit] { quit->CloseUI(); });
         w.OnClick("ExitQuit", [quit] { quit->QuitGame(); });
     }
+    if (auto* boost = w.Get<BoostDialog>("BoostDialog")) {
+        w.OnClick("BoostConfirm", [boost] { boost->Confirm(); });
+        w.OnClick("BoostClose", [boost] { boost->CloseUI(); });
+    }
 }
 
 // An image that shows a live model (the chest, garage and prize previews).
@@ -489,6 +494,7 @@ void BuildScreens(Scene& scene, const std::string& dataDir) {
     RegisterPanel<PowerupShopScreen>("PowerupShopScreen");
     RegisterPanel<SettingsView>("SettingsView");
     RegisterPanel<ExitWindow>("ExitWindow");
+    RegisterPanel<BoostDialog>("BoostDialog");
     RegisterPanel<InfoScreen>("InfoScreen");
     RegisterPanel<RateUsScreen>("RateUsScreen");
     RegisterPanel<ShopScreen>("ShopScreen");

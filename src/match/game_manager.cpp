@@ -205,6 +205,7 @@ void GameManager::ActivateBoost() {
 
 void GameManager::afterBoosterAd(bool result) {
     if (MatchFlow* flow = MatchFlow::Instance) flow->menuOpen = true;
+    if (onBoostAnswered) onBoostAnswered();
     if (!result) return;
     boostActiveTime = 300.f;
     const auto cooldown = std::chrono::minutes(VarnexManager::IsOn() ? 10 : 6);

@@ -89,6 +89,8 @@ class GameManager : public SingletonComponent<GameManager> {
     void SetPlayerAvatar(int id);
     void ActivateBoost();
     void afterBoosterAd(bool result);
+    // Told when a boost purchase is answered, so the boost offer can close.
+    static inline std::function<void()> onBoostAnswered;
     void AssertSelectedAvalible();
     // Unlocks every arena whose minLevel is at most the current level.
     void CheckAvailableMaps();

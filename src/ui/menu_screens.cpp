@@ -17,6 +17,7 @@
 #include "match/powerup_manager.h"
 #include "presentation/audio_manager.h"
 #include "services/events_manager.h"
+#include "ui/boost_dialog.h"
 #include "ui/match_screens.h"
 #include "ui/shop_screen.h"
 #include "ui/small_dialogs.h"
@@ -79,7 +80,12 @@ void MainMenuScreen::OnBack() {
 }
 
 void MainMenuScreen::Boost() {
-    if (GameManager* gm = GM()) gm->ActivateBoost();
+    // The button asks first; without an offer panel (bare layouts) it starts the boost itself.
+    MatchScreens* screens = MatchScreens::Instance;
+    if (BoostDialog* dialog = BoostDialog::Instance; screens && dialog)
+        screens->OpenOverMenu(dialog);
+    else if (GameManager* gm = GM())
+        gm->ActivateBoost();
 }
 
 void MainMenuScreen::Update() {
@@ -107,8 +113,8 @@ void MainMenuScreen::Update() {
     if (GameObject* b = garageBadge.get()) b->SetActive(AnythingNew());
     if (Label* t = chestTimer.get())
         if (const GatchaController* chest = GatchaController::Instance)
-            t->text = std::to_string(chest->GatchaTalons()) + (chest->GatchaTalons() == 1 ? " KEY  " : " KEYS  ") +
-                      chest->TimerText();
+            t->text = std::to_string(chest->GatchaTalons()) +
+                      (chest->GatchaTalons() == 1 ? " KEY  " : " KEYS  ") + chest->TimerText();
     if (Image* a = playerAvatar.get())
         if (const ShopAvatarModel* avatar = gm->currentPlayerAvatar(); avatar && avatar->picture)
             if (!a->sprite || a->sprite->texture != avatar->picture)

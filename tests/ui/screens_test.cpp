@@ -10,6 +10,7 @@
 #include "match/maps_manager.h"
 #include "match/powerup_manager.h"
 #include "scenarios/game_world.h"
+#include "ui/boost_dialog.h"
 #include "ui/hud.h"
 #include "ui/match_end_screens.h"
 #include "ui/match_screens.h"
@@ -487,6 +488,8 @@ TEST(MainMenu, BoostDoublesCoinsForAWhileThenWaits) {
     EXPECT_EQ(s.Text("BoostButtonLabel"), "x2 COINS <sprite=0> 1000");
     ASSERT_TRUE(s.Click("BoostButton"));
     s.world.Run(2);
+    ASSERT_TRUE(s.Click("BoostConfirm"));
+    s.world.Run(2);
     EXPECT_EQ(s.world.gm().totalPoints, 0);
     EXPECT_TRUE(s.world.gm().IsCashBoosted());
     EXPECT_TRUE(s.Shown("BoostButton")) << "the running boost shows its time";
@@ -500,6 +503,38 @@ TEST(MainMenu, BoostDoublesCoinsForAWhileThenWaits) {
     s.world.Run(2);
     EXPECT_EQ(s.world.gm().totalPoints, 1000);
     EXPECT_TRUE(s.Shown("InfoScreen"));
+    EXPECT_EQ(s.Text("InfoText"), "How did you even click this?");
+}
+
+TEST(MainMenu, BoostButtonAsksBeforeTheBoostStarts) {
+    Screens s;
+    s.world.gm().totalPoints = 1500;
+    s.world.RunUntil([&] { return s.world.flow().CanPlay(); }, 500);
+    s.world.gm().SetPlayCount(3);
+    s.world.Run(2);
+    ASSERT_TRUE(s.Click("BoostButton"));
+    s.world.Run(2);
+    ASSERT_TRUE(s.Shown("BoostDialog"));
+    EXPECT_EQ(s.world.gm().totalPoints, 1500) << "opening the offer costs nothing";
+    EXPECT_FALSE(s.world.gm().IsCashBoosted());
+    ASSERT_TRUE(s.Click("BoostClose"));
+    s.world.Run(30);
+    EXPECT_FALSE(s.Shown("BoostDialog"));
+    EXPECT_FALSE(s.world.gm().IsCashBoosted());
+    ASSERT_TRUE(s.Click("BoostButton"));
+    s.world.Run(2);
+    ASSERT_TRUE(s.Click("BoostConfirm"));
+    s.world.Run(30);
+    EXPECT_TRUE(s.world.gm().IsCashBoosted());
+    EXPECT_EQ(s.world.gm().totalPoints, 500) << "the Varnex edition takes the boost's price";
+    EXPECT_FALSE(s.Shown("BoostDialog")) << "the answered offer closes";
+    // Before the cooldown ends the confirm only explains itself.
+    s.world.gm().boostActiveTime = 0.f;
+    s.world.Run(1);
+    s.Get<BoostDialog>("BoostDialog")->Confirm();
+    s.world.Run(2);
+    EXPECT_EQ(s.world.gm().totalPoints, 500);
+    EXPECT_FALSE(s.world.gm().IsCashBoosted());
     EXPECT_EQ(s.Text("InfoText"), "How did you even click this?");
 }
 
