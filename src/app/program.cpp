@@ -1,5 +1,6 @@
 #include "app/program.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -28,6 +29,7 @@
 #include "platform/json_reader.h"
 #include "platform/store/data_folder_lock.h"
 #include "services/ad_manager.h"
+#include "services/gdpr_manager.h"
 #include "services/service_settings.h"
 #include "ui/small_dialogs.h"
 #include "vehicles/pc_controls.h"
@@ -168,6 +170,11 @@ int RunProgram(int argc, char** argv) {
             if (scripted) ScriptPlayer::Install(scene, std::move(script), [] { RequestWindowClose(); });
             return;
         }
+        // A script that never touches the consent window has no player to answer it: like simulate, it
+        // keeps the stored answer, else refuses, so the window does not cover what the script clicks.
+        if (scripted && std::none_of(script.begin(), script.end(),
+                                     [](const ScriptEvent& e) { return e.name.rfind("Consent", 0) == 0; }))
+            GDPRManager::AnswerWithCurrent();
         PlaySceneOptions play;
         play.contentDir = contentDir;
         play.varnexEdition = varnex;

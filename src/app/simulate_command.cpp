@@ -32,6 +32,7 @@
 #include "platform/physics.h"
 #include "services/analytics_manager.h"
 #include "services/event_collector.h"
+#include "services/gdpr_manager.h"
 #include "vehicles/ai_car_driver.h"
 #include "vehicles/car_base.h"
 #include "vehicles/combat_feedback.h"
@@ -341,6 +342,8 @@ int RunSimulate(const Options& options, const std::string& dataDir, std::ostream
     CombatFeedback::Reset();
     BotNamesGenerator::Reset();
     OpenStores(dataDir);
+    // Nobody is there to answer the consent window: the stored answer stands, else refused.
+    GDPRManager::AnswerWithCurrent();
     Random::InitState(settings.seed);
     if (settings.arena) Data::Set("selectedArena", *settings.arena);
     RemoteConfig::ResetStatics();

@@ -10,6 +10,7 @@
 #include "match/match_flow.h"
 #include "platform/json_reader.h"
 #include "presentation/game_quality_settings.h"
+#include "services/gdpr_manager.h"
 #include "ui/boost_dialog.h"
 #include "ui/daily_reward_window.h"
 #include "ui/gatcha_screen.h"
@@ -477,6 +478,27 @@ void WireBetween(const Wiring& w, const Wiring& menu, MatchScreens& director, co
     }
 }
 
+// The consent window and its way back in from the settings.
+void WireConsent(const Wiring& w, const Wiring& dialogs, GDPRManager& consent) {
+    Ref<GDPRManager> c(&consent);
+    if (auto* window = w.Get<AnimateUI>("ConsentWindow")) consent.screens.emplace_back(window);
+    consent.analytics = w.Get<Label>("ConsentAnalyticsValue");
+    consent.personalAds = w.Get<Label>("ConsentPersonalAdsValue");
+    auto bind = [&w, c](const char* name, void (GDPRManager::*action)()) {
+        w.OnClick(name, [c, action] {
+            if (c) (c.get()->*action)();
+        });
+    };
+    bind("ConsentAnalyticsToggle", &GDPRManager::ToggleAnalytics);
+    bind("ConsentPersonalAdsToggle", &GDPRManager::TogglePersonalAds);
+    bind("ConsentAllowAll", &GDPRManager::AllowAll);
+    bind("ConsentAllowCurrent", &GDPRManager::AllowCurrent);
+    bind("ConsentPrivacyPolicy", &GDPRManager::OpenPrivacyPolicy);
+    dialogs.OnClick("SettingsConsentButton", [c] {
+        if (c) c->OpenScreenInStack(0);
+    });
+}
+
 }  // namespace
 
 void BuildScreens(Scene& scene, const std::string& dataDir) {
@@ -501,6 +523,7 @@ void BuildScreens(Scene& scene, const std::string& dataDir) {
     RegisterPanel<GatchaScreen>("GatchaScreen");
     RegisterPanel<LeaderboardWindow>("LeaderboardWindow");
     RegisterPanel<DailyRewardWindow>("DailyRewardWindow");
+    RegisterPanel<AnimateUI>("ConsentWindow");
     // The pictures of the catalogue and the screens' icons are painted once, before any screen shows them.
     if (ShopManager* shop = ShopManager::Instance) PaintCatalogue(*shop);
     if (!RewardIcons::coin) {
@@ -536,11 +559,14 @@ void BuildScreens(Scene& scene, const std::string& dataDir) {
     if (auto doc = json_reader::ReadObjectFile(dir + "leaderboard_row.json"); doc && doc->is_object())
         boardRow = *doc;
     WireBetween(Wiring(between), Wiring(menu), *director, cell, boardRow);
+    GameObject* consentWindow = UILayoutLoader::LoadFile(scene, dir + "consent.json");
+    auto* consent = director->gameObject()->AddComponent<GDPRManager>();
+    WireConsent(Wiring(consentWindow), Wiring(dialogs), *consent);
     if (GameObject* info = UILayoutLoader::LoadFile(scene, dir + "info.json"))
         if (auto* notice = UILayoutLoader::Find<InfoScreen>(info, "InfoScreen"))
             notice->text = UILayoutLoader::Find<Label>(info, "InfoText");
     // Every button of the screens clicks audibly.
-    for (GameObject* root : {hud, menu, matchEnd, dialogs, between})
+    for (GameObject* root : {hud, menu, matchEnd, dialogs, between, consentWindow})
         if (root)
             for (Button* b : root->GetComponentsInChildren<Button>(true))
                 if (!b->GetComponent<MenuBtn>()) b->gameObject()->AddComponent<MenuBtn>();

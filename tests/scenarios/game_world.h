@@ -65,6 +65,8 @@ struct WorldOptions {
     std::string dataDir{};           // empty: a fresh temporary folder
     // Tests that are not about the daily reward start with it claimed, so no window covers the menu.
     bool dailyRewardDue = false;
+    // Likewise they start with the consent window answered (the stored consents are left alone).
+    bool consentAsked = false;
 };
 
 struct GameWorld {
@@ -100,6 +102,7 @@ struct GameWorld {
             Data::SetDateTime("DailyRewardNext",
                               std::chrono::time_point_cast<DateTime::duration>(
                                   std::chrono::system_clock::now() + std::chrono::hours(24 * 365)));
+        if (!options.consentAsked && !Data::KeyExists("InitialSet")) Data::Set("InitialSet", 1);
         RemoteConfig::ResetStatics();
         RemoteConfig::BindService(MakeRemoteConfigService(options.remoteConfigFile));
         scene = std::make_unique<Scene>("Game");
