@@ -317,11 +317,10 @@ void WireDialogs(const Wiring& w, MatchScreens& director, const nlohmann::json& 
         settings->leftRightControl = w.Get<Image>("TapChoice");
         settings->joystickLabel = w.Get<Label>("JoystickChoiceText");
         settings->leftRightLabel = w.Get<Label>("TapChoiceText");
-        settings->privacyPolicyUrl = json_reader::Get<std::string>(links, "privacyPolicy", "");
         w.OnClick("MusicButton", [settings] { settings->ChangeMusic(); });
         w.OnClick("SfxButton", [settings] { settings->ChangeSfx(); });
         w.OnClick("ControlsButton", [settings] { settings->ToggleControls(); });
-        w.OnClick("PrivacyButton", [settings] { settings->PrivacyPolicy(); });
+        w.OnClick("PrivacyButton", [] { GDPRManager::OpenPrivacyPolicyPage(); });
         // The graphics level lives beside the sun in the windowed game; headless scenes have none.
         if (auto* quality = settings->gameObject()->scene()->FindObjectOfType<GameQualitySettings>()) {
             quality->checkImage = w.Get<Image>("QualityTick");

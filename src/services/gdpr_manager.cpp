@@ -105,7 +105,7 @@ void GDPRManager::AllowCurrent() {
     CloseScreens();
 }
 
-void GDPRManager::OpenPrivacyPolicy() {
+void GDPRManager::OpenPrivacyPolicyPage() {
     const std::string& url = ServiceSettings::Current().privacyPolicyUrl();
     if (url.empty()) {
         Log::Info("Consent: no privacy policy address is set (\"privacyPolicyUrl\")");

@@ -25,7 +25,9 @@ class GDPRManager : public SingletonComponent<GDPRManager> {
     void AllowAll();
     void AllowCurrent();
     // The "privacyPolicyUrl" service setting in the system browser; empty: only a log line.
-    void OpenPrivacyPolicy();
+    void OpenPrivacyPolicy() { OpenPrivacyPolicyPage(); }
+    // The one way to the policy page, shared by the consent window and the settings.
+    static void OpenPrivacyPolicyPage();
 
     static bool AllowAnalytics();
     static void SetAllowAnalytics(int value);

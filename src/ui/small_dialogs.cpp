@@ -159,10 +159,6 @@ void SettingsView::ToggleControls() {
     ApplyControlMode(mode);
 }
 
-void SettingsView::PrivacyPolicy() {
-    WebLink::Open(privacyPolicyUrl);
-}
-
 void SettingsView::Update() {
     AnimateUI::Update();
     const int mode = Data::GetInt("ControlMode", 1);

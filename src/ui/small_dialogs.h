@@ -55,7 +55,6 @@ class SettingsView : public AnimateUI {
     Ref<Image> joystickControl, leftRightControl;
     Ref<Label> joystickLabel, leftRightLabel;
     // The privacy-policy address (a deployment setting from the data).
-    std::string privacyPolicyUrl;
 
     static int sfxState();
     static int musicState();
@@ -64,7 +63,6 @@ class SettingsView : public AnimateUI {
     void ChangeMusic();
     void ChangeSfx();
     void ToggleControls();
-    void PrivacyPolicy();
 
     void Awake() override;
     void OnDestroy() override;
