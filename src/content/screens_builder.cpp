@@ -25,6 +25,7 @@
 #include "ui/reward_picture.h"
 #include "ui/shop_screen.h"
 #include "ui/small_dialogs.h"
+#include "ui/widgets/level_bar_positioner.h"
 #include "ui/widgets/menu_btn.h"
 #include "ui/widgets/progress_bars.h"
 #include "ui/world_overlays.h"
@@ -141,6 +142,11 @@ void WireMenu(const Wiring& w, MatchScreens& director) {
         view->currentLevelTop = w.Get<Label>("CurrentLevelTop");
         view->nextLevelTop = w.Get<Label>("NextLevelTop");
         view->coinAmount = w.Get<Label>("LevelRewardAmount");
+    }
+    if (GameObject* bar = w.Object("LevelProgress")) {
+        auto* level = bar->AddComponent<LevelBarPositioner>();
+        level->track = bar->GetComponent<RectTransform>();
+        level->levelProgress = w.Get<RectTransform>("LevelProgressFill");
     }
     w.OnClick("BoostButton", [menu] { menu->Boost(); });
     menu->chestButton = w.Object("ChestButton");

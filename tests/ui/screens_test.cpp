@@ -17,6 +17,7 @@
 #include "ui/menu_screens.h"
 #include "ui/screens_fixture.h"
 #include "ui/small_dialogs.h"
+#include "ui/widgets/level_bar_positioner.h"
 
 namespace td {
 namespace {
@@ -666,4 +667,30 @@ TEST(WorldOverlays, ADialogOverAMatchHidesNameTagsArrowsAndTheJoystick) {
 }
 
 }  // namespace
+TEST(MainMenu, LevelBarStepsWithTheStreakAndRestartsAtLevelUp) {
+    Screens s;
+    s.world.RunUntil([&] { return s.world.flow().CanPlay(); }, 500);
+    const int needed = s.world.gm().WinStreakForLevel();
+    ASSERT_GE(needed, 2);
+    auto* bar = s.Get<LevelBarPositioner>("LevelProgress");
+    ASSERT_NE(bar, nullptr);
+    auto fill = [&] { return s.Find("LevelProgressFill")->GetComponent<RectTransform>()->sizeDelta.x; };
+    const float track = s.Find("LevelProgress")->GetComponent<RectTransform>()->rect().width();
+    s.world.gm().SetWinStreak(needed - 2);
+    s.world.Run(1);
+    const float before = fill();
+    ASSERT_TRUE(s.Play());
+    s.WinByWipeOut();
+    ASSERT_TRUE(s.Click("GameWonScreenContinue"));
+    s.world.Run(1);
+    ASSERT_TRUE(s.Click("ClaimButton"));
+    s.world.RunSeconds(1.0);
+    EXPECT_EQ(s.world.gm().WinStreak(), needed - 1) << "a first place is a top-three win";
+    EXPECT_NEAR(fill() - before, track / needed, 0.01f) << "one more step of the streak";
+    s.world.gm().LevelUp();
+    s.world.Run(1);
+    EXPECT_EQ(bar->progress, 0.f) << "a new level starts an empty bar";
+    EXPECT_EQ(fill(), 0.f);
+}
+
 }  // namespace td
