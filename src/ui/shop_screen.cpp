@@ -29,6 +29,18 @@ void Rerender() {
 }
 
 // Length of the UTF-8 sequence starting with `lead`, 0 for a byte that cannot start one.
+// Makes a ball or a car owned and reports where it came from.
+void Unlock(const ShopManager& shop, bool balls, int id, ContentUnlockSource source) {
+    const size_t i = static_cast<size_t>(id);
+    if (balls) {
+        shop.shopBowlers[i].SetIsAvalible(true);
+        Analytics::EventsManager::BowlerUnlock(id, source);
+    } else {
+        shop.shopCars[i].SetIsAvalible(true);
+        Analytics::EventsManager::CarUnlock(id, source);
+    }
+}
+
 size_t SequenceLength(unsigned char lead) {
     if (lead < 0x80) return 1;
     if (lead >= 0xc2 && lead <= 0xdf) return 2;
@@ -238,13 +250,7 @@ bool ShopScreen::PurchaseCoins() {
     }
     AudioManager::PlaySfx(nullptr, "purchaseCoins", true);
     gm->TakeCoins(price);
-    if (balls) {
-        shop->shopBowlers[i].SetIsAvalible(true);
-        Analytics::EventsManager::BowlerUnlock(id, ContentUnlockSource::Coins);
-    } else {
-        shop->shopCars[i].SetIsAvalible(true);
-        Analytics::EventsManager::CarUnlock(id, ContentUnlockSource::Coins);
-    }
+    Unlock(*shop, balls, id, ContentUnlockSource::Coins);
     SelectCurrent(true);
     return true;
 }
@@ -285,13 +291,7 @@ void ShopScreen::afterItemAd(bool result) {
         else
             shop->shopCars[i].SetGreedyAds(count);
         if (count >= threshold) {
-            if (balls) {
-                shop->shopBowlers[i].SetIsAvalible(true);
-                Analytics::EventsManager::BowlerUnlock(id, ContentUnlockSource::Ads);
-            } else {
-                shop->shopCars[i].SetIsAvalible(true);
-                Analytics::EventsManager::CarUnlock(id, ContentUnlockSource::Ads);
-            }
+            Unlock(*shop, balls, id, ContentUnlockSource::Ads);
             SelectCurrent(true);
         }
     } else if (balls ? shop->shopBowlers[i].IsAvalible() : shop->shopCars[i].IsAvalible()) {
