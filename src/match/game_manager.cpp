@@ -10,6 +10,7 @@
 #include "economy/shop_manager.h"
 #include "economy/varnex_manager.h"
 #include "foundation/coin_math.h"
+#include "foundation/extensions.h"
 #include "match/maps_manager.h"
 #include "match/match_events.h"
 #include "match/match_flow.h"
@@ -293,9 +294,7 @@ void GameManager::AssertSelectedAvalible() {
     if (!shop) return;
     // A selection that is not owned (or not in the catalogue) falls back to the first entry.
     auto keepOwned = [&](int& selected, const auto& list, const char* key) {
-        if (selected >= 0 && static_cast<size_t>(selected) < list.size() &&
-            list[static_cast<size_t>(selected)].IsAvalible())
-            return;
+        if (const auto* item = Extensions::TryAt(list, selected); item && item->IsAvalible()) return;
         selected = 0;
         if (CarBase* car = playerCar.get()) car->RenderCar(selectedCarModel);
         Data::Set(key, static_cast<int32_t>(selected));

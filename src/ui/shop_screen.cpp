@@ -3,6 +3,7 @@
 #include "economy/ads_manager.h"
 #include "economy/shop_manager.h"
 #include "economy/varnex_manager.h"
+#include "foundation/extensions.h"
 #include "match/game_manager.h"
 #include "match/maps_manager.h"
 #include "match/match_events.h"
@@ -359,8 +360,8 @@ void ShopScreen::RenderGrid() {
 void ShopScreen::SelectFlag(int flagId) {
     const ShopManager* shop = ShopManager::Instance;
     GameManager* gm = GM();
-    if (!shop || !gm || flagId < 0 || static_cast<size_t>(flagId) >= shop->shopFlags.size()) return;
-    if (!shop->shopFlags[static_cast<size_t>(flagId)].IsAvalible()) return;
+    const ShopFlagModel* flag = shop ? Extensions::TryAt(shop->shopFlags, flagId) : nullptr;
+    if (!gm || !flag || !flag->IsAvalible()) return;
     AudioManager::PlaySfx(nullptr, "skinChoose", true);
     gm->selectedFlag = flagId;
     Data::Set("selectedFlag", static_cast<int32_t>(flagId));
@@ -371,8 +372,8 @@ void ShopScreen::SelectFlag(int flagId) {
 void ShopScreen::SelectAvatar(int avatarId) {
     const ShopManager* shop = ShopManager::Instance;
     GameManager* gm = GM();
-    if (!shop || !gm || avatarId < 0 || static_cast<size_t>(avatarId) >= shop->shopAvatars.size()) return;
-    if (!shop->shopAvatars[static_cast<size_t>(avatarId)].IsAvalible()) return;
+    const ShopAvatarModel* avatar = shop ? Extensions::TryAt(shop->shopAvatars, avatarId) : nullptr;
+    if (!gm || !avatar || !avatar->IsAvalible()) return;
     AudioManager::PlaySfx(nullptr, "avatarChoose", true);
     gm->SetPlayerAvatar(avatarId);
     Render();
