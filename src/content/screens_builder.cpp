@@ -246,6 +246,8 @@ void WireMatchEnd(const Wiring& w, MatchScreens& director, const nlohmann::json&
     if (auto* reset = w.Get<LevelResetDialog>("LevelResetDialog")) {
         director.SetPanel(Dialog::StreakReset, reset);
         reset->priceText = w.Get<Label>("KeepStreakButtonLabel");
+        reset->keepButton = w.Object("KeepStreakButton");
+        reset->declineButton = w.Get<RectTransform>("DeclineStreakButton");
         w.OnClick("KeepStreakButton", [reset] { reset->TryVideo(); });
         w.OnClick("DeclineStreakButton", [reset] { reset->OnBack(); });
     }

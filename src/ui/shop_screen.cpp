@@ -3,6 +3,7 @@
 #include "economy/ads_manager.h"
 #include "economy/shop_manager.h"
 #include "economy/varnex_manager.h"
+#include "foundation/extensions.h"
 #include "match/game_manager.h"
 #include "match/maps_manager.h"
 #include "match/match_events.h"
@@ -29,6 +30,18 @@ void Rerender() {
 }
 
 // Length of the UTF-8 sequence starting with `lead`, 0 for a byte that cannot start one.
+// Makes a ball or a car owned and reports where it came from.
+void Unlock(const ShopManager& shop, bool balls, int id, ContentUnlockSource source) {
+    const size_t i = static_cast<size_t>(id);
+    if (balls) {
+        shop.shopBowlers[i].SetIsAvalible(true);
+        Analytics::EventsManager::BowlerUnlock(id, source);
+    } else {
+        shop.shopCars[i].SetIsAvalible(true);
+        Analytics::EventsManager::CarUnlock(id, source);
+    }
+}
+
 size_t SequenceLength(unsigned char lead) {
     if (lead < 0x80) return 1;
     if (lead >= 0xc2 && lead <= 0xdf) return 2;
@@ -238,13 +251,7 @@ bool ShopScreen::PurchaseCoins() {
     }
     AudioManager::PlaySfx(nullptr, "purchaseCoins", true);
     gm->TakeCoins(price);
-    if (balls) {
-        shop->shopBowlers[i].SetIsAvalible(true);
-        Analytics::EventsManager::BowlerUnlock(id, ContentUnlockSource::Coins);
-    } else {
-        shop->shopCars[i].SetIsAvalible(true);
-        Analytics::EventsManager::CarUnlock(id, ContentUnlockSource::Coins);
-    }
+    Unlock(*shop, balls, id, ContentUnlockSource::Coins);
     SelectCurrent(true);
     return true;
 }
@@ -285,13 +292,7 @@ void ShopScreen::afterItemAd(bool result) {
         else
             shop->shopCars[i].SetGreedyAds(count);
         if (count >= threshold) {
-            if (balls) {
-                shop->shopBowlers[i].SetIsAvalible(true);
-                Analytics::EventsManager::BowlerUnlock(id, ContentUnlockSource::Ads);
-            } else {
-                shop->shopCars[i].SetIsAvalible(true);
-                Analytics::EventsManager::CarUnlock(id, ContentUnlockSource::Ads);
-            }
+            Unlock(*shop, balls, id, ContentUnlockSource::Ads);
             SelectCurrent(true);
         }
     } else if (balls ? shop->shopBowlers[i].IsAvalible() : shop->shopCars[i].IsAvalible()) {
@@ -346,8 +347,8 @@ void ShopScreen::RenderGrid() {
 void ShopScreen::SelectFlag(int flagId) {
     const ShopManager* shop = ShopManager::Instance;
     GameManager* gm = GM();
-    if (!shop || !gm || flagId < 0 || static_cast<size_t>(flagId) >= shop->shopFlags.size()) return;
-    if (!shop->shopFlags[static_cast<size_t>(flagId)].IsAvalible()) return;
+    const ShopFlagModel* flag = shop ? Extensions::TryAt(shop->shopFlags, flagId) : nullptr;
+    if (!gm || !flag || !flag->IsAvalible()) return;
     AudioManager::PlaySfx(nullptr, "skinChoose", true);
     gm->selectedFlag = flagId;
     Data::Set("selectedFlag", static_cast<int32_t>(flagId));
@@ -358,8 +359,8 @@ void ShopScreen::SelectFlag(int flagId) {
 void ShopScreen::SelectAvatar(int avatarId) {
     const ShopManager* shop = ShopManager::Instance;
     GameManager* gm = GM();
-    if (!shop || !gm || avatarId < 0 || static_cast<size_t>(avatarId) >= shop->shopAvatars.size()) return;
-    if (!shop->shopAvatars[static_cast<size_t>(avatarId)].IsAvalible()) return;
+    const ShopAvatarModel* avatar = shop ? Extensions::TryAt(shop->shopAvatars, avatarId) : nullptr;
+    if (!gm || !avatar || !avatar->IsAvalible()) return;
     AudioManager::PlaySfx(nullptr, "avatarChoose", true);
     gm->SetPlayerAvatar(avatarId);
     Render();

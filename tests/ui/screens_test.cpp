@@ -700,3 +700,62 @@ TEST(MainMenu, LevelBarStepsWithTheStreakAndRestartsAtLevelUp) {
 }
 
 }  // namespace td
+
+#include "platform/headless/scripted_ads.h"
+#include "services/ad_manager.h"
+
+namespace td {
+namespace {
+
+using testing_support::Screens;
+
+// The end screens' video buttons are there only while a video can be shown: never in the Varnex
+// edition, and in the standard edition only while the provider has one ready. Alone, the other
+// button takes the middle.
+TEST(EndScreenVideos, VideoButtonsShowOnlyWhileAVideoCanBeShown) {
+    auto ads = std::make_shared<ScriptedAds>();
+    AdManager::BindProvider(ads);
+    const auto x = [](Screens& s, const char* name) {
+        return s.Find(name)->GetComponent<RectTransform>()->anchoredPosition.x;
+    };
+    for (const bool varnex : {false, true}) {
+        ads->available = false;
+        Screens s({.bots = 1, .varnex = varnex});
+        ASSERT_TRUE(s.Play());
+        s.world.gm().AddCoins(10);
+        s.WinByWipeOut();
+        ASSERT_TRUE(s.Click("GameWonScreenContinue"));
+        s.world.Run(2);
+        ASSERT_TRUE(s.Shown("CoinsOverlay"));
+        EXPECT_FALSE(s.Shown("MultiplyButton")) << varnex;
+        EXPECT_EQ(x(s, "ClaimButton"), 0.f) << "the claim button alone sits in the middle";
+        ads->available = true;
+        s.world.Run(2);
+        EXPECT_EQ(s.Shown("MultiplyButton"), !varnex) << "a video got ready while the overlay is open";
+        EXPECT_EQ(x(s, "ClaimButton") != 0.f, !varnex);
+        ASSERT_TRUE(s.Click("ClaimButton"));
+        s.world.RunSeconds(1.0);
+
+        // A lost match with the streak that win gave: the keep-streak offer is a video in the
+        // standard edition.
+        ASSERT_EQ(s.world.gm().WinStreak(), 1);
+        ads->available = false;
+        s.world.gm().totalPoints = 100;
+        ASSERT_TRUE(s.Play());
+        s.world.Run(5);
+        s.LeaveMatch();
+        s.world.RunSeconds(0.5);
+        ASSERT_TRUE(s.Shown("LevelResetDialog")) << varnex;
+        EXPECT_EQ(s.Shown("KeepStreakButton"), varnex) << "coins keep the streak, a missing video cannot";
+        EXPECT_EQ(x(s, "DeclineStreakButton") == 0.f, !varnex);
+        ads->available = true;
+        s.world.Run(2);
+        EXPECT_TRUE(s.Shown("KeepStreakButton")) << varnex;
+        ASSERT_TRUE(s.Click("DeclineStreakButton"));
+        s.world.Run(2);
+    }
+    AdManager::BindProvider(nullptr);
+}
+
+}  // namespace
+}  // namespace td
