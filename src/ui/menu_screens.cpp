@@ -30,20 +30,8 @@ namespace {
 GameManager* GM() {
     return GameManager::Instance;
 }
-constexpr const char* kNotEnoughCoins = "Not enough coins!";
-
 void NotEnoughCoins() {
-    AudioManager::PlaySfx(nullptr, "cantPurchaseCoins", true);
-    InfoScreen::OpenWithMessage(kNotEnoughCoins, 1.2f);
-}
-
-void ShowAffordable(Label* price, bool affordable) {
-    if (!price) return;
-    const UIStyle& style = UIStyle::Current();
-    price->color = style.ColorOf(affordable ? "text" : "textDim", price->color);
-    if (Transform* parent = price->transform()->parent())
-        if (auto* button = parent->gameObject()->GetComponent<Image>())
-            button->color = style.ColorOf(affordable ? "accent" : "secondary", button->color);
+    InfoScreen::NotEnoughCoins();
 }
 
 }  // namespace

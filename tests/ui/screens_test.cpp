@@ -759,3 +759,42 @@ TEST(EndScreenVideos, VideoButtonsShowOnlyWhileAVideoCanBeShown) {
 
 }  // namespace
 }  // namespace td
+
+namespace td {
+namespace {
+
+using testing_support::GameWorld;
+using testing_support::Screens;
+
+// The result list of a full match is longer than its view; its rows are not buttons, so past the
+// continue button the arrow keys page through it.
+TEST(ResultList, ArrowKeysPageThroughALongList) {
+    Screens s({.bots = 8});
+    ScriptedInput keys;
+    InstallScriptedInput(*s.world.scene, &keys);
+    ASSERT_TRUE(s.Play());
+    s.WinByWipeOut();
+    ASSERT_TRUE(s.Shown("GameWonScreen"));
+    s.world.RunSeconds(0.5);
+    auto* list = s.Get<ScrollView>("GameWonScreenScroll");
+    ASSERT_FLOAT_EQ(list->verticalNormalizedPosition(), 1.f);
+    const auto key = [&](KeyCode k) {
+        keys.Tap(Time::realtimeSinceStartup() + 1e-4, k, 0.5 * GameWorld::kFrame);
+        s.world.Run(2);
+    };
+    key(KeyCode::DownArrow);
+    const float paged = list->verticalNormalizedPosition();
+    EXPECT_LT(paged, 1.f) << "down pages the list";
+    EXPECT_GT(paged, 0.f) << "by a page, not to the end, with nine rows";
+    key(KeyCode::DownArrow);
+    key(KeyCode::DownArrow);
+    EXPECT_FLOAT_EQ(list->verticalNormalizedPosition(), 0.f);
+    key(KeyCode::UpArrow);
+    key(KeyCode::UpArrow);
+    key(KeyCode::UpArrow);
+    EXPECT_FLOAT_EQ(list->verticalNormalizedPosition(), 1.f);
+    EXPECT_TRUE(s.Shown("GameWonScreen")) << "paging pressed nothing";
+}
+
+}  // namespace
+}  // namespace td
