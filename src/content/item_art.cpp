@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 
+#include "content/parallel_for.h"
 #include "economy/shop_manager.h"
 
 namespace td {
@@ -296,16 +297,19 @@ TexturePtr MakeIcon(const std::string& name, int size) {
 
 void PaintCatalogue(ShopManager& shop) {
     const auto& names = EmblemNames();
-    for (size_t i = 0; i < shop.shopAvatars.size(); ++i) {
-        ShopAvatarModel& a = shop.shopAvatars[i];
-        if (a.picture) continue;
-        a.picture = MakeAvatarPicture(a.color, a.emblem.empty() ? names[i % 12] : a.emblem);
-    }
-    for (size_t i = 0; i < shop.shopFlags.size(); ++i) {
-        ShopFlagModel& f = shop.shopFlags[i];
-        if (f.picture) continue;
-        f.picture = MakeFlagPicture(f.colors, f.pattern, f.emblem.empty() ? "none" : f.emblem);
-    }
+    // Every picture is its own piece: avatars first, then flags.
+    const size_t avatars = shop.shopAvatars.size();
+    ParallelFor(avatars + shop.shopFlags.size(), [&](size_t i) {
+        if (i < avatars) {
+            ShopAvatarModel& a = shop.shopAvatars[i];
+            if (!a.picture)
+                a.picture = MakeAvatarPicture(a.color, a.emblem.empty() ? names[i % 12] : a.emblem);
+            return;
+        }
+        ShopFlagModel& f = shop.shopFlags[i - avatars];
+        if (!f.picture)
+            f.picture = MakeFlagPicture(f.colors, f.pattern, f.emblem.empty() ? "none" : f.emblem);
+    });
 }
 
 }  // namespace td

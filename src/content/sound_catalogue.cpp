@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "content/parallel_for.h"
 #include "platform/engine/log.h"
 #include "platform/json_reader.h"
 
@@ -207,11 +208,17 @@ SoundCatalogue::Loaded SoundCatalogue::Register(AudioBackend& backend) const {
                             static_cast<float>(music->bars * music->beatsPerBar) * 60.f / music->bpm};
         return loaded;
     }
-    for (const SoundRecipe& recipe : sounds) {
-        AudioClip clip = backend.LoadClip(recipe.name, SoundSynthesizer::Render(recipe, rate));
-        if (clip.valid()) loaded.effects.push_back({recipe.name, clip});
+    // Synthesized side by side (each recipe is its own piece), handed to the backend in catalogue order.
+    std::vector<std::vector<float>> samples(sounds.size() + (music ? 1 : 0));
+    ParallelFor(samples.size(), [&](size_t i) {
+        samples[i] = i < sounds.size() ? SoundSynthesizer::Render(sounds[i], rate)
+                                       : SoundSynthesizer::Render(*music, rate);
+    });
+    for (size_t i = 0; i < sounds.size(); ++i) {
+        AudioClip clip = backend.LoadClip(sounds[i].name, samples[i]);
+        if (clip.valid()) loaded.effects.push_back({sounds[i].name, clip});
     }
-    if (music) loaded.music = backend.LoadClip(music->name, SoundSynthesizer::Render(*music, rate));
+    if (music) loaded.music = backend.LoadClip(music->name, samples.back());
     return loaded;
 }
 
