@@ -10,15 +10,16 @@
 #include "match/game_manager.h"
 #include "match/match_events.h"
 #include "match/match_flow.h"
-#include "match/match_player.h"
 #include "presentation/audio_manager.h"
 #include "presentation/audio_source.h"
 #include "presentation/sfx_coins_fade.h"
 #include "ui/reward_picture.h"
 #include "ui/small_dialogs.h"
+#include "ui/widgets/button_pair.h"
 #include "ui/widgets/progress_bars.h"
 #include "vehicles/car_base.h"
 #include "vehicles/colors_manager.h"
+#include "vehicles/match_player.h"
 
 namespace td {
 
@@ -34,14 +35,6 @@ int ReviveCost() {
 }
 constexpr const char* kNoAds = "No available ads!\nTry later!";
 
-// A dialog's offer button beside its other button, or the other button alone in the middle when there
-// is nothing to offer. `otherX` keeps the other button's place from the layout.
-void ShowOffer(GameObject* offer, RectTransform* other, float& otherX, bool offered) {
-    if (offer && offer->activeSelf() != offered) offer->SetActive(offered);
-    if (!other) return;
-    if (otherX == 0.f) otherX = other->anchoredPosition.x;
-    other->anchoredPosition.x = offered ? otherX : 0.f;
-}
 constexpr float kRowStep = 112.f;  // a result row and the gap below it, canvas units
 }  // namespace
 
@@ -249,7 +242,7 @@ bool CoinsOverlayScreen::MultiplyOffered() const {
 }
 
 void CoinsOverlayScreen::ShowMultiplyOffer() {
-    ShowOffer(adsButton.get(), claimButton.get(), claimX_, MultiplyOffered());
+    ShowBeside(adsButton.get(), claimButton.get(), claimX_, MultiplyOffered());
     if (GameObject* ads = adsButton.get())
         if (auto* b = ads->GetComponent<Button>()) b->interactable = !(Flow() && Flow()->coinsMultiplied);
 }
@@ -353,7 +346,7 @@ void LevelResetDialog::OpenUI() {
     const int cost = VarnexManager::Instance ? VarnexManager::Instance->keepLevelCost : 50;
     if (Label* p = priceText.get())
         p->text = VarnexManager::IsOn() ? "KEEP   <sprite=0> " + std::to_string(cost) : "KEEP   <sprite=1>";
-    ShowOffer(keepButton.get(), declineButton.get(), declineX_, KeepOffered());
+    ShowBeside(keepButton.get(), declineButton.get(), declineX_, KeepOffered());
 }
 
 bool LevelResetDialog::KeepOffered() const {
@@ -362,7 +355,7 @@ bool LevelResetDialog::KeepOffered() const {
 
 void LevelResetDialog::Update() {
     AnimateUI::Update();
-    if (isOpen_) ShowOffer(keepButton.get(), declineButton.get(), declineX_, KeepOffered());
+    if (isOpen_) ShowBeside(keepButton.get(), declineButton.get(), declineX_, KeepOffered());
 }
 
 void LevelResetDialog::TryVideo() {

@@ -10,11 +10,18 @@
 #include "match/remote_values.h"
 #include "presentation/audio_manager.h"
 #include "services/events_manager.h"
+#include "ui/small_dialogs.h"
+#include "ui/ui_style.h"
+#include "ui/widgets/button_pair.h"
 #include "vehicles/car_base.h"
 
 namespace td {
 
 namespace {
+RectTransform* RectOf(const Ref<GameObject>& o) {
+    return o ? o->GetComponent<RectTransform>() : nullptr;
+}
+
 void Show(const Ref<GameObject>& o, bool on) {
     if (GameObject* g = o.get()) g->SetActive(on);
 }
@@ -143,7 +150,7 @@ void ShopScreen::SelectView(int v) {
     view = static_cast<View>(std::clamp(v, 0, 3));
     for (size_t i = 0; i < viewButtons.size(); ++i)
         if (Image* img = viewButtons[i].get())
-            img->color = static_cast<int>(i) == view ? enabledView : disabledView;
+            img->color = UIStyle::Current().ColorOf(static_cast<int>(i) == view ? "gold" : "secondary");
     const bool models = view == Cars || view == Balls;
     Show(modelView, models);
     Show(gridView, !models);
@@ -199,13 +206,15 @@ void ShopScreen::RenderModelView() {
     }
     const int coins = balls ? ball->BowlerPriceCoins() : car->CarPriceCoins();
     Show(purchaseCoinsButton, coins != 0);
-    if (Label* l = coinsPrice.get()) l->text = "<sprite=0> " + std::to_string(coins);
-    if (GameObject* b = purchaseCoinsButton.get())
-        if (Image* img = b->GetComponent<Image>())
-            img->color = VarnexManager::IsOn() && gm->totalPoints < coins ? Color::FromHex(0x7a7f8a)
-                                                                          : Color::FromHex(0x2fbf71);
+    if (Label* l = coinsPrice.get()) {
+        l->text = "<sprite=0> " + std::to_string(coins);
+        ShowAffordable(l, gm->totalPoints >= coins, "primary");
+    }
     const int videos = balls ? ball->BowlerPriceAds() : car->CarPriceAds();
     Show(purchaseAdsButton, videos != 0);
+    // One way to buy stands alone in the middle.
+    ShowBeside(purchaseAdsButton.get(), RectOf(purchaseCoinsButton), coinsX_, videos != 0);
+    ShowBeside(purchaseCoinsButton.get(), RectOf(purchaseAdsButton), adsX_, coins != 0);
     if (Label* l = adsPrice.get()) {
         const int watched = RemoteValues::GreedyUnlockAds() != 0
                                 ? (balls ? ball->GreedyAds() : car->GreedyAds())
@@ -245,8 +254,12 @@ bool ShopScreen::PurchaseCoins() {
     const size_t i = static_cast<size_t>(id);
     const int price = balls ? shop->shopBowlers[i].BowlerPriceCoins() : shop->shopCars[i].CarPriceCoins();
     const bool owned = balls ? shop->shopBowlers[i].IsAvalible() : shop->shopCars[i].IsAvalible();
-    if (owned || price <= 0 || gm->totalPoints < price) {
+    if (owned || price <= 0) {
         AudioManager::PlaySfx(nullptr, "cantPurchaseCoins", true);
+        return false;
+    }
+    if (gm->totalPoints < price) {
+        InfoScreen::NotEnoughCoins();
         return false;
     }
     AudioManager::PlaySfx(nullptr, "purchaseCoins", true);

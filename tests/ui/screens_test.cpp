@@ -10,6 +10,7 @@
 #include "match/maps_manager.h"
 #include "match/powerup_manager.h"
 #include "scenarios/game_world.h"
+#include "ui/arena_preview.h"
 #include "ui/boost_dialog.h"
 #include "ui/hud.h"
 #include "ui/match_end_screens.h"
@@ -334,12 +335,17 @@ TEST(ArenaSelector, SellsForCoinsButNeverAnArenaWithoutAPrice) {
     s.world.Run(2);
     ASSERT_TRUE(s.Shown("ArenaSelector"));
     EXPECT_FALSE(s.Shown("ArenaPrev"));
-    const Color firstPreview = s.Get<Image>("ArenaPreview")->color;
+    ASSERT_TRUE(s.Get<Image>("ArenaPreview")->sprite);
+    const SpritePtr firstPreview = s.Get<Image>("ArenaPreview")->sprite;
     ASSERT_TRUE(s.Click("ArenaNext"));
     s.world.Run(1);
-    // Each arena shows its own ground in the preview.
-    EXPECT_NE(s.Get<Image>("ArenaPreview")->color, firstPreview);
-    EXPECT_EQ(s.Get<Image>("ArenaPreview")->color, locked.previewColor);
+    // Each arena shows its own picture, rendered from the arena.
+    const SpritePtr preview = s.Get<Image>("ArenaPreview")->sprite;
+    ASSERT_TRUE(preview);
+    EXPECT_NE(preview->texture, firstPreview->texture);
+    auto* pictures = s.Get<Image>("ArenaPreview")->gameObject()->GetComponent<ArenaPreview>();
+    ASSERT_NE(pictures, nullptr);
+    EXPECT_EQ(preview->texture, pictures->Picture(locked.mapCode)->color);
 
     locked.defaultPriceCoins = -1;
     s.Get<ArenaSelectorScreen>("ArenaSelector")->Render();
@@ -749,6 +755,45 @@ TEST(EndScreenVideos, VideoButtonsShowOnlyWhileAVideoCanBeShown) {
         s.world.Run(2);
     }
     AdManager::BindProvider(nullptr);
+}
+
+}  // namespace
+}  // namespace td
+
+namespace td {
+namespace {
+
+using testing_support::GameWorld;
+using testing_support::Screens;
+
+// The result list of a full match is longer than its view; its rows are not buttons, so past the
+// continue button the arrow keys page through it.
+TEST(ResultList, ArrowKeysPageThroughALongList) {
+    Screens s({.bots = 8});
+    ScriptedInput keys;
+    InstallScriptedInput(*s.world.scene, &keys);
+    ASSERT_TRUE(s.Play());
+    s.WinByWipeOut();
+    ASSERT_TRUE(s.Shown("GameWonScreen"));
+    s.world.RunSeconds(0.5);
+    auto* list = s.Get<ScrollView>("GameWonScreenScroll");
+    ASSERT_FLOAT_EQ(list->verticalNormalizedPosition(), 1.f);
+    const auto key = [&](KeyCode k) {
+        keys.Tap(Time::realtimeSinceStartup() + 1e-4, k, 0.5 * GameWorld::kFrame);
+        s.world.Run(2);
+    };
+    key(KeyCode::DownArrow);
+    const float paged = list->verticalNormalizedPosition();
+    EXPECT_LT(paged, 1.f) << "down pages the list";
+    EXPECT_GT(paged, 0.f) << "by a page, not to the end, with nine rows";
+    key(KeyCode::DownArrow);
+    key(KeyCode::DownArrow);
+    EXPECT_FLOAT_EQ(list->verticalNormalizedPosition(), 0.f);
+    key(KeyCode::UpArrow);
+    key(KeyCode::UpArrow);
+    key(KeyCode::UpArrow);
+    EXPECT_FLOAT_EQ(list->verticalNormalizedPosition(), 1.f);
+    EXPECT_TRUE(s.Shown("GameWonScreen")) << "paging pressed nothing";
 }
 
 }  // namespace
