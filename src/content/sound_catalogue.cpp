@@ -6,7 +6,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "content/parallel_for.h"
 #include "platform/engine/log.h"
 #include "platform/json_reader.h"
 
@@ -196,7 +195,16 @@ const SoundRecipe* SoundCatalogue::Find(const std::string& name) const {
     return it == sounds.end() ? nullptr : &*it;
 }
 
-SoundCatalogue::Loaded SoundCatalogue::Register(AudioBackend& backend) const {
+SoundCatalogue::Samples SoundCatalogue::Synthesize(int rate) const {
+    Samples out;
+    out.rate = rate;
+    for (const SoundRecipe& recipe : sounds)
+        out.effects.push_back(SoundSynthesizer::Render(recipe, rate));
+    if (music) out.music = SoundSynthesizer::Render(*music, rate);
+    return out;
+}
+
+SoundCatalogue::Loaded SoundCatalogue::Register(AudioBackend& backend, Samples samples) const {
     Loaded loaded;
     int rate = backend.sampleRate();
     if (!backend.available()) {
@@ -208,17 +216,12 @@ SoundCatalogue::Loaded SoundCatalogue::Register(AudioBackend& backend) const {
                             static_cast<float>(music->bars * music->beatsPerBar) * 60.f / music->bpm};
         return loaded;
     }
-    // Synthesized side by side (each recipe is its own piece), handed to the backend in catalogue order.
-    std::vector<std::vector<float>> samples(sounds.size() + (music ? 1 : 0));
-    ParallelFor(samples.size(), [&](size_t i) {
-        samples[i] = i < sounds.size() ? SoundSynthesizer::Render(sounds[i], rate)
-                                       : SoundSynthesizer::Render(*music, rate);
-    });
+    if (samples.rate != rate || samples.effects.size() != sounds.size()) samples = Synthesize(rate);
     for (size_t i = 0; i < sounds.size(); ++i) {
-        AudioClip clip = backend.LoadClip(sounds[i].name, samples[i]);
+        AudioClip clip = backend.LoadClip(sounds[i].name, samples.effects[i]);
         if (clip.valid()) loaded.effects.push_back({sounds[i].name, clip});
     }
-    if (music) loaded.music = backend.LoadClip(music->name, samples.back());
+    if (music) loaded.music = backend.LoadClip(music->name, samples.music);
     return loaded;
 }
 
