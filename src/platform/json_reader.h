@@ -246,15 +246,49 @@ bool Read(const Json& object, const char* key, T& field) {
     return ok;
 }
 
-// The entries of a list in which positions are ids: an entry of the wrong kind keeps T's defaults (with
-// a log line) rather than being dropped, so the entries after it keep their places.
+// The list under `key` when its positions are ids: an entry of the wrong kind keeps T's defaults (with a
+// log line) rather than being dropped, so the entries after it keep their places. False, leaving `out`
+// alone, when there is no such list.
 template <typename T>
-bool ReadEntries(const Json& list, std::vector<T>& out) {
-    if (!list.is_array()) return false;
-    std::vector<T> read(list.size());
-    for (std::size_t i = 0; i < list.size(); ++i)
-        if (!ReadValue(list[i], read[i]))
-            ReportBadValue(("[" + std::to_string(i) + "]").c_str(), "is not an entry of the list");
+bool ReadEntries(const Json& object, const char* key, std::vector<T>& out, const T& defaults = T{}) {
+    if (!object.is_object()) return false;
+    auto it = object.find(key);
+    if (it == object.end() || !it->is_array()) return false;
+    std::vector<T> read(it->size(), defaults);
+    for (std::size_t i = 0; i < it->size(); ++i) {
+        bool ok = false;
+        {
+            KeyScope entry(std::string(key) + "[" + std::to_string(i) + "]");
+            ok = ReadValue((*it)[i], read[i]);
+        }
+        if (!ok)
+            ReportProblem(key, "entry " + std::to_string(i) +
+                                   (DeclaredRecord<T> ? " is not an object; using its defaults"
+                                                      : " has the wrong type; using the default"));
+    }
+    out = std::move(read);
+    return true;
+}
+
+// The list under `key` of the data file at `path`, read with ReadEntries under the file's name; then
+// `finish(entry, place, value)` for each entry, for what follows from its fields. False, with one log
+// line and `out` left as it was, when the file or its list is missing or damaged.
+template <typename T, typename Finish = void (*)(T&, std::size_t, const Json&)>
+bool ReadListFile(
+    const std::string& path, const char* key, std::vector<T>& out,
+    Finish finish = [](T&, std::size_t, const Json&) {}) {
+    std::optional<Json> doc = ReadObjectFile(path);
+    if (!doc) return false;
+    FileScope file(path);
+    std::vector<T> read;
+    if (!ReadEntries(*doc, key, read)) {
+        ReportProblem(key, "should be the file's list; the list is left as it was");
+        return false;
+    }
+    for (std::size_t i = 0; i < read.size(); ++i) {
+        KeyScope entry(std::string(key) + "[" + std::to_string(i) + "]");
+        finish(read[i], i, (*doc)[key][i]);
+    }
     out = std::move(read);
     return true;
 }

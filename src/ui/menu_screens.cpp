@@ -17,6 +17,7 @@
 #include "match/powerup_manager.h"
 #include "presentation/audio_manager.h"
 #include "services/events_manager.h"
+#include "ui/arena_preview.h"
 #include "ui/boost_dialog.h"
 #include "ui/match_screens.h"
 #include "ui/shop_screen.h"
@@ -145,7 +146,14 @@ void ArenaSelectorScreen::Render() {
     if (!a) return;
     if (Label* u = unlockOn.get()) u->text = "Unlocks on level " + std::to_string(a->minLevel);
     if (Label* n = nameDisplay.get()) n->SetLiteralText(a->displayName);
-    if (Image* preview = arenaPreview.get()) preview->color = a->previewColor;
+    if (Image* preview = arenaPreview.get()) {
+        // The arena's own picture; its ground colour where it has none.
+        ArenaPreview* picture = preview->gameObject()->GetComponent<ArenaPreview>();
+        if (!picture || !picture->Show(*a)) {
+            preview->sprite = nullptr;
+            preview->color = a->previewColor;
+        }
+    }
     const bool available = a->IsAvalible();
     if (available) {
         if (unlockOn) unlockOn->gameObject()->SetActive(false);

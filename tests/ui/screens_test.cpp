@@ -10,6 +10,7 @@
 #include "match/maps_manager.h"
 #include "match/powerup_manager.h"
 #include "scenarios/game_world.h"
+#include "ui/arena_preview.h"
 #include "ui/boost_dialog.h"
 #include "ui/hud.h"
 #include "ui/match_end_screens.h"
@@ -334,12 +335,17 @@ TEST(ArenaSelector, SellsForCoinsButNeverAnArenaWithoutAPrice) {
     s.world.Run(2);
     ASSERT_TRUE(s.Shown("ArenaSelector"));
     EXPECT_FALSE(s.Shown("ArenaPrev"));
-    const Color firstPreview = s.Get<Image>("ArenaPreview")->color;
+    ASSERT_TRUE(s.Get<Image>("ArenaPreview")->sprite);
+    const SpritePtr firstPreview = s.Get<Image>("ArenaPreview")->sprite;
     ASSERT_TRUE(s.Click("ArenaNext"));
     s.world.Run(1);
-    // Each arena shows its own ground in the preview.
-    EXPECT_NE(s.Get<Image>("ArenaPreview")->color, firstPreview);
-    EXPECT_EQ(s.Get<Image>("ArenaPreview")->color, locked.previewColor);
+    // Each arena shows its own picture, rendered from the arena.
+    const SpritePtr preview = s.Get<Image>("ArenaPreview")->sprite;
+    ASSERT_TRUE(preview);
+    EXPECT_NE(preview->texture, firstPreview->texture);
+    auto* pictures = s.Get<Image>("ArenaPreview")->gameObject()->GetComponent<ArenaPreview>();
+    ASSERT_NE(pictures, nullptr);
+    EXPECT_EQ(preview->texture, pictures->Picture(locked.mapCode)->color);
 
     locked.defaultPriceCoins = -1;
     s.Get<ArenaSelectorScreen>("ArenaSelector")->Render();

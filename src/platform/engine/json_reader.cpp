@@ -115,7 +115,7 @@ void ReportProblem(const char* key, const std::string& problem) {
     ++tProblems;
     std::string path;
     for (const char* k : tKeys) {
-        if (!path.empty()) path += '.';
+        if (!path.empty() && k[0] != '[') path += '.';
         path += k;
     }
     if (key) {

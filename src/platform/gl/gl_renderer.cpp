@@ -695,7 +695,8 @@ void Renderer::Impl::RenderView(Scene& scene, Camera& cam, int w, int h, GLuint 
             if (light2) features |= kLight2;
         }
         if (m.shader == "Water") features |= kWater;
-        if (zone.enabled && m.shader != "Zone") features |= kZone;
+        // Pictures for screens (previews) stand outside the world: no zone tint there.
+        if (zone.enabled && withExtras && m.shader != "Zone") features |= kZone;
         Program* p = Use(features);
         if (!p) return nullptr;
         if (m.mainTexture) {

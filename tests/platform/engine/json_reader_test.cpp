@@ -193,7 +193,7 @@ TEST(JsonReader, KeysNamedApartFromTheirFieldsAndListsWhosePlacesAreIds) {
     std::vector<Offer> offers;
     {
         json_reader::FileScope scope("offers.json");
-        ASSERT_TRUE(json_reader::ReadEntries(json_reader::Array(*doc, "offers"), offers));
+        ASSERT_TRUE(json_reader::ReadEntries(*doc, "offers", offers));
     }
     ASSERT_EQ(offers.size(), 3u) << "a bad entry keeps its place";
     EXPECT_EQ(offers[0].price, 25);
@@ -203,7 +203,8 @@ TEST(JsonReader, KeysNamedApartFromTheirFieldsAndListsWhosePlacesAreIds) {
     EXPECT_EQ(offers[2].price, 10) << "the field is read under its key only";
     EXPECT_EQ(offers[2].gear, Gear::Low);
     EXPECT_EQ(offers[2].span, (std::array<float, 2>{0.f, 1.f}));
-    for (const char* part : {"\"[1]\" is not an entry", "\"gear\" is not one of low, high", "\"span\""}) {
+    for (const char* part : {"\"offers\" entry 1 is not an object",
+                             "\"offers[2].gear\" is not one of low, high", "\"offers[2].span\""}) {
         const auto n = std::count_if(log.lines.begin(), log.lines.end(), [&](const std::string& line) {
             return line.find("offers.json") != std::string::npos && line.find(part) != std::string::npos;
         });
