@@ -192,8 +192,8 @@ TEST(GameLoop, TheArenaSelectorShowsAPictureOfTheArena) {
     const fs::path home = fs::temp_directory_path() / ("td-arena-picture-" + std::to_string(::getpid()));
     fs::remove_all(home);
     fs::create_directories(home);
-    Write(home / "remote.json", "{}");
-    Write(home / "script.txt", R"(1.0 key Return
+    WriteAll(home / "remote.json", "{}");
+    WriteAll(home / "script.txt", R"(1.0 key Return
 1.5 click ArenaButton 5
 3.0 quit
 )");
