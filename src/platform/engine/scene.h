@@ -59,9 +59,11 @@ class Scene {
     template <typename T>
     std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
         std::vector<T*> out;
+        // The type first: the activity check walks up the hierarchy, and most components are of
+        // other types (the renderer asks several times a frame).
         for (Component* c : live_)
-            if (c && !c->destroyRequested() && (includeInactive || c->isActiveAndEnabled()))
-                if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+            if (auto* t = dynamic_cast<T*>(c))
+                if (!c->destroyRequested() && (includeInactive || c->isActiveAndEnabled())) out.push_back(t);
         return out;
     }
     size_t objectCount() const { return objects_.size(); }
