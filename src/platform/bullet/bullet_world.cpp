@@ -5,6 +5,7 @@
 #include <BulletCollision/CollisionDispatch/btManifoldResult.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "platform/engine/log.h"
@@ -690,7 +691,9 @@ void BulletWorld::Step(float dt) {
             }
         }
         UpdateTriggerPoses();
+        const auto start = std::chrono::steady_clock::now();
         dynamics_->stepSimulation(h, 0, h);
+        bulletSeconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (k + 1 < n) AccumulateImpulses();
     }
     for (Rigidbody::Impl* b : bodies_) {

@@ -34,6 +34,9 @@ class BulletWorld : public PhysicsSystem {
     const PhysicsSettings& settings() const { return settings_; }
     float substepTime() const { return substepTime_; }
     btDiscreteDynamicsWorld* dynamics() { return dynamics_.get(); }
+    // Seconds spent inside Bullet's own stepSimulation since the world was made: benchmarks set the
+    // whole step against it.
+    double bulletSeconds() const { return bulletSeconds_; }
 
     void AddBody(Rigidbody::Impl* b);
     void RemoveBody(Rigidbody::Impl* b, bool sendExits = true);
@@ -130,6 +133,7 @@ class BulletWorld : public PhysicsSystem {
 
     PhysicsSettings settings_;
     float substepTime_ = 0.02f / 3;
+    double bulletSeconds_ = 0;
     std::unique_ptr<btDefaultCollisionConfiguration> config_;
     std::unique_ptr<btCollisionDispatcher> dispatcher_;
     std::unique_ptr<btBroadphaseInterface> broadphase_;
