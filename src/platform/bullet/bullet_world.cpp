@@ -390,6 +390,7 @@ void BulletWorld::RefreshTag(Collider::Impl* c) {
 }
 
 void BulletWorld::Refilter(btCollisionObject* object) {
+    staticTreeDirty_ = true;
     if (btRigidBody* rb = btRigidBody::upcast(object)) {
         dynamics_->removeRigidBody(rb);
         dynamics_->addRigidBody(rb);
@@ -419,12 +420,14 @@ void BulletWorld::AddOwnObject(Collider::Impl* c) {
     if (c->objectInWorld || !c->object) return;
     dynamics_->addCollisionObject(c->object.get());
     c->objectInWorld = true;
+    staticTreeDirty_ = true;
 }
 
 void BulletWorld::RemoveOwnObject(Collider::Impl* c) {
     if (!c->objectInWorld) return;
     dynamics_->removeCollisionObject(c->object.get());
     c->objectInWorld = false;
+    staticTreeDirty_ = true;
 }
 
 void BulletWorld::RebuildBody(Rigidbody::Impl* b) {
@@ -530,6 +533,7 @@ void BulletWorld::UpdateStaticPose(Collider::Impl* c) {
     c->object->setWorldTransform(
         btTransform(ToBt(ct->rotation()), ToBt(ct->TransformPoint(c->owner->center()))));
     if (c->objectInWorld) dynamics_->updateSingleAabb(c->object.get());
+    staticTreeDirty_ = true;
 }
 
 void BulletWorld::RebuildStatic(Collider::Impl* c) {
@@ -573,6 +577,7 @@ void BulletWorld::PrepareQuery() {
 void BulletWorld::Flush() {
     if (!structureDirty_) return;
     structureDirty_ = false;
+    staticTreeDirty_ = true;
     if (attachmentsDirty_) ResolveAttachments();
     for (size_t i = 0; i < bodies_.size(); ++i)
         if (bodies_[i]->shapeDirty) RebuildBody(bodies_[i]);
@@ -696,6 +701,7 @@ void BulletWorld::Step(float dt) {
         bulletSeconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (k + 1 < n) AccumulateImpulses();
     }
+    if (staticTreeSettling_) staticTreeDirty_ = true;
     for (Rigidbody::Impl* b : bodies_) {
         b->stepForce.setZero();
         b->stepTorque.setZero();
@@ -1174,15 +1180,63 @@ constexpr float kMaxRayLength = 1e5f;
 
 }  // namespace
 
+void BulletWorld::RebuildStaticTree() {
+    staticTreeDirty_ = false;
+    staticTreeSettling_ = false;
+    staticTree_.clear();
+    movingLayers_ = 0;
+    for (Collider::Impl* c : colliders_) {
+        if (c->body) {
+            movingLayers_ |= 1u << c->layer;
+        } else if (c->object && c->objectInWorld && c->object->getBroadphaseHandle()) {
+            // The very bounds the broad phase culls with, so a ray finds exactly what it would find
+            // there (a hit may lie a hair outside the shape's own bounds). A collider that moved lately
+            // still has widened bounds there, until the broad phase settles it among the fixed ones.
+            auto* proxy = static_cast<btDbvtProxy*>(c->object->getBroadphaseHandle());
+            if (proxy->stage != btDbvtBroadphase::STAGECOUNT) staticTreeSettling_ = true;
+            staticTree_.insert(proxy->leaf->volume, c->object.get());
+        }
+    }
+}
+
+void BulletWorld::CastRay(const btVector3& from, const btVector3& to, int layerMask,
+                          btCollisionWorld::RayResultCallback& callback) {
+    // The bounds are brought up even for the static tree: the broad phase then sees the same updates
+    // in the same order as ever, and a seeded match plays out the same.
+    PrepareQuery();
+    if (staticTreeDirty_) RebuildStaticTree();
+    if (movingLayers_ & static_cast<uint32_t>(layerMask)) {
+        dynamics_->rayTest(from, to, callback);
+        return;
+    }
+    // What the broad phase does for each object whose bounds the ray crosses.
+    struct Visit : btDbvt::ICollide {
+        btTransform from, to;
+        btCollisionWorld::RayResultCallback* callback;
+        void Process(const btDbvtNode* leaf) override {
+            if (callback->m_closestHitFraction == 0.f) return;
+            auto* object = static_cast<btCollisionObject*>(leaf->data);
+            if (!callback->needsCollision(object->getBroadphaseHandle())) return;
+            btCollisionWorld::rayTestSingle(from, to, object, object->getCollisionShape(),
+                                            object->getWorldTransform(), *callback);
+        }
+    } visit;
+    visit.from = btTransform(btQuaternion::getIdentity(), from);
+    visit.to = btTransform(btQuaternion::getIdentity(), to);
+    visit.callback = &callback;
+    btDbvt::rayTest(staticTree_.m_root, from, to, visit);
+}
+
 bool BulletWorld::Raycast(const Vector3& origin, const Vector3& direction, RaycastHit* hit, float maxDistance,
                           int layerMask, bool hitTriggers) {
-    PrepareQuery();
     Vector3 dir = Normalized(direction);
-    if (dir == vec3::zero || !IsFinite(origin) || !(maxDistance > 0.f)) return false;
+    if (dir == vec3::zero || !IsFinite(origin) || !(maxDistance > 0.f)) {
+        PrepareQuery();
+        return false;
+    }
     float length = std::min(maxDistance, kMaxRayLength);
-    btVector3 from = ToBt(origin), to = ToBt(origin + dir * length);
     RayCollector cb(layerMask, hitTriggers, false);
-    dynamics_->rayTest(from, to, cb);
+    CastRay(ToBt(origin), ToBt(origin + dir * length), layerMask, cb);
     if (!cb.best.collider) return false;
     if (hit) *hit = MakeHit(origin, dir, length, cb.best);
     return true;
@@ -1190,13 +1244,15 @@ bool BulletWorld::Raycast(const Vector3& origin, const Vector3& direction, Rayca
 
 std::vector<RaycastHit> BulletWorld::RaycastAll(const Vector3& origin, const Vector3& direction,
                                                 float maxDistance, int layerMask, bool hitTriggers) {
-    PrepareQuery();
     std::vector<RaycastHit> out;
     Vector3 dir = Normalized(direction);
-    if (dir == vec3::zero || !IsFinite(origin) || !(maxDistance > 0.f)) return out;
+    if (dir == vec3::zero || !IsFinite(origin) || !(maxDistance > 0.f)) {
+        PrepareQuery();
+        return out;
+    }
     float length = std::min(maxDistance, kMaxRayLength);
     RayCollector cb(layerMask, hitTriggers, true);
-    dynamics_->rayTest(ToBt(origin), ToBt(origin + dir * length), cb);
+    CastRay(ToBt(origin), ToBt(origin + dir * length), layerMask, cb);
     // One hit per collider, the nearest; ties by creation order so the list is deterministic.
     std::sort(cb.hits.begin(), cb.hits.end(), [](const RayCollector::Hit& x, const RayCollector::Hit& y) {
         return x.fraction != y.fraction ? x.fraction < y.fraction : x.collider->id < y.collider->id;

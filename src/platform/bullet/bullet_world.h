@@ -130,6 +130,11 @@ class BulletWorld : public PhysicsSystem {
     static void FillCollision(Collision* col, Collider* other, Rigidbody* otherBody);
     void DeliverSide(const Ref<Collider>& self, Rigidbody* selfBody, const Ref<Collider>& other,
                      Rigidbody* otherBody, const Event& e, const PairState* state, bool sideA);
+    // Casts a ray through what the mask can see: the static tree alone when no moving object carries
+    // any of its layers, else the whole broad phase.
+    void CastRay(const btVector3& from, const btVector3& to, int layerMask,
+                 btCollisionWorld::RayResultCallback& callback);
+    void RebuildStaticTree();
 
     PhysicsSettings settings_;
     float substepTime_ = 0.02f / 3;
@@ -159,6 +164,12 @@ class BulletWorld : public PhysicsSystem {
     };
     EnterInProgress* entering_ = nullptr;
     bool attachmentsDirty_ = true;
+    // Static colliders in a tree of their own, for rays that only look for layers nothing moving is on
+    // (the bots' whiskers against arena obstacles): no moving bodies to walk past.
+    btDbvt staticTree_;
+    bool staticTreeDirty_ = true;
+    bool staticTreeSettling_ = false;  // some leaf still has the broad phase's widened bounds
+    uint32_t movingLayers_ = 0;        // layers of the colliders that belong to bodies
 
     std::set<std::pair<uint64_t, uint64_t>> ignoredPairs_;
     std::map<PairKey, PairState> pairs_;
