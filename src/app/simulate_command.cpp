@@ -113,37 +113,14 @@ double Rounded(double v) {
 bool AnswerTopDialog(MatchFlow& flow) {
     const std::optional<Dialog> top = flow.Top();
     if (!top) return false;
-    switch (*top) {
-        case Dialog::PowerupOffer:
-            flow.DeclinePowerupOffer();
-            break;
-        case Dialog::LeaveMatch:
-            flow.BackToGame();
-            break;
-        case Dialog::Revive:
-            flow.DeclineRevive();
-            break;
-        case Dialog::Defeat:
-        case Dialog::Victory:
-            flow.CloseResults();
-            break;
-        case Dialog::CoinOverlay:
-            flow.ClaimCoins();
-            break;
-        case Dialog::LevelUp:
-            flow.ConfirmLevelUp();
-            break;
-        case Dialog::StreakReset:
-            flow.DeclineKeepStreak();
-            break;
-        case Dialog::DailyReward:
-            if (DailyRewardManager* daily = DailyRewardManager::Instance) daily->ClaimDailyReward();
-            flow.CloseTopDialog();
-            break;
-        case Dialog::RateUs:
-            flow.CloseTopDialog();
-            break;
+    // As the back key would, except that the autopilot always plays on and takes the daily reward.
+    if (*top == Dialog::LeaveMatch) {
+        flow.BackToGame();
+        return true;
     }
+    if (*top == Dialog::DailyReward)
+        if (DailyRewardManager* daily = DailyRewardManager::Instance) daily->ClaimDailyReward();
+    flow.Back(*top);
     return true;
 }
 

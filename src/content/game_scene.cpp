@@ -314,6 +314,7 @@ void BuildGameScene(Scene& scene, const GameSceneOptions& options) {
     follow->distancePerKill = Get<float>(c, "distancePerKill", 0.5f);
     follow->maxDistance = Get<float>(c, "maxDistance", 5.f);
     follow->cameraLength = Get<float>(c, "cameraLength", 20.f);
+    follow->minNearClipPlane = Get<float>(c, "minNearClipPlane", follow->minNearClipPlane);
     follow->distancePerSecond = Get<float>(c, "distancePerSecond", 4.f);
     follow->menuOffset = Get<Vector3>(c, "menuOffset", vec3::zero);
     follow->cameras.emplace_back(camera);

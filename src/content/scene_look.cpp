@@ -43,6 +43,8 @@ void SetUpSceneLook(Scene& scene, const std::string& dataDir) {
     };
     Light* light = makeLight("Sun", doc, Vector3(50.f, -30.f, 0.f), Color::FromHex(0xfff4e0), 1.f);
     light->ambient = json_reader::Get<Color>(doc, "ambient", Color::FromHex(0x7a8296));
+    if (doc.contains("groundAmbient"))
+        light->groundAmbient = json_reader::Get<Color>(doc, "groundAmbient", {});
     // A soft fill light from the other side: the first thing a slow machine gives up.
     nlohmann::json fillDoc = doc.value("fillLight", nlohmann::json::object());
     if (!fillDoc.is_object()) fillDoc = nlohmann::json::object();

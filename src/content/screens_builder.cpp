@@ -11,6 +11,7 @@
 #include "platform/json_reader.h"
 #include "presentation/game_quality_settings.h"
 #include "services/gdpr_manager.h"
+#include "ui/arena_preview.h"
 #include "ui/boost_dialog.h"
 #include "ui/daily_reward_window.h"
 #include "ui/gatcha_screen.h"
@@ -245,6 +246,8 @@ void WireMatchEnd(const Wiring& w, MatchScreens& director, const nlohmann::json&
     if (auto* reset = w.Get<LevelResetDialog>("LevelResetDialog")) {
         director.SetPanel(Dialog::StreakReset, reset);
         reset->priceText = w.Get<Label>("KeepStreakButtonLabel");
+        reset->keepButton = w.Object("KeepStreakButton");
+        reset->declineButton = w.Get<RectTransform>("DeclineStreakButton");
         w.OnClick("KeepStreakButton", [reset] { reset->TryVideo(); });
         w.OnClick("DeclineStreakButton", [reset] { reset->OnBack(); });
     }
@@ -280,6 +283,7 @@ void WireDialogs(const Wiring& w, MatchScreens& director, const nlohmann::json& 
         director.arenaSelector = arena;
         arena->nameDisplay = w.Get<Label>("ArenaName");
         arena->arenaPreview = w.Get<Image>("ArenaPreview");
+        if (Image* preview = arena->arenaPreview.get()) preview->gameObject()->AddComponent<ArenaPreview>();
         arena->padlock = w.Object("Padlock");
         arena->selectedImg = w.Object("SelectedMark");
         arena->unlockOn = w.Get<Label>("UnlockOn");

@@ -1,7 +1,6 @@
 #include "content/ui_layout_loader.h"
 
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <optional>
 #include <vector>
@@ -14,140 +13,86 @@
 
 namespace td {
 
+// How layouts name the values of the toolkit's enumerations, and which fields of the toolkit's objects
+// an element sets under their own names (or under the key before them).
+TD_JSON_ENUM(Label::HorizontalAlign, {"left", Label::HorizontalAlign::Left},
+             {"center", Label::HorizontalAlign::Center}, {"right", Label::HorizontalAlign::Right})
+TD_JSON_ENUM(Label::VerticalAlign, {"top", Label::VerticalAlign::Top},
+             {"middle", Label::VerticalAlign::Middle}, {"bottom", Label::VerticalAlign::Bottom})
+TD_JSON_ENUM(Canvas::MatchMode, {"MatchWidthOrHeight", Canvas::MatchMode::MatchWidthOrHeight},
+             {"Expand", Canvas::MatchMode::Expand}, {"Shrink", Canvas::MatchMode::Shrink})
+TD_JSON_ENUM(Image::Type, {"Simple", Image::Type::Simple}, {"Filled", Image::Type::Filled})
+TD_JSON_ENUM(AnimType, {"Scale", AnimType::Scale}, {"ScaleX", AnimType::ScaleX}, {"ScaleY", AnimType::ScaleY},
+             {"HideLeft", AnimType::HideLeft}, {"HideRight", AnimType::HideRight},
+             {"HideTop", AnimType::HideTop}, {"HideBottom", AnimType::HideBottom},
+             {"AlphaFade", AnimType::AlphaFade}, {"None", AnimType::None})
+
+TD_JSON_FIELDS(RectTransform, anchorMin, anchorMax, pivot, anchoredPosition, sizeDelta)
+TD_JSON_FIELDS(Canvas, referenceResolution, screenMatchMode, matchWidthOrHeight, sortingOrder)
+TD_JSON_FIELDS(CanvasGroup, alpha, interactable, blocksRaycasts, ignoreParentGroups)
+TD_JSON_FIELDS(Image, raycastTarget, (imageType, type), fillAmount, preserveAspect)
+TD_JSON_FIELDS(Label, text, richText, wordWrap, raycastTarget, (align, alignment),
+               (valign, verticalAlignment))
+TD_JSON_FIELDS(Button, interactable)
+TD_JSON_FIELDS(ScrollView, horizontal, vertical, scrollSensitivity, inertia)
+TD_JSON_FIELDS(VerticalLayout, spacing, controlChildWidth, fitHeight)
+TD_JSON_FIELDS(GridLayout, cellSize, spacing, constraintCount, fitHeight)
+TD_JSON_FIELDS(TextInput, characterLimit, interactable, text)
+TD_JSON_FIELDS(Scrollbar, (handleSize, size))
+TD_JSON_FIELDS(Switch, value)
+TD_JSON_FIELDS(AnimateUI, soleCategory, allowBack, startOpen, forceStayOpen, animationTimeMultipler,
+               alphaFadeAlpha, animationType)
+
 namespace {
 std::map<std::string, UILayoutLoader::PanelFactory>& PanelTypes() {
     static std::map<std::string, UILayoutLoader::PanelFactory> types;
     return types;
 }
 
-using nlohmann::json;
+using json_reader::Json;
+using json_reader::Read;
+using json_reader::ReportProblem;
 
 constexpr int kMaxDepth = 48;  // deeper nesting is a damaged file, not a screen
 
-// Reads the fields of one element, logging what is malformed.
-class Reader {
-  public:
-    Reader(const json& element, std::string where) : e_(element), where_(std::move(where)) {}
-
-    bool Has(const char* key) const { return e_.contains(key); }
-    void Bad(const char* key, const char* want) const {
-        Log::Warning(Str("UI layout: ", where_, ": \"", key, "\" should be ", want, "; default kept"));
-    }
-    template <typename T>
-    void Number(const char* key, T& out) const {
-        if (!Has(key)) return;
-        if (e_[key].is_number())
-            out = e_[key].get<T>();
-        else
-            Bad(key, "a number");
-    }
-    void Bool(const char* key, bool& out) const {
-        if (!Has(key)) return;
-        if (e_[key].is_boolean())
-            out = e_[key].get<bool>();
-        else
-            Bad(key, "true or false");
-    }
-    void String(const char* key, std::string& out) const {
-        if (!Has(key)) return;
-        if (e_[key].is_string())
-            out = e_[key].get<std::string>();
-        else
-            Bad(key, "a text");
-    }
-    void Vec2(const char* key, Vector2& out) const {
-        if (!Has(key)) return;
-        const json& v = e_[key];
-        if (v.is_array() && v.size() == 2 && v[0].is_number() && v[1].is_number())
-            out = {v[0].get<float>(), v[1].get<float>()};
-        else
-            Bad(key, "two numbers");
-    }
-    // Optional setter form for properties.
-    std::optional<Vector2> Vec2(const char* key) const {
-        if (!Has(key)) return std::nullopt;
-        Vector2 v(0.f);
-        const json& j = e_[key];
-        if (j.is_array() && j.size() == 2 && j[0].is_number() && j[1].is_number()) {
-            v = {j[0].get<float>(), j[1].get<float>()};
-            return v;
-        }
-        Bad(key, "two numbers");
-        return std::nullopt;
-    }
-    // A font size, or the name of one of the style's sizes ("title").
-    void FontSize(const char* key, float& out) const {
-        if (Has(key) && e_[key].is_string()) {
-            if (auto size = UIStyle::Current().FindFontSize(e_[key].get<std::string>()))
-                out = *size;
-            else
-                Bad(key, "a number or a font size of the style");
+// A colour, or the name of one of the style's colours.
+void ReadColor(const Json& e, const char* key, Color& out) {
+    auto it = e.find(key);
+    if (it != e.end() && it->is_string() && it->get_ref<const std::string&>().rfind('#', 0) != 0)
+        if (auto c = UIStyle::Current().FindColor(it->get<std::string>())) {
+            out = *c;
             return;
         }
-        Number(key, out);
-    }
-    void ColorField(const char* key, Color& out) const {
-        if (!Has(key)) return;
-        const json& v = e_[key];
-        if (v.is_string() && v.get<std::string>().rfind('#', 0) != 0) {
-            // A colour of the style, by name.
-            if (auto c = UIStyle::Current().FindColor(v.get<std::string>())) {
-                out = *c;
-                return;
-            }
-        } else if (v.is_string()) {
-            const std::string s = v.get<std::string>();
-            bool hex = (s.size() == 7 || s.size() == 9) && s[0] == '#' &&
-                       s.find_first_not_of("0123456789abcdefABCDEF", 1) == std::string::npos;
-            if (hex) {
-                auto byte = [&](size_t at) {
-                    return static_cast<float>(std::stoi(s.substr(at, 2), nullptr, 16)) / 255.f;
-                };
-                out = {byte(1), byte(3), byte(5), s.size() == 9 ? byte(7) : 1.f};
-                return;
-            }
-        } else if (v.is_array() && (v.size() == 3 || v.size() == 4)) {
-            bool numbers = true;
-            for (const json& c : v)
-                numbers = numbers && c.is_number();
-            if (numbers) {
-                out = {v[0].get<float>(), v[1].get<float>(), v[2].get<float>(),
-                       v.size() == 4 ? v[3].get<float>() : 1.f};
-                return;
-            }
-        }
-        Bad(key, "\"#RRGGBB\", \"#RRGGBBAA\", [r, g, b, a] or a colour of the style");
-    }
-    bool Numbers(const char* key, size_t count, std::vector<float>& out) const {
-        if (!Has(key)) return false;
-        const json& v = e_[key];
-        bool ok = v.is_array() && v.size() == count;
-        for (size_t i = 0; ok && i < count; ++i)
-            ok = v[i].is_number();
-        if (!ok) {
-            Bad(key, Str(count, " numbers").c_str());
-            return false;
-        }
-        out.clear();
-        for (const json& n : v)
-            out.push_back(n.get<float>());
-        return true;
-    }
-    const json* Object(const char* key) const {
-        if (!Has(key)) return nullptr;
-        if (e_[key].is_object()) return &e_[key];
-        Bad(key, "an object");
-        return nullptr;
-    }
-    const std::string& where() const { return where_; }
+    Read(e, key, out);
+}
 
-  private:
-    const json& e_;
-    std::string where_;
-};
+// A font size, or the name of one of the style's sizes ("title").
+void ReadFontSize(const Json& e, const char* key, float& out) {
+    auto it = e.find(key);
+    if (it != e.end() && it->is_string()) {
+        if (auto size = UIStyle::Current().FindFontSize(it->get<std::string>()))
+            out = *size;
+        else
+            json_reader::ReportBadValue(key, "is no font size of the style");
+        return;
+    }
+    Read(e, key, out);
+}
+
+// "padding": [left, right, top, bottom]
+template <typename Container>
+void ReadPadding(const Json& e, Container& c) {
+    std::array<float, 4> p{c.paddingLeft, c.paddingRight, c.paddingTop, c.paddingBottom};
+    if (!Read(e, "padding", p)) return;
+    c.paddingLeft = p[0];
+    c.paddingRight = p[1];
+    c.paddingTop = p[2];
+    c.paddingBottom = p[3];
+}
 
 struct PendingChildren {
     AnimateUI* panel;
+    std::string where;
     std::vector<std::string> names;
 };
 
@@ -155,13 +100,21 @@ struct Builder {
     Scene& scene;
     std::vector<PendingChildren> panelChildren;
     std::vector<std::pair<ScrollView*, std::string>> scrollContents;
+    std::vector<std::string> path;  // names of the elements around the one being built
 
-    SpritePtr SpriteNamed(const std::string& name, const Reader& r) {
-        if (name == "coin") return Sprite::Builtin(Draw2D::Sprite::Coin, name);
-        if (name == "video") return Sprite::Builtin(Draw2D::Sprite::Video, name);
-        if (name == "arrow") return Sprite::Builtin(Draw2D::Sprite::Arrow, name);
-        if (name == "circle") return Sprite::Builtin(Draw2D::Sprite::Circle, name);
-        static const std::pair<const char*, Draw2D::Sprite> icons[] = {
+    std::string Where() const {
+        std::string where;
+        for (const std::string& name : path)
+            where += (where.empty() ? "" : ".") + name;
+        return where;
+    }
+
+    SpritePtr SpriteNamed(const std::string& name) {
+        static const std::pair<const char*, Draw2D::Sprite> kSprites[] = {
+            {"coin", Draw2D::Sprite::Coin},
+            {"video", Draw2D::Sprite::Video},
+            {"arrow", Draw2D::Sprite::Arrow},
+            {"circle", Draw2D::Sprite::Circle},
             {"key", Draw2D::Sprite::Key},
             {"shield", Draw2D::Sprite::Shield},
             {"machinegun", Draw2D::Sprite::MachineGun},
@@ -169,39 +122,33 @@ struct Builder {
             {"settings", Draw2D::Sprite::Settings},
             {"sound", Draw2D::Sprite::Sound},
             {"music", Draw2D::Sprite::Music}};
-        for (const auto& [icon, sprite] : icons)
-            if (name == icon) return Sprite::Builtin(sprite, name);
-        Log::Warning(Str("UI layout: ", r.where(), ": unknown sprite \"", name, "\""));
+        for (const auto& [sprite, builtin] : kSprites)
+            if (name == sprite) return Sprite::Builtin(builtin, name);
+        ReportProblem("sprite", Str("names no sprite (\"", name, "\"); none drawn"));
         return nullptr;
     }
 
-    void ApplyRect(RectTransform& rt, const Reader& r) {
-        bool stretch = false;
-        r.Bool("stretch", stretch);
-        if (stretch) rt.Stretch();
-        r.Vec2("anchorMin", rt.anchorMin);
-        r.Vec2("anchorMax", rt.anchorMax);
-        r.Vec2("pivot", rt.pivot);
-        r.Vec2("anchoredPosition", rt.anchoredPosition);
-        r.Vec2("sizeDelta", rt.sizeDelta);
-        if (auto v = r.Vec2("offsetMin")) rt.SetOffsetMin(*v);
-        if (auto v = r.Vec2("offsetMax")) rt.SetOffsetMax(*v);
-        if (auto s = r.Vec2("scale")) rt.transform()->SetLocalScale({s->x, s->y, 1.f});
+    void ApplyRect(RectTransform& rt, const Json& e) {
+        if (json_reader::Get(e, "stretch", false)) rt.Stretch();
+        json_reader::ReadValue(e, rt);
+        Vector2 v(0.f);
+        if (Read(e, "offsetMin", v)) rt.SetOffsetMin(v);
+        if (Read(e, "offsetMax", v)) rt.SetOffsetMax(v);
+        if (Read(e, "scale", v)) rt.transform()->SetLocalScale({v.x, v.y, 1.f});
     }
 
     // The style's look for a panel, a button or a chip: colour (unless the layout gives one), corners,
     // gradient, border and shadow.
-    void ApplyLook(Image& img, const Reader& r) {
-        std::string name;
-        r.String("look", name);
+    void ApplyLook(Image& img, const Json& e) {
+        const std::string name = json_reader::Get<std::string>(e, "look", "");
         if (name.empty()) return;
         const UIStyle& style = UIStyle::Current();
         const UILook* look = style.FindLook(name);
         if (!look) {
-            Log::Warning(Str("UI layout: ", r.where(), ": the style has no look \"", name, "\""));
+            ReportProblem("look", Str("names no look of the style (\"", name, "\")"));
             return;
         }
-        if (!look->fill.empty() && !r.Has("color")) img.color = style.ColorOf(look->fill, img.color);
+        if (!look->fill.empty() && !e.contains("color")) img.color = style.ColorOf(look->fill, img.color);
         img.cornerRadius = look->radius;
         img.gradient = look->gradient;
         img.borderWidth = look->border;
@@ -212,183 +159,123 @@ struct Builder {
         img.coversScreen = look->fade;
     }
 
-    Image* AddImage(GameObject* go, const Reader& r) {
+    Image* AddImage(GameObject* go, const Json& e) {
         auto* img = go->AddComponent<Image>();
-        r.ColorField("color", img->color);
-        ApplyLook(*img, r);
-        r.Bool("raycastTarget", img->raycastTarget);
-        std::string sprite;
-        r.String("sprite", sprite);
-        if (!sprite.empty()) img->sprite = SpriteNamed(sprite, r);
-        std::string type;
-        r.String("imageType", type);
-        if (type == "Filled") img->type = Image::Type::Filled;
-        r.Number("fillAmount", img->fillAmount);
-        r.Bool("preserveAspect", img->preserveAspect);
+        ReadColor(e, "color", img->color);
+        ApplyLook(*img, e);
+        json_reader::ReadValue(e, *img);
+        const std::string sprite = json_reader::Get<std::string>(e, "sprite", "");
+        if (!sprite.empty()) img->sprite = SpriteNamed(sprite);
         return img;
     }
 
-    Label* AddLabel(GameObject* go, const Reader& r) {
+    Label* AddLabel(GameObject* go, const Json& e) {
         auto* l = go->AddComponent<Label>();
-        r.String("text", l->text);
-        r.ColorField("color", l->color);
-        r.ColorField("outline", l->outline);
-        r.FontSize("fontSize", l->fontSize);
-        r.Bool("richText", l->richText);
-        r.Bool("wordWrap", l->wordWrap);
-        r.Bool("raycastTarget", l->raycastTarget);
-        std::string align;
-        r.String("align", align);
-        if (align == "left") l->alignment = Label::HorizontalAlign::Left;
-        if (align == "right") l->alignment = Label::HorizontalAlign::Right;
-        if (align == "center") l->alignment = Label::HorizontalAlign::Center;
-        std::string valign;
-        r.String("valign", valign);
-        if (valign == "top") l->verticalAlignment = Label::VerticalAlign::Top;
-        if (valign == "bottom") l->verticalAlignment = Label::VerticalAlign::Bottom;
-        if (valign == "middle") l->verticalAlignment = Label::VerticalAlign::Middle;
+        json_reader::ReadValue(e, *l);
+        ReadColor(e, "color", l->color);
+        ReadColor(e, "outline", l->outline);
+        ReadFontSize(e, "fontSize", l->fontSize);
         return l;
     }
 
-    GameObject* Element(const json& e, Transform* parent, int depth, const std::string& path) {
+    // An image under the container when the layout gives it a colour.
+    void Backdrop(GameObject* go, const Json& e) {
+        if (e.contains("color")) AddImage(go, e);
+    }
+
+    GameObject* Element(const Json& e, Transform* parent, int depth) {
         if (!e.is_object()) {
-            Log::Warning(Str("UI layout: ", path, ": an element should be an object; skipped"));
+            ReportProblem("children[]", "should be an object; skipped");
             return nullptr;
         }
-        std::string name = "Element";
-        std::string type = "Empty";
-        Reader r(e, path);
-        r.String("name", name);
-        r.String("type", type);
-        Reader named(e, path + "/" + name);
+        const std::string name = json_reader::Get<std::string>(e, "name", "Element");
+        const std::string type = json_reader::Get<std::string>(e, "type", "Empty");
+        path.push_back(name);
+        json_reader::KeyScope where(name);
         GameObject* go = scene.CreateGameObject(name, parent);
-        auto* rt = go->AddComponent<RectTransform>();
-        ApplyRect(*rt, named);
+        ApplyRect(*go->AddComponent<RectTransform>(), e);
 
         if (type == "Canvas") {
-            auto* c = go->AddComponent<Canvas>();
-            if (const json* cj = named.Object("canvas")) {
-                Reader cr(*cj, named.where() + "/canvas");
-                cr.Vec2("referenceResolution", c->referenceResolution);
-                cr.Number("matchWidthOrHeight", c->matchWidthOrHeight);
-                cr.Number("sortingOrder", c->sortingOrder);
-                std::string mode;
-                cr.String("screenMatchMode", mode);
-                if (mode == "MatchWidthOrHeight") c->screenMatchMode = Canvas::MatchMode::MatchWidthOrHeight;
-                if (mode == "Shrink") c->screenMatchMode = Canvas::MatchMode::Shrink;
-                if (mode == "Expand") c->screenMatchMode = Canvas::MatchMode::Expand;
-            }
+            Read(e, "canvas", *go->AddComponent<Canvas>());
         } else if (type == "Image") {
-            AddImage(go, named);
+            AddImage(go, e);
         } else if (type == "Label") {
-            AddLabel(go, named);
+            AddLabel(go, e);
         } else if (type == "Button") {
-            AddImage(go, named);
+            AddImage(go, e);
             auto* b = go->AddComponent<Button>();
             const UIStyle& style = UIStyle::Current();
             b->highlightedColor = style.ColorOf(style.hoverTint, b->highlightedColor);
             b->pressedColor = style.ColorOf(style.pressedTint, b->pressedColor);
             b->disabledColor = style.ColorOf(style.disabledTint, b->disabledColor);
-            named.Bool("interactable", b->interactable);
+            json_reader::ReadValue(e, *b);
         } else if (type == "ScrollView") {
-            if (named.Has("color")) AddImage(go, named);
+            Backdrop(go, e);
             go->AddComponent<RectMask>();
             auto* sv = go->AddComponent<ScrollView>();
-            named.Bool("horizontal", sv->horizontal);
-            named.Bool("vertical", sv->vertical);
-            named.Number("scrollSensitivity", sv->scrollSensitivity);
-            named.Bool("inertia", sv->inertia);
-            std::string content;
-            named.String("content", content);
-            scrollContents.push_back({sv, content});
+            json_reader::ReadValue(e, *sv);
+            scrollContents.push_back({sv, json_reader::Get<std::string>(e, "content", "")});
         } else if (type == "VerticalLayout") {
-            if (named.Has("color")) AddImage(go, named);
+            Backdrop(go, e);
             auto* v = go->AddComponent<VerticalLayout>();
-            named.Number("spacing", v->spacing);
-            ReadPadding(named, v->paddingLeft, v->paddingRight, v->paddingTop, v->paddingBottom);
-            named.Bool("controlChildWidth", v->controlChildWidth);
-            named.Bool("fitHeight", v->fitHeight);
+            json_reader::ReadValue(e, *v);
+            ReadPadding(e, *v);
         } else if (type == "GridLayout") {
-            if (named.Has("color")) AddImage(go, named);
+            Backdrop(go, e);
             auto* g = go->AddComponent<GridLayout>();
-            named.Vec2("cellSize", g->cellSize);
-            named.Vec2("spacing", g->spacing);
-            ReadPadding(named, g->paddingLeft, g->paddingRight, g->paddingTop, g->paddingBottom);
-            named.Number("constraintCount", g->constraintCount);
-            named.Bool("fitHeight", g->fitHeight);
+            json_reader::ReadValue(e, *g);
+            ReadPadding(e, *g);
         } else if (type == "TextInput") {
-            AddImage(go, named);
+            AddImage(go, e);
             auto* input = go->AddComponent<TextInput>();
-            named.Number("characterLimit", input->characterLimit);
-            named.Bool("interactable", input->interactable);
-            named.String("text", input->text);
-            input->textComponent = TextChild(go, name + "Text", "", named);
+            json_reader::ReadValue(e, *input);
+            input->textComponent = TextChild(go, name + "Text", "", e);
             GameObject* caret = scene.CreateGameObject(name + "Caret", input->textComponent->transform());
             caret->AddComponent<RectTransform>();
             input->caret = caret->AddComponent<Image>();
-            named.ColorField("textColor", input->caret->color);
+            ReadColor(e, "textColor", input->caret->color);
             input->caret->raycastTarget = false;
-            std::string hint;
-            named.String("placeholder", hint);
-            input->placeholder = TextChild(go, name + "Placeholder", hint, named);
+            input->placeholder =
+                TextChild(go, name + "Placeholder", json_reader::Get<std::string>(e, "placeholder", ""), e);
             if (Label* p = input->placeholder.get()) p->color.a *= 0.5f;
         } else if (type == "Switch") {
-            AddImage(go, named);
+            AddImage(go, e);
             auto* bar = go->AddComponent<Scrollbar>();
-            named.Number("handleSize", bar->size);
+            json_reader::ReadValue(e, *bar);
             GameObject* handle = scene.CreateGameObject(name + "Handle", go->transform());
             handle->AddComponent<RectTransform>();
             auto* hi = handle->AddComponent<Image>();
             hi->color = {1.f, 1.f, 1.f, 1.f};
             bar->handleRect = handle->GetComponent<RectTransform>();
             auto* sw = go->AddComponent<Switch>();
-            named.Bool("value", sw->value);
+            json_reader::ReadValue(e, *sw);
             bar->value = sw->value ? 1.f : 0.f;
             bar->UpdateHandle();
         } else if (type != "Empty") {
-            Log::Warning(
-                Str("UI layout: ", named.where(), ": unknown type \"", type, "\"; an empty rectangle"));
+            ReportProblem("type", Str("is \"", type, "\", an unknown type; an empty rectangle"));
         }
 
-        if (const json* gj = named.Object("group")) {
-            Reader gr(*gj, named.where() + "/group");
-            auto* g = go->AddComponent<CanvasGroup>();
-            gr.Number("alpha", g->alpha);
-            gr.Bool("interactable", g->interactable);
-            gr.Bool("blocksRaycasts", g->blocksRaycasts);
-            gr.Bool("ignoreParentGroups", g->ignoreParentGroups);
-        }
-        if (const json* pj = named.Object("panel")) Panel(go, Reader(*pj, named.where() + "/panel"), *pj);
+        if (e.contains("group")) Read(e, "group", *go->AddComponent<CanvasGroup>());
+        if (e.contains("panel")) Panel(go, e["panel"]);
 
         if (e.contains("children")) {
-            const json& children = e["children"];
+            const Json& children = e["children"];
             if (!children.is_array()) {
-                named.Bad("children", "a list");
+                ReportProblem("children", "should be a list; skipped");
             } else if (depth + 1 > kMaxDepth) {
-                Log::Warning(Str("UI layout: ", named.where(), ": nested too deeply; children skipped"));
+                ReportProblem("children", "nested too deeply; children skipped");
             } else {
-                for (size_t i = 0; i < children.size(); ++i)
-                    Element(children[i], go->transform(), depth + 1, named.where());
+                for (const Json& child : children)
+                    Element(child, go->transform(), depth + 1);
             }
         }
-        bool active = true;
-        named.Bool("active", active);
-        if (!active) go->SetActive(false);
+        if (!json_reader::Get(e, "active", true)) go->SetActive(false);
+        path.pop_back();
         return go;
     }
 
-    // "padding": [left, right, top, bottom]
-    void ReadPadding(const Reader& r, float& left, float& right, float& top, float& bottom) {
-        std::vector<float> v;
-        if (!r.Numbers("padding", 4, v)) return;
-        left = v[0];
-        right = v[1];
-        top = v[2];
-        bottom = v[3];
-    }
-
     Ref<Label> TextChild(GameObject* parent, const std::string& name, const std::string& text,
-                         const Reader& r) {
+                         const Json& e) {
         GameObject* go = scene.CreateGameObject(name, parent->transform());
         auto* rt = go->AddComponent<RectTransform>();
         rt->Stretch();
@@ -399,70 +286,40 @@ struct Builder {
         l->richText = false;
         l->alignment = Label::HorizontalAlign::Left;
         l->wordWrap = false;
-        r.FontSize("fontSize", l->fontSize);
-        r.ColorField("textColor", l->color);
+        ReadFontSize(e, "fontSize", l->fontSize);
+        ReadColor(e, "textColor", l->color);
         return l;
     }
 
-    void Panel(GameObject* go, const Reader& r, const json& pj) {
-        std::string component;
-        r.String("component", component);
+    void Panel(GameObject* go, const Json& pj) {
+        json_reader::KeyScope where("panel");
+        if (!pj.is_object()) {
+            ReportProblem(nullptr, "should be an object; a plain panel");
+            go->AddComponent<AnimateUI>();
+            return;
+        }
+        const std::string component = json_reader::Get<std::string>(pj, "component", "");
         AnimateUI* p = nullptr;
         if (!component.empty()) {
             auto it = PanelTypes().find(component);
             if (it != PanelTypes().end() && it->second)
                 p = it->second(*go);
             else
-                Log::Warning(Str("UI layout: ", r.where(), ": unknown panel component \"", component, "\""));
+                ReportProblem("component", Str("is \"", component, "\", an unknown panel component"));
         }
         if (!p) p = go->AddComponent<AnimateUI>();
-        r.String("soleCategory", p->soleCategory);
-        r.Bool("allowBack", p->allowBack);
-        r.Bool("startOpen", p->startOpen);
-        r.Bool("forceStayOpen", p->forceStayOpen);
-        r.Number("animationTimeMultipler", p->animationTimeMultipler);
-        r.Number("alphaFadeAlpha", p->alphaFadeAlpha);
-        std::string anim;
-        r.String("animationType", anim);
-        static const std::pair<const char*, AnimType> kTypes[] = {{"Scale", AnimType::Scale},
-                                                                  {"ScaleX", AnimType::ScaleX},
-                                                                  {"ScaleY", AnimType::ScaleY},
-                                                                  {"HideLeft", AnimType::HideLeft},
-                                                                  {"HideRight", AnimType::HideRight},
-                                                                  {"HideTop", AnimType::HideTop},
-                                                                  {"HideBottom", AnimType::HideBottom},
-                                                                  {"AlphaFade", AnimType::AlphaFade},
-                                                                  {"None", AnimType::None}};
-        if (!anim.empty()) {
-            bool known = false;
-            for (auto& [n, t] : kTypes)
-                if (anim == n) {
-                    p->animationType = t;
-                    known = true;
-                }
-            if (!known)
-                r.Bad("animationType",
-                      "one of Scale, ScaleX, ScaleY, HideLeft, HideRight, HideTop, HideBottom, AlphaFade, "
-                      "None");
-        }
-        if (pj.contains("childUIs")) {
-            PendingChildren pending{p, {}};
-            if (pj["childUIs"].is_array())
-                for (const json& n : pj["childUIs"])
-                    if (n.is_string()) pending.names.push_back(n.get<std::string>());
-            panelChildren.push_back(std::move(pending));
-        }
+        json_reader::ReadValue(pj, *p);
+        PendingChildren pending{p, Where() + ".panel.childUIs", {}};
+        if (Read(pj, "childUIs", pending.names)) panelChildren.push_back(std::move(pending));
     }
 
     void Resolve(GameObject* root) {
         for (auto& pending : panelChildren)
             for (const std::string& n : pending.names) {
-                auto* child = UILayoutLoader::Find<AnimateUI>(root, n);
-                if (child)
+                if (auto* child = UILayoutLoader::Find<AnimateUI>(root, n))
                     pending.panel->childUIs.push_back(child);
                 else
-                    Log::Warning(Str("UI layout: panel ", pending.panel->gameObject()->name,
-                                     ": no child panel \"", n, "\""));
+                    ReportProblem(pending.where.c_str(), Str("names no panel \"", n, "\""));
             }
         for (auto& [view, name] : scrollContents) {
             GameObject* content = nullptr;
@@ -473,6 +330,17 @@ struct Builder {
         }
     }
 };
+
+// The tree of a layout, its log lines under the file named around it.
+GameObject* BuildTree(Scene& scene, const Json& layout, Transform* parent) {
+    Builder b{scene, {}, {}, {}};
+    // Components wake once the whole tree stands, so they see their final parents and fields.
+    scene.BeginConstruction();
+    GameObject* root = b.Element(layout, parent, 0);
+    if (root) b.Resolve(root);
+    scene.EndConstruction();
+    return root;
+}
 
 }  // namespace
 
@@ -486,14 +354,9 @@ GameObject* UILayoutLoader::FindObject(GameObject* root, std::string_view name) 
     return found;
 }
 
-GameObject* UILayoutLoader::Build(Scene& scene, const json& layout, Transform* parent) {
-    Builder b{scene, {}, {}};
-    // Components wake once the whole tree stands, so they see their final parents and fields.
-    scene.BeginConstruction();
-    GameObject* root = b.Element(layout, parent, 0, "layout");
-    if (root) b.Resolve(root);
-    scene.EndConstruction();
-    return root;
+GameObject* UILayoutLoader::Build(Scene& scene, const nlohmann::json& layout, Transform* parent) {
+    json_reader::FileScope file("UI layout");
+    return BuildTree(scene, layout, parent);
 }
 
 GameObject* UILayoutLoader::LoadFile(Scene& scene, const std::string& path, Transform* parent) {
@@ -509,7 +372,8 @@ GameObject* UILayoutLoader::LoadFile(Scene& scene, const std::string& path, Tran
     }
     // Layouts name the values of the style beside them.
     UIStyle::LoadOnce((std::filesystem::path(path).parent_path() / "style.json").string());
-    return Build(scene, read.value, parent);
+    json_reader::FileScope file(path);
+    return BuildTree(scene, read.value, parent);
 }
 
 void UILayoutLoader::RegisterPanelType(const std::string& name, PanelFactory make) {

@@ -12,24 +12,16 @@
 
 namespace td {
 
+TD_JSON_ENUM(LevelReward::RewardType, {"COINS", LevelReward::RewardType::COINS},
+             {"CAR", LevelReward::RewardType::CAR}, {"BOWLER", LevelReward::RewardType::BOWLER},
+             {"MAP", LevelReward::RewardType::MAP}, {"AVATAR", LevelReward::RewardType::AVATAR},
+             {"FLAG", LevelReward::RewardType::FLAG}, {"TALONS", LevelReward::RewardType::TALONS})
+TD_JSON_FIELDS(LevelReward, winsForLevel, type, number, sprite)
+
 namespace {
-const char* TypeName(LevelReward::RewardType t) {
-    switch (t) {
-        case LevelReward::RewardType::COINS:
-            return "COINS";
-        case LevelReward::RewardType::CAR:
-            return "CAR";
-        case LevelReward::RewardType::BOWLER:
-            return "BOWLER";
-        case LevelReward::RewardType::MAP:
-            return "MAP";
-        case LevelReward::RewardType::AVATAR:
-            return "AVATAR";
-        case LevelReward::RewardType::FLAG:
-            return "FLAG";
-        case LevelReward::RewardType::TALONS:
-            return "TALONS";
-    }
+std::string_view TypeName(LevelReward::RewardType t) {
+    for (const auto& [name, type] : TdJsonEnumNames(t))
+        if (type == t) return name;
     return "?";
 }
 
@@ -113,27 +105,8 @@ void LevelRewardManager::Update() {
 }
 
 bool LevelRewardManager::Load(const std::string& path) {
-    auto doc = json_reader::ReadObjectFile(path);
-    if (!doc || !(*doc)["rewards"].is_array()) return false;
-    rewards.clear();
-    static const std::pair<const char*, LevelReward::RewardType> kTypes[] = {
-        {"COINS", LevelReward::RewardType::COINS},   {"CAR", LevelReward::RewardType::CAR},
-        {"BOWLER", LevelReward::RewardType::BOWLER}, {"MAP", LevelReward::RewardType::MAP},
-        {"AVATAR", LevelReward::RewardType::AVATAR}, {"FLAG", LevelReward::RewardType::FLAG},
-        {"TALONS", LevelReward::RewardType::TALONS}};
-    for (const auto& e : (*doc)["rewards"]) {
-        LevelReward r;
-        r.winsForLevel = json_reader::Get<int>(e, "winsForLevel", 3);
-        const std::string type = json_reader::Get<std::string>(e, "type", "COINS");
-        bool known = false;
-        for (const auto& [name, value] : kTypes)
-            if (type == name) r.type = value, known = true;
-        if (!known) Log::Warning(Str("Level reward type '", type, "' unknown; paying coins"));
-        r.number = json_reader::Get<int>(e, "number", 0);
-        r.sprite = json_reader::Get<std::string>(e, "sprite", "");
-        rewards.push_back(r);
-    }
-    return true;
+    // A level whose entry is damaged pays its defaults, so the levels after it keep their rewards.
+    return json_reader::ReadListFile(path, "rewards", rewards);
 }
 
 }  // namespace td

@@ -13,6 +13,14 @@
 
 namespace td {
 
+TD_JSON_FIELDS(ShopCarModel, carName, (model, carModel), color, defaultPurchased, isPerkCar, levelUnlock,
+               initialPowerupIndex, sortingOrder, gatchaPoolAmount, (priceCoins, defaultCarPriceCoins),
+               (priceAds, defaultCarPriceAds), effectDelta, effectScale)
+TD_JSON_FIELDS(ShopBowlerModel, bowlerName, model, color, sortingOrder, defaultPurchased, levelUnlock,
+               gatchaPoolAmount, (priceCoins, defaultBowlerPriceCoins), (priceAds, defaultBowlerPriceAds))
+TD_JSON_FIELDS(ShopFlagModel, flagName, pattern, emblem, defaultPurchased, gatchaPoolAmount)
+TD_JSON_FIELDS(ShopAvatarModel, sprite, emblem, color, defaultPurchased, gatchaPoolAmount)
+
 namespace {
 template <typename T>
 int IndexIn(const std::vector<T>& list, const T* entry) {
@@ -46,18 +54,6 @@ int FloorPrice(const char* remoteKey, float multiplier, int base) {
         Log::Warning(Str("Remote price factor \"", remoteKey, "\" = ", multiplier,
                          " gives no usable price; using the catalogue price"));
     return base;
-}
-// A field of a catalogue entry, or `fallback` when it is absent. An entry that is no JSON object at all
-// is kept with its defaults (and a log line), so the ids of the entries after it do not move.
-const nlohmann::json& FieldOr(const nlohmann::json& entry, const char* key, const nlohmann::json& fallback) {
-    if (!entry.is_object()) return fallback;
-    auto it = entry.find(key);
-    return it == entry.end() ? fallback : *it;
-}
-
-void CheckEntry(const nlohmann::json& entry, const char* file, size_t index) {
-    if (!entry.is_object())
-        Log::Warning(Str("Catalogue ", file, ": entry ", index, " is not an object; using its defaults"));
 }
 }  // namespace
 
@@ -218,103 +214,24 @@ void ShopManager::Awake() {
 }
 
 bool ShopManager::LoadCatalogue(const std::string& dataDir) {
-    using json_reader::Get;
-    using nlohmann::json;
-    bool ok = true;
-    static const json kNone;
     const std::string dir = dataDir + "/shop/";
-    if (auto doc = json_reader::ReadObjectFile(dir + "cars.json");
-        doc && FieldOr(*doc, "cars", kNone).is_array()) {
-        shopCars.clear();
-        for (const json& e : (*doc)["cars"]) {
-            CheckEntry(e, "cars.json", shopCars.size());
-            ShopCarModel c;
-            c.carName = Get<std::string>(e, "carName", "Car");
-            c.carModel = Get<std::string>(e, "model", "buggy");
-            c.shopModel = c.carModel;
-            c.color = Get<Color>(e, "color", Color::FromHex(0xcccccc));
-            c.defaultPurchased = Get<bool>(e, "defaultPurchased", false);
-            c.isPerkCar = Get<bool>(e, "isPerkCar", false);
-            c.levelUnlock = Get<int>(e, "levelUnlock", -1);
-            c.initialPowerupIndex = Get<int>(e, "initialPowerupIndex", 0);
-            c.sortingOrder = Get<int>(e, "sortingOrder", 0);
-            c.gatchaPoolAmount = Get<int>(e, "gatchaPoolAmount", 1);
-            c.defaultCarPriceCoins = Get<int>(e, "priceCoins", 0);
-            c.defaultCarPriceAds = Get<int>(e, "priceAds", 0);
-            c.effectDelta = Get<Vector3>(e, "effectDelta", Vector3(0.f));
-            c.effectScale = Get<Vector3>(e, "effectScale", Vector3(1.f));
-            shopCars.push_back(c);
-        }
-    } else {
-        if (doc) Log::Warning(Str("Catalogue file ", dir, "cars.json has no \"cars\" list"));
-        ok = false;
-    }
-    if (auto doc = json_reader::ReadObjectFile(dir + "bowlers.json");
-        doc && FieldOr(*doc, "bowlers", kNone).is_array()) {
-        shopBowlers.clear();
-        for (const json& e : (*doc)["bowlers"]) {
-            CheckEntry(e, "bowlers.json", shopBowlers.size());
-            ShopBowlerModel b;
-            b.bowlerName = Get<std::string>(e, "bowlerName", "Ball");
-            b.model = Get<std::string>(e, "model", "smooth");
-            b.bowlerModel = "ball_" + b.model;
-            b.shopModel = b.bowlerModel;
-            b.color = Get<Color>(e, "color", Color::FromHex(0x404040));
-            b.sortingOrder = Get<int>(e, "sortingOrder", 0);
-            b.defaultPurchased = Get<bool>(e, "defaultPurchased", false);
-            b.levelUnlock = Get<int>(e, "levelUnlock", -1);
-            b.gatchaPoolAmount = Get<int>(e, "gatchaPoolAmount", 1);
-            b.defaultBowlerPriceCoins = Get<int>(e, "priceCoins", 0);
-            b.defaultBowlerPriceAds = Get<int>(e, "priceAds", 0);
-            shopBowlers.push_back(b);
-        }
-    } else {
-        if (doc) Log::Warning(Str("Catalogue file ", dir, "bowlers.json has no \"bowlers\" list"));
-        ok = false;
-    }
-    if (auto doc = json_reader::ReadObjectFile(dir + "flags.json");
-        doc && FieldOr(*doc, "flags", kNone).is_array()) {
-        shopFlags.clear();
-        for (const json& e : (*doc)["flags"]) {
-            CheckEntry(e, "flags.json", shopFlags.size());
-            ShopFlagModel f;
-            f.flagName = Get<std::string>(e, "flagName", "Flag");
-            f.flagModel = "flag_" + std::to_string(shopFlags.size());
-            f.pattern = Get<std::string>(e, "pattern", "horizontal");
-            f.emblem = Get<std::string>(e, "emblem", "");
-            static const json kNoColors;
-            if (const json& colors = FieldOr(e, "colors", kNoColors); colors.is_array())
-                for (const json& c : colors) {
-                    f.colors.push_back(Color{});
-                    if (!json_reader::ReadValue(c, f.colors.back()))
-                        Log::Warning(
-                            Str("Catalogue colour not of the form #RRGGBB in flags.json: ", c.dump()));
-                }
-            f.defaultPurchased = Get<bool>(e, "defaultPurchased", false);
-            f.gatchaPoolAmount = Get<int>(e, "gatchaPoolAmount", 5);
-            shopFlags.push_back(f);
-        }
-    } else {
-        if (doc) Log::Warning(Str("Catalogue file ", dir, "flags.json has no \"flags\" list"));
-        ok = false;
-    }
-    if (auto doc = json_reader::ReadObjectFile(dir + "avatars.json");
-        doc && FieldOr(*doc, "avatars", kNone).is_array()) {
-        shopAvatars.clear();
-        for (const json& e : (*doc)["avatars"]) {
-            CheckEntry(e, "avatars.json", shopAvatars.size());
-            ShopAvatarModel a;
-            a.sprite = Get<std::string>(e, "sprite", "avatar");
-            a.emblem = Get<std::string>(e, "emblem", "");
-            a.color = Get<Color>(e, "color", Color::FromHex(0x808080));
-            a.defaultPurchased = Get<bool>(e, "defaultPurchased", false);
-            a.gatchaPoolAmount = Get<int>(e, "gatchaPoolAmount", 10);
-            shopAvatars.push_back(a);
-        }
-    } else {
-        if (doc) Log::Warning(Str("Catalogue file ", dir, "avatars.json has no \"avatars\" list"));
-        ok = false;
-    }
+    bool ok = json_reader::ReadListFile(
+        dir + "cars.json", "cars", shopCars,
+        [](ShopCarModel& c, size_t, const json_reader::Json&) { c.shopModel = c.carModel; });
+    ok &= json_reader::ReadListFile(dir + "bowlers.json", "bowlers", shopBowlers,
+                                    [](ShopBowlerModel& b, size_t, const auto&) {
+                                        b.bowlerModel = "ball_" + b.model;
+                                        b.shopModel = b.bowlerModel;
+                                    });
+    ok &= json_reader::ReadListFile(dir + "flags.json", "flags", shopFlags,
+                                    [](ShopFlagModel& f, size_t id, const auto& e) {
+                                        f.flagModel = "flag_" + std::to_string(id);
+                                        // A stripe of the wrong form keeps its place, so the pattern keeps
+                                        // its layout.
+                                        json_reader::ReadEntries(e, "colors", f.colors);
+                                    });
+    ok &= json_reader::ReadListFile(dir + "avatars.json", "avatars", shopAvatars,
+                                    [](ShopAvatarModel&, size_t, const auto&) {});
     return ok;
 }
 

@@ -13,12 +13,13 @@ namespace td {
 
 enum class ContentUnlockSource { Coins = 0, Level = 1, Gatcha = 2, Ads = 3 };
 
+// The defaults below are what a catalogue entry gets for a field it leaves out.
 struct ShopCarModel {
     std::string shopModel;
     // Model name for the renderer ("buggy", "pickup", ...).
-    std::string carModel;
-    Color color;
-    std::string carName;
+    std::string carModel = "buggy";
+    Color color = Color::FromHex(0xcccccc);
+    std::string carName = "Car";
     bool defaultPurchased = false;
     bool isPerkCar = false;
     int levelUnlock = -1;
@@ -50,9 +51,9 @@ struct ShopBowlerModel {
     // Ball template name ("ball_spiked", ...).
     std::string bowlerModel;
     // Model name for the renderer ("spiked", ...).
-    std::string model;
-    Color color;
-    std::string bowlerName;
+    std::string model = "smooth";
+    Color color = Color::FromHex(0x404040);
+    std::string bowlerName = "Ball";
     int sortingOrder = 0;
     bool defaultPurchased = false;
     int levelUnlock = -1;
@@ -80,7 +81,7 @@ struct ShopFlagModel {
     std::vector<Color> colors;
     // "horizontal", "vertical" or "diagonal" stripes.
     std::string pattern = "horizontal";
-    std::string flagName;
+    std::string flagName = "Flag";
     // The emblem painted over the stripes, and the picture painted at start-up (null until then).
     std::string emblem;
     TexturePtr picture;
@@ -95,8 +96,8 @@ struct ShopFlagModel {
 };
 
 struct ShopAvatarModel {
-    std::string sprite;
-    Color color;
+    std::string sprite = "avatar";
+    Color color = Color::FromHex(0x808080);
     // The emblem of the badge, and the picture painted at start-up (null until then).
     std::string emblem;
     TexturePtr picture;

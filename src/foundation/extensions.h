@@ -27,6 +27,13 @@ class Extensions {
         return list[static_cast<size_t>(std::clamp(index, 0, last))];
     }
 
+    // The element at index; null when the index is outside the list (catalogue entries by id).
+    template <typename T>
+    static const T* TryAt(const std::vector<T>& list, int index) {
+        return index >= 0 && static_cast<size_t>(index) < list.size() ? &list[static_cast<size_t>(index)]
+                                                                      : nullptr;
+    }
+
     // The first item with the largest f(item); none for an empty input.
     template <std::ranges::input_range R, typename F>
     static std::optional<std::ranges::range_value_t<R>> Maximise(R&& items, F&& f) {

@@ -2,19 +2,8 @@
 
 namespace td {
 
-void AreaObjectsSpawner::Awake() {
-    StartCoroutine(Run());
-}
-
-Routine AreaObjectsSpawner::Run() {
-    Scatter();
-    co_await NextFrame{};
-}
-
 int AreaObjectsSpawner::Scatter() {
-    for (auto& o : alreadySpawned)
-        if (GameObject* g = o.get()) Destroy(g);
-    alreadySpawned.clear();
+    ClearSpawned();
     if (templates.empty()) return 0;
     int placed = 0, attempts = 0;
     const Transform* parent = transform()->parent();
@@ -34,10 +23,7 @@ int AreaObjectsSpawner::Scatter() {
         for (const auto& o : alreadySpawned)
             if (o && Distance(o->transform()->position(), candidate) < minDistance) tooClose = true;
         if (tooClose) continue;
-        const std::string& name =
-            templates[static_cast<size_t>(Random::Range(0, static_cast<int>(templates.size())))];
-        GameObject* g =
-            Templates::Instantiate(name, vec3::zero, IdentityRotation(), transform(), gameObject()->scene());
+        GameObject* g = InstantiateRandom();
         if (!g) continue;
         g->transform()->SetPosition(candidate);
         g->transform()->SetRotation(AngleAxis(Random::Range(0.f, 360.f), vec3::up));

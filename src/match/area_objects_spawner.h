@@ -1,19 +1,13 @@
 #pragma once
 // Scatters decoration and props inside an arena when it is placed.
-#include <string>
-#include <vector>
-
-#include "platform/engine.h"
+#include "match/objects_spawner.h"
 
 namespace td {
 
-class AreaObjectsSpawner : public Component {
+class AreaObjectsSpawner : public ObjectsSpawner {
   public:
     enum class RangeType { Circle = 0, Square = 1 };
 
-    std::vector<std::string> templates;
-    std::vector<Ref<GameObject>> alreadySpawned;
-    int toSpawn = 0;
     RangeType rangeType = RangeType::Circle;
     float size = 2.f;
     float minDistance = 0.2f;
@@ -21,10 +15,9 @@ class AreaObjectsSpawner : public Component {
 
     // Every placement happens at once; returns the attempts made.
     int Scatter();
-    void Awake() override;
 
-  private:
-    Routine Run();
+  protected:
+    void Spawn() override { Scatter(); }
 };
 
 }  // namespace td

@@ -10,6 +10,7 @@
 #include "economy/shop_manager.h"
 #include "economy/varnex_manager.h"
 #include "foundation/coin_math.h"
+#include "foundation/extensions.h"
 #include "match/maps_manager.h"
 #include "match/match_events.h"
 #include "match/match_flow.h"
@@ -291,22 +292,15 @@ void GameManager::AssertSelectedAvalible() {
     if (VarnexManager::IsOn()) return;
     ShopManager* shop = ShopManager::Instance;
     if (!shop) return;
-    const bool ballOwned = selectedBowler >= 0 &&
-                           static_cast<size_t>(selectedBowler) < shop->shopBowlers.size() &&
-                           shop->shopBowlers[static_cast<size_t>(selectedBowler)].IsAvalible();
-    if (!ballOwned) {
-        selectedBowler = 0;
+    // A selection that is not owned (or not in the catalogue) falls back to the first entry.
+    auto keepOwned = [&](int& selected, const auto& list, const char* key) {
+        if (const auto* item = Extensions::TryAt(list, selected); item && item->IsAvalible()) return;
+        selected = 0;
         if (CarBase* car = playerCar.get()) car->RenderCar(selectedCarModel);
-        Data::Set("selectedBowler", static_cast<int32_t>(selectedBowler));
-    }
-    const bool carOwned = selectedCarModel >= 0 &&
-                          static_cast<size_t>(selectedCarModel) < shop->shopCars.size() &&
-                          shop->shopCars[static_cast<size_t>(selectedCarModel)].IsAvalible();
-    if (!carOwned) {
-        selectedCarModel = 0;
-        if (CarBase* car = playerCar.get()) car->RenderCar(selectedCarModel);
-        Data::Set("selectedCarModel", static_cast<int32_t>(selectedCarModel));
-    }
+        Data::Set(key, static_cast<int32_t>(selected));
+    };
+    keepOwned(selectedBowler, shop->shopBowlers, "selectedBowler");
+    keepOwned(selectedCarModel, shop->shopCars, "selectedCarModel");
 }
 
 void GameManager::InitializeGame() {

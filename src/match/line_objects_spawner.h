@@ -1,9 +1,6 @@
 #pragma once
 // Lines up decoration and props from the spawner's position when an arena is placed.
-#include <string>
-#include <vector>
-
-#include "platform/engine.h"
+#include "match/objects_spawner.h"
 
 namespace td {
 
@@ -19,20 +16,16 @@ enum class RotationType {
     StaticXYZ = 7
 };
 
-class LineObjectsSpawner : public Component {
+class LineObjectsSpawner : public ObjectsSpawner {
   public:
-    std::vector<std::string> templates;
-    std::vector<Ref<GameObject>> alreadySpawned;
-    int toSpawn = 0;
     Vector3 distance{0.f};
     Vector3 eulerAngles{0.f};
     RotationType rotationType = RotationType::StaticXYZ;
 
     void Place();
-    void Awake() override;
 
-  private:
-    Routine Run();
+  protected:
+    void Spawn() override { Place(); }
 };
 
 }  // namespace td

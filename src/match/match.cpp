@@ -4,6 +4,7 @@
 
 #include "economy/bot_names_generator.h"
 #include "economy/shop_manager.h"
+#include "foundation/extensions.h"
 #include "match/game_manager.h"
 #include "match/game_state.h"
 #include "vehicles/ai_car_driver.h"
@@ -33,8 +34,8 @@ std::unique_ptr<MatchPlayer> GenerateBot() {
     bot->flagTheme = Random::Range(0, flags);
     bot->name = BotNamesGenerator::GenerateBotName();
     bot->avatarId = BotAvatarGenerator::GetAvatar();
-    if (shop && bot->avatarId >= 0 && static_cast<size_t>(bot->avatarId) < shop->shopAvatars.size())
-        bot->avatar = shop->shopAvatars[static_cast<size_t>(bot->avatarId)].sprite;
+    if (const ShopAvatarModel* a = shop ? Extensions::TryAt(shop->shopAvatars, bot->avatarId) : nullptr)
+        bot->avatar = a->sprite;
 
     CarBase* car = CarsManager::Instance ? CarsManager::Instance->SpawnCar(false) : nullptr;
     if (!car) {

@@ -8,6 +8,7 @@
 #include "economy/varnex_manager.h"
 #include "foundation/coin_math.h"
 #include "foundation/data.h"
+#include "foundation/extensions.h"
 #include "foundation/utils.h"
 #include "match/destructible.h"
 #include "match/game_manager.h"
@@ -222,13 +223,12 @@ bool MatchFlow::PressPlay() {
     if (!VarnexManager::IsOn()) {
         ShopManager* shop = ShopManager::Instance;
         CarBase* car = gm->playerCar.get();
-        if (shop && car && gm->selectedCarModel >= 0 &&
-            static_cast<size_t>(gm->selectedCarModel) < shop->shopCars.size()) {
-            const ShopCarModel& model = shop->shopCars[static_cast<size_t>(gm->selectedCarModel)];
+        const ShopCarModel* model = shop ? Extensions::TryAt(shop->shopCars, gm->selectedCarModel) : nullptr;
+        if (car && model && model->isPerkCar) {
             PowerupManager* powerups = PowerupManager::Instance;
-            if (model.isPerkCar && powerups && model.initialPowerupIndex >= 0 &&
-                static_cast<size_t>(model.initialPowerupIndex) < powerups->powerups.size())
-                car->ApplyPowerup(powerups->powerups[static_cast<size_t>(model.initialPowerupIndex)]);
+            if (const Powerup* p =
+                    powerups ? Extensions::TryAt(powerups->powerups, model->initialPowerupIndex) : nullptr)
+                car->ApplyPowerup(*p);
         }
     }
     return true;

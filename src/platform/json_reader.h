@@ -4,13 +4,17 @@
 // file can exhaust the stack or the memory. Records are read by declaration: a record lists its fields
 // once with TD_JSON_FIELDS, and each field keeps its default (with one log line naming the file and the
 // key) when the file's value is missing, of the wrong kind or does not fit.
+#include <array>
 #include <cmath>
+#include <concepts>
 #include <cstddef>
 #include <limits>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -66,6 +70,9 @@ class FileScope {
 // One log line: "Data file FILE: KEY has the wrong type|is out of range; using the default", with the
 // key's full path inside the file ("body.mass").
 void ReportBadValue(const char* key, const std::string& problem);
+// The same line with the reader's own ending ("Data file FILE: KEY PROBLEM"), for a value that is
+// skipped rather than replaced by a default.
+void ReportProblem(const char* key, const std::string& problem);
 
 namespace detail {
 // Key path of the record being read, for the log line.
@@ -73,13 +80,42 @@ void PushKey(const char* key);
 void PopKey();
 }  // namespace detail
 
+// Adds a part to the key path of the log lines while it lives: the name of a nested element, say.
+class KeyScope {
+  public:
+    explicit KeyScope(std::string key) : key_(std::move(key)) { detail::PushKey(key_.c_str()); }
+    ~KeyScope() { detail::PopKey(); }
+    KeyScope(const KeyScope&) = delete;
+    KeyScope& operator=(const KeyScope&) = delete;
+
+  private:
+    std::string key_;
+};
+
 // Conversions that refuse instead of throwing or converting wildly. Each returns false, leaving `out`
 // alone, when the value is of the wrong kind.
 bool ReadValue(const Json& j, bool& out);
 bool ReadValue(const Json& j, std::string& out);
+bool ReadValue(const Json& j, Vector2& out);
 bool ReadValue(const Json& j, Vector3& out);
-// "#RRGGBB" or "RRGGBB".
+// "#RRGGBB", "RRGGBB", "#RRGGBBAA", [r, g, b] or [r, g, b, a] (components from 0 to 1).
 bool ReadValue(const Json& j, Color& out);
+
+// An enumeration read by name, once its names are declared with TD_JSON_ENUM.
+template <typename E>
+requires requires(E e) {
+    { TdJsonEnumNames(e) } -> std::convertible_to<std::span<const std::pair<std::string_view, E>>>;
+}
+bool ReadValue(const Json& j, E& out) {
+    if (!j.is_string()) return false;
+    const std::string& name = j.get_ref<const std::string&>();
+    for (const auto& [n, value] : TdJsonEnumNames(out))
+        if (n == name) {
+            out = value;
+            return true;
+        }
+    return false;
+}
 
 // Numbers: a value that does not fit the field (a fraction or 1e30 for a whole number, a float out of
 // range, NaN) is refused.
@@ -126,15 +162,51 @@ requires(std::is_arithmetic_v<T> && !std::is_same_v<T, bool>) bool ReadValue(con
 template <typename T>
 bool ReadValue(const Json& j, std::vector<T>& out);
 
-// A record declared with TD_JSON_FIELDS: read field by field over what `out` holds.
-template <typename T>
-requires requires(const Json& j, T& t) {
-    TdJsonReadFields(j, t);
+// Exactly N values, each of which fits.
+template <typename T, std::size_t N>
+bool ReadValue(const Json& j, std::array<T, N>& out) {
+    if (!j.is_array() || j.size() != N) return false;
+    std::array<T, N> read = out;
+    for (std::size_t i = 0; i < N; ++i)
+        if (!ReadValue(j[i], read[i])) return false;
+    out = read;
+    return true;
 }
+
+template <typename T>
+concept DeclaredRecord = requires(const Json& j, T& t) {
+    TdJsonReadFields(j, t);
+};
+
+// A record declared with TD_JSON_FIELDS: read field by field over what `out` holds, in place (so
+// components and other objects that do not copy can be read too).
+template <DeclaredRecord T>
 bool ReadValue(const Json& j, T& out) {
     if (!j.is_object()) return false;
     TdJsonReadFields(j, out);
     return true;
+}
+
+// Copies every field a record declares into the fields of the same name of `to` (the component the
+// record tunes, say): the one step between a file's record and what it sets up.
+template <DeclaredRecord T, typename To>
+void CopyFields(const T& from, To& to) {
+    TdJsonCopyFields(from, to);
+}
+
+// The text of the log line for a value of the wrong kind for T.
+template <typename T>
+std::string ProblemWith(const Json& value) {
+    if constexpr (requires(T e) { TdJsonEnumNames(e); }) {
+        std::string names;
+        for (const auto& entry : TdJsonEnumNames(T{}))
+            names += (names.empty() ? "" : ", ") + std::string(entry.first);
+        return "is not one of " + names;
+    } else if constexpr (std::is_arithmetic_v<T> && !std::is_same_v<T, bool>) {
+        return value.is_number() ? "is out of range" : "has the wrong type";
+    } else {
+        return "has the wrong type";
+    }
 }
 
 template <typename T>
@@ -161,15 +233,64 @@ bool Read(const Json& object, const char* key, T& field) {
     auto it = object.find(key);
     if (it == object.end() || it->is_null()) return false;
     detail::PushKey(key);
-    T value = field;
-    const bool ok = ReadValue(*it, value);
-    constexpr bool kNumber = std::is_arithmetic_v<T> && !std::is_same_v<T, bool>;
-    if (ok)
-        field = std::move(value);
-    else
-        ReportBadValue(nullptr, kNumber && it->is_number() ? "is out of range" : "has the wrong type");
+    bool ok = false;
+    if constexpr (DeclaredRecord<T>) {
+        ok = ReadValue(*it, field);
+    } else {
+        T value = field;
+        ok = ReadValue(*it, value);
+        if (ok) field = std::move(value);
+    }
+    if (!ok) ReportBadValue(nullptr, ProblemWith<T>(*it));
     detail::PopKey();
     return ok;
+}
+
+// The list under `key` when its positions are ids: an entry of the wrong kind keeps T's defaults (with a
+// log line) rather than being dropped, so the entries after it keep their places. False, leaving `out`
+// alone, when there is no such list.
+template <typename T>
+bool ReadEntries(const Json& object, const char* key, std::vector<T>& out, const T& defaults = T{}) {
+    if (!object.is_object()) return false;
+    auto it = object.find(key);
+    if (it == object.end() || !it->is_array()) return false;
+    std::vector<T> read(it->size(), defaults);
+    for (std::size_t i = 0; i < it->size(); ++i) {
+        bool ok = false;
+        {
+            KeyScope entry(std::string(key) + "[" + std::to_string(i) + "]");
+            ok = ReadValue((*it)[i], read[i]);
+        }
+        if (!ok)
+            ReportProblem(key, "entry " + std::to_string(i) +
+                                   (DeclaredRecord<T> ? " is not an object; using its defaults"
+                                                      : " has the wrong type; using the default"));
+    }
+    out = std::move(read);
+    return true;
+}
+
+// The list under `key` of the data file at `path`, read with ReadEntries under the file's name; then
+// `finish(entry, place, value)` for each entry, for what follows from its fields. False, with one log
+// line and `out` left as it was, when the file or its list is missing or damaged.
+template <typename T, typename Finish = void (*)(T&, std::size_t, const Json&)>
+bool ReadListFile(
+    const std::string& path, const char* key, std::vector<T>& out,
+    Finish finish = [](T&, std::size_t, const Json&) {}) {
+    std::optional<Json> doc = ReadObjectFile(path);
+    if (!doc) return false;
+    FileScope file(path);
+    std::vector<T> read;
+    if (!ReadEntries(*doc, key, read)) {
+        ReportProblem(key, "should be the file's list; the list is left as it was");
+        return false;
+    }
+    for (std::size_t i = 0; i < read.size(); ++i) {
+        KeyScope entry(std::string(key) + "[" + std::to_string(i) + "]");
+        finish(read[i], i, (*doc)[key][i]);
+    }
+    out = std::move(read);
+    return true;
 }
 
 // The value under `key` read as T, or `fallback`.
@@ -185,12 +306,32 @@ const Json& Array(const Json& j, const char* key);
 
 }  // namespace td::json_reader
 
-#define TD_JSON_READ_FIELD(field) ::td::json_reader::Read(td_json_j, #field, td_json_t.field);
+// An entry of TD_JSON_FIELDS is a field read under its own name, or (key, field) for a field whose key
+// in the file differs from its name. TD_JSON_KEYED tells the two apart: 1 for a parenthesised pair.
+#define TD_JSON_CAT(a, b) TD_JSON_CAT_I(a, b)
+#define TD_JSON_CAT_I(a, b) a##b
+#define TD_JSON_PROBE(...) ~, 1,
+#define TD_JSON_SECOND(a, b, ...) b
+#define TD_JSON_KEYED_I(...) TD_JSON_SECOND(__VA_ARGS__, 0, ~)
+#define TD_JSON_KEYED(entry) TD_JSON_KEYED_I(TD_JSON_PROBE entry)
+#define TD_JSON_FIELD_0(field) field
+#define TD_JSON_FIELD_1(entry) TD_JSON_FIELD_PAIR entry
+#define TD_JSON_FIELD_PAIR(key, field) field
+#define TD_JSON_KEY_0(field) #field
+#define TD_JSON_KEY_1(entry) TD_JSON_KEY_PAIR entry
+#define TD_JSON_KEY_PAIR(key, field) #key
+#define TD_JSON_FIELD_OF(entry) TD_JSON_CAT(TD_JSON_FIELD_, TD_JSON_KEYED(entry))(entry)
+#define TD_JSON_KEY_OF(entry) TD_JSON_CAT(TD_JSON_KEY_, TD_JSON_KEYED(entry))(entry)
 
-// Declares the reader of a record: TD_JSON_FIELDS(CarBody, mass, drag, size) reads each field listed
-// under its own name (up to 64 fields), keeping the record's values for what the file lacks or gets wrong.
-// Put it in the record's namespace. `from_json` is declared too, so `json.get<Type>()` gives the record's
-// defaults overlaid by the file.
+#define TD_JSON_READ_FIELD(entry) \
+    ::td::json_reader::Read(td_json_j, TD_JSON_KEY_OF(entry), td_json_t.TD_JSON_FIELD_OF(entry));
+#define TD_JSON_COPY_FIELD(entry) td_json_to.TD_JSON_FIELD_OF(entry) = td_json_from.TD_JSON_FIELD_OF(entry);
+
+// Declares the reader of a record: TD_JSON_FIELDS(CarBody, mass, drag, size, (priceCoins, price)) reads
+// each field listed under its own name, or under the key given before it in parentheses (up to 64
+// entries), keeping the record's values for what the file lacks or gets wrong. Put it in the record's
+// namespace. `from_json` is declared too, so `json.get<Type>()` gives the record's defaults overlaid by
+// the file, and `CopyFields` copies the declared fields to an object that has fields of the same names.
 #define TD_JSON_FIELDS(Type, ...)                                                                       \
     [[maybe_unused]] inline void TdJsonReadFields(const ::td::json_reader::Json& td_json_j,             \
                                                   Type& td_json_t) {                                    \
@@ -198,4 +339,16 @@ const Json& Array(const Json& j, const char* key);
     }                                                                                                   \
     [[maybe_unused]] inline void from_json(const ::td::json_reader::Json& td_json_j, Type& td_json_t) { \
         TdJsonReadFields(td_json_j, td_json_t);                                                         \
+    }                                                                                                   \
+    template <typename TdJsonTo>                                                                        \
+    [[maybe_unused]] void TdJsonCopyFields(const Type& td_json_from, TdJsonTo& td_json_to) {            \
+        NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(TD_JSON_COPY_FIELD, __VA_ARGS__))                      \
+    }
+
+// Declares the names of an enumeration's values in files: TD_JSON_ENUM(Align, {"left", Align::Left},
+// {"right", Align::Right}). Put it in the enumeration's namespace.
+#define TD_JSON_ENUM(Type, ...)                                                                        \
+    [[maybe_unused]] inline std::span<const std::pair<std::string_view, Type>> TdJsonEnumNames(Type) { \
+        static constexpr std::pair<std::string_view, Type> kNames[] = {__VA_ARGS__};                   \
+        return kNames;                                                                                 \
     }

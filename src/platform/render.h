@@ -149,7 +149,13 @@ class Light : public Component {
     LightType type = LightType::Directional;
     Color color{1.f, 0.97f, 0.92f, 1.f};
     float intensity = 1.f;
+    // Hemisphere ambient: `ambient` lights faces turned to the sky, `groundAmbient` faces turned to
+    // the ground; without a ground colour it is 70 % of the sky's.
     Color ambient{0.45f, 0.48f, 0.55f, 1.f};
+    std::optional<Color> groundAmbient;
+    Color GroundAmbient() const {
+        return groundAmbient.value_or(Color{ambient.r * 0.7f, ambient.g * 0.7f, ambient.b * 0.7f, 1.f});
+    }
     bool shadows = true;
     // The light shines along the object's forward axis.
     Vector3 direction() const { return transform()->forward(); }

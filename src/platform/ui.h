@@ -451,6 +451,13 @@ class ScrollView : public Component,
     bool dragging() const { return dragging_; }
     // Moves the content by a screen-pixel delta, kept inside the view.
     void MoveContent(Vector2 pixelDelta);
+    // Scrolls the least that shows the whole of a screen rectangle of the content (as far as it fits).
+    void ScrollIntoView(const UIRect& screenRect);
+    // Scrolls most of a view's length in a direction (x right, y up: up shows what is above).
+    // Returns whether the content moved.
+    bool Page(Vector2 direction);
+    // The scroll view whose content holds the object, or null.
+    static ScrollView* Holding(const GameObject* object);
 
     void OnBeginDrag(const PointerEventData& e) override;
     void OnDrag(const PointerEventData& e) override;

@@ -2,6 +2,7 @@
 
 #include "economy/shop_manager.h"
 #include "foundation/data.h"
+#include "foundation/extensions.h"
 #include "match/game_manager.h"
 #include "match/maps_manager.h"
 #include "services/analytics_manager.h"
@@ -12,12 +13,6 @@ namespace td::Analytics {
 namespace {
 AnalyticsManager* Manager() {
     return AnalyticsManager::Instance;
-}
-
-// Catalogue entries by id; nothing for an id outside the list.
-template <typename List>
-const typename List::value_type* At(const List& list, int id) {
-    return id >= 0 && static_cast<size_t>(id) < list.size() ? &list[static_cast<size_t>(id)] : nullptr;
 }
 
 // What a coin purchase reports before the unlock itself.
@@ -119,7 +114,7 @@ void EventsManager::PlayerEarnCoins(int amount, const std::string& source) {
 void EventsManager::CarUnlock(int carId, ContentUnlockSource source) {
     ShopManager* shop = ShopManager::Instance;
     PricedUnlock(
-        shop ? At(shop->shopCars, carId) : nullptr, source, "Car",
+        shop ? Extensions::TryAt(shop->shopCars, carId) : nullptr, source, "Car",
         [](const ShopCarModel& c) { return c.carName; },
         [](const ShopCarModel& c) { return c.CarPriceCoins(); });
 }
@@ -127,7 +122,7 @@ void EventsManager::CarUnlock(int carId, ContentUnlockSource source) {
 void EventsManager::BowlerUnlock(int bowlerId, ContentUnlockSource source) {
     ShopManager* shop = ShopManager::Instance;
     PricedUnlock(
-        shop ? At(shop->shopBowlers, bowlerId) : nullptr, source, "Bowler",
+        shop ? Extensions::TryAt(shop->shopBowlers, bowlerId) : nullptr, source, "Bowler",
         [](const ShopBowlerModel& b) { return b.bowlerName; },
         [](const ShopBowlerModel& b) { return b.BowlerPriceCoins(); });
 }
@@ -135,13 +130,13 @@ void EventsManager::BowlerUnlock(int bowlerId, ContentUnlockSource source) {
 void EventsManager::MapUnlock(int mapId, ContentUnlockSource source) {
     MapsManager* maps = MapsManager::Instance;
     PricedUnlock(
-        maps ? At(maps->maps, mapId) : nullptr, source, "Map", [](const Map& m) { return m.displayName; },
-        [](const Map& m) { return m.PriceCoins(); });
+        maps ? Extensions::TryAt(maps->maps, mapId) : nullptr, source, "Map",
+        [](const Map& m) { return m.displayName; }, [](const Map& m) { return m.PriceCoins(); });
 }
 
 void EventsManager::FlagUnlock(int flagId, ContentUnlockSource source) {
     ShopManager* shop = ShopManager::Instance;
-    const ShopFlagModel* flag = shop ? At(shop->shopFlags, flagId) : nullptr;
+    const ShopFlagModel* flag = shop ? Extensions::TryAt(shop->shopFlags, flagId) : nullptr;
     if (Manager() && flag) GenericUnlock("Flag " + flag->flagName, source);
 }
 

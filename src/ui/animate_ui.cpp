@@ -5,7 +5,8 @@
 
 namespace td {
 
-void AnimateUI::TakeGraphic() {
+void AnimateUI::StartAnimation(float at) {
+    anim = std::make_unique<AnimateFloat>(at, animationTime * animationTimeMultipler, false);
     graphic = GetComponent<Graphic>();
     if (Graphic* g = graphic.get()) {
         defaultColor = g->color;
@@ -16,9 +17,7 @@ void AnimateUI::TakeGraphic() {
 }
 
 void AnimateUI::Initialize() {
-    anim =
-        std::make_unique<AnimateFloat>(startOpen ? 1.f : 0.f, animationTime * animationTimeMultipler, false);
-    TakeGraphic();
+    StartAnimation(startOpen ? 1.f : 0.f);
     isOpen_ = startOpen;
     if (isOpen_ && !soleCategory.empty()) {
         CloseSole(soleCategory);
@@ -156,10 +155,7 @@ void AnimateUI::OpenUI() {
         openSoles[soleCategory] = this;
     }
     if (!gameObject()->activeSelf()) gameObject()->SetActive(true);
-    if (!anim) {
-        anim = std::make_unique<AnimateFloat>(0.f, animationTime * animationTimeMultipler, false);
-        TakeGraphic();
-    }
+    if (!anim) StartAnimation(0.f);
     RegisterOpenEvent();
     anim->Set(1.f, false, true);
     for (auto& child : childUIs)
@@ -177,10 +173,7 @@ void AnimateUI::CloseUI() {
     if (!isOpen_) return;
     isOpen_ = false;
     if (!soleCategory.empty()) openSoles.erase(soleCategory);
-    if (!anim) {
-        anim = std::make_unique<AnimateFloat>(1.f, animationTime * animationTimeMultipler, false);
-        TakeGraphic();
-    }
+    if (!anim) StartAnimation(1.f);
     RegisterCloseEvent();
     anim->Set(0.f, false, true);
     for (auto& child : childUIs)

@@ -83,7 +83,8 @@ class AnimateUI : public Component {
 
   private:
     void Initialize();
-    void TakeGraphic();
+    // A new tween standing at `at` (0 closed, 1 open), and the graphic and rectangle it moves.
+    void StartAnimation(float at);
     void ApplyMotion(float t);
     bool graphicCatches_ = true;
     // The frame whose back press a panel already took, so one press acts once.

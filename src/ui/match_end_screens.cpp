@@ -16,6 +16,7 @@
 #include "presentation/sfx_coins_fade.h"
 #include "ui/reward_picture.h"
 #include "ui/small_dialogs.h"
+#include "ui/widgets/button_pair.h"
 #include "ui/widgets/progress_bars.h"
 #include "vehicles/car_base.h"
 #include "vehicles/colors_manager.h"
@@ -33,6 +34,7 @@ int ReviveCost() {
     return VarnexManager::Instance ? VarnexManager::Instance->reviveCost : 50;
 }
 constexpr const char* kNoAds = "No available ads!\nTry later!";
+
 constexpr float kRowStep = 112.f;  // a result row and the gap below it, canvas units
 }  // namespace
 
@@ -226,20 +228,23 @@ void CoinsOverlayScreen::OpenUI() {
         r->text = isWinOverlay && wonScreen ? wonScreen->lastText : "";
         r->gameObject()->SetActive(isWinOverlay);
     }
-    // Multiplying is a rewarded video: not offered in the Varnex edition.
-    if (GameObject* ads = adsButton.get()) {
-        ads->SetActive(!VarnexManager::IsOn());
-        if (auto* b = ads->GetComponent<Button>()) b->interactable = true;
-    }
-    // Alone, the claim button takes the middle.
-    if (RectTransform* claim = claimButton.get()) {
-        if (claimX_ == 0.f) claimX_ = claim->anchoredPosition.x;
-        claim->anchoredPosition.x = VarnexManager::IsOn() ? 0.f : claimX_;
-    }
+    ShowMultiplyOffer();
     if (coins() > 0) {
         AudioManager::PlaySfx(nullptr, "coinsCountingStart", true);
         EnsureCountingSound();
     }
+}
+
+bool CoinsOverlayScreen::MultiplyOffered() const {
+    if (VarnexManager::IsOn()) return false;
+    const MatchFlow* flow = Flow();
+    return (flow && flow->coinsMultiplied) || RewardedVideo::Available();
+}
+
+void CoinsOverlayScreen::ShowMultiplyOffer() {
+    ShowBeside(adsButton.get(), claimButton.get(), claimX_, MultiplyOffered());
+    if (GameObject* ads = adsButton.get())
+        if (auto* b = ads->GetComponent<Button>()) b->interactable = !(Flow() && Flow()->coinsMultiplied);
 }
 
 void CoinsOverlayScreen::EnsureCountingSound() {
@@ -265,6 +270,8 @@ void CoinsOverlayScreen::Update() {
         if (counting_) StopCountingSound();
         return;
     }
+    // A video can become ready (or stop being) while the overlay is open.
+    ShowMultiplyOffer();
     const int target = coins();
     if (displayedCoins != target) {
         // Fractions add up across frames, so the count finishes at any frame rate.
@@ -339,6 +346,16 @@ void LevelResetDialog::OpenUI() {
     const int cost = VarnexManager::Instance ? VarnexManager::Instance->keepLevelCost : 50;
     if (Label* p = priceText.get())
         p->text = VarnexManager::IsOn() ? "KEEP   <sprite=0> " + std::to_string(cost) : "KEEP   <sprite=1>";
+    ShowBeside(keepButton.get(), declineButton.get(), declineX_, KeepOffered());
+}
+
+bool LevelResetDialog::KeepOffered() const {
+    return VarnexManager::IsOn() || RewardedVideo::Available();
+}
+
+void LevelResetDialog::Update() {
+    AnimateUI::Update();
+    if (isOpen_) ShowBeside(keepButton.get(), declineButton.get(), declineX_, KeepOffered());
 }
 
 void LevelResetDialog::TryVideo() {

@@ -101,6 +101,9 @@ class CoinsOverlayScreen : public AnimateUI {
     Ref<SfxCoinsFade> sfxCoinsFade;
 
     int coins() const;
+    // The multiply button is a rewarded video: shown only while one can be shown (never in the
+    // Varnex edition), and greyed once earned.
+    bool MultiplyOffered() const;
     void OpenUI() override;
     void Update() override;
     void OnBack() override { Claim(); }
@@ -113,6 +116,7 @@ class CoinsOverlayScreen : public AnimateUI {
   private:
     void EnsureCountingSound();
     void StopCountingSound();
+    void ShowMultiplyOffer();
     float carry_ = 0.f;  // the fraction of a coin not shown yet
     float claimX_ = 0.f;
     bool claimed_ = false;
@@ -136,12 +140,20 @@ class LevelUpDialog : public AnimateUI {
 class LevelResetDialog : public AnimateUI {
   public:
     Ref<Label> priceText;
+    Ref<GameObject> keepButton;
+    Ref<RectTransform> declineButton;
 
+    // Coins in the Varnex edition; a video otherwise, offered only while one can be shown.
+    bool KeepOffered() const;
     void OpenUI() override;
+    void Update() override;
     void TryVideo();
     void OnBack() override;
     // Removed while open, it declines.
     void OnDestroy() override;
+
+  private:
+    float declineX_ = 0.f;
 };
 
 }  // namespace td

@@ -37,8 +37,13 @@ GameObject* MenuFocus::ActiveScreen() {
 std::vector<Button*> MenuFocus::ButtonsOf(GameObject* screen) {
     std::vector<Button*> out;
     if (!screen || !screen->activeInHierarchy()) return out;
-    for (Button* b : screen->GetComponentsInChildren<Button>())
-        if (b->IsInteractable() && OnScreen(RectOf(b))) out.push_back(b);
+    for (Button* b : screen->GetComponentsInChildren<Button>()) {
+        if (!b->IsInteractable()) continue;
+        // An item of a list scrolled out of sight still takes the focus: the list scrolls to it.
+        const UIRect r = RectOf(b);
+        if (ScrollView::Holding(b->gameObject()) ? r.width() > 1.f && r.height() > 1.f : OnScreen(r))
+            out.push_back(b);
+    }
     std::stable_sort(out.begin(), out.end(), [](const Button* a, const Button* b) {
         const UIRect ra = RectOf(a), rb = RectOf(b);
         // Rows first (top down, y up), then left to right.
@@ -70,7 +75,21 @@ Button* MenuFocus::Nearest(const std::vector<Button*>& buttons, const Button* fr
 }
 
 void MenuFocus::Move(const std::vector<Button*>& buttons, Vector2 direction) {
-    if (Button* next = Nearest(buttons, focused_.get(), direction)) focused_ = next;
+    if (Button* next = Nearest(buttons, focused_.get(), direction)) {
+        Focus(next);
+        return;
+    }
+    // Past the last button that way, the arrows page through the screen's list (a result list or a
+    // ranking has rows, not buttons).
+    if (GameObject* screen = screen_.get())
+        for (ScrollView* list : screen->GetComponentsInChildren<ScrollView>())
+            if (list->Page(direction)) return;
+}
+
+void MenuFocus::Focus(Button* button) {
+    focused_ = button;
+    if (ScrollView* list = button ? ScrollView::Holding(button->gameObject()) : nullptr)
+        list->ScrollIntoView(RectOf(button));
 }
 
 void MenuFocus::Update() {
@@ -116,7 +135,7 @@ void MenuFocus::Update() {
         auto at = std::find(buttons.begin(), buttons.end(), focused_.get());
         size_t i = at == buttons.end() ? 0 : static_cast<size_t>(at - buttons.begin());
         i = back ? (i + buttons.size() - 1) % buttons.size() : (i + 1) % buttons.size();
-        focused_ = buttons[i];
+        Focus(buttons[i]);
         chosen_ = true;
     }
     const bool press = Input::GetKeyDown(KeyCode::Return) || Input::GetKeyDown(KeyCode::Space) ||

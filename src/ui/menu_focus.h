@@ -3,6 +3,8 @@
 // menu) has one focused button, drawn with a ring; the arrow keys and the gamepad stick move the focus
 // to the nearest button that way, Tab and Shift+Tab go through the buttons in reading order, Return,
 // Space and the gamepad's A press it. Escape and B go back as everywhere (the screens' back key).
+// A button of a scrolled list that takes the focus is scrolled into view; past the last button in a
+// direction the arrows page through the screen's list.
 // While a match is played nothing is focused: the arrow keys steer.
 #include <vector>
 
@@ -29,6 +31,7 @@ class MenuFocus : public SingletonComponent<MenuFocus> {
 
   private:
     void Move(const std::vector<Button*>& buttons, Vector2 direction);
+    void Focus(Button* button);
     Ref<Button> focused_;
     Ref<GameObject> screen_;
     bool shown_ = true;  // hidden after the pointer is used, back at the next key

@@ -17,6 +17,7 @@
 #include "match/powerup_manager.h"
 #include "presentation/audio_manager.h"
 #include "services/events_manager.h"
+#include "ui/arena_preview.h"
 #include "ui/boost_dialog.h"
 #include "ui/match_screens.h"
 #include "ui/shop_screen.h"
@@ -29,20 +30,8 @@ namespace {
 GameManager* GM() {
     return GameManager::Instance;
 }
-constexpr const char* kNotEnoughCoins = "Not enough coins!";
-
 void NotEnoughCoins() {
-    AudioManager::PlaySfx(nullptr, "cantPurchaseCoins", true);
-    InfoScreen::OpenWithMessage(kNotEnoughCoins, 1.2f);
-}
-
-void ShowAffordable(Label* price, bool affordable) {
-    if (!price) return;
-    const UIStyle& style = UIStyle::Current();
-    price->color = style.ColorOf(affordable ? "text" : "textDim", price->color);
-    if (Transform* parent = price->transform()->parent())
-        if (auto* button = parent->gameObject()->GetComponent<Image>())
-            button->color = style.ColorOf(affordable ? "accent" : "secondary", button->color);
+    InfoScreen::NotEnoughCoins();
 }
 
 }  // namespace
@@ -157,7 +146,14 @@ void ArenaSelectorScreen::Render() {
     if (!a) return;
     if (Label* u = unlockOn.get()) u->text = "Unlocks on level " + std::to_string(a->minLevel);
     if (Label* n = nameDisplay.get()) n->SetLiteralText(a->displayName);
-    if (Image* preview = arenaPreview.get()) preview->color = a->previewColor;
+    if (Image* preview = arenaPreview.get()) {
+        // The arena's own picture; its ground colour where it has none.
+        ArenaPreview* picture = preview->gameObject()->GetComponent<ArenaPreview>();
+        if (!picture || !picture->Show(*a)) {
+            preview->sprite = nullptr;
+            preview->color = a->previewColor;
+        }
+    }
     const bool available = a->IsAvalible();
     if (available) {
         if (unlockOn) unlockOn->gameObject()->SetActive(false);

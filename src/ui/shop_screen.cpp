@@ -3,17 +3,25 @@
 #include "economy/ads_manager.h"
 #include "economy/shop_manager.h"
 #include "economy/varnex_manager.h"
+#include "foundation/extensions.h"
 #include "match/game_manager.h"
 #include "match/maps_manager.h"
 #include "match/match_events.h"
 #include "match/remote_values.h"
 #include "presentation/audio_manager.h"
 #include "services/events_manager.h"
+#include "ui/small_dialogs.h"
+#include "ui/ui_style.h"
+#include "ui/widgets/button_pair.h"
 #include "vehicles/car_base.h"
 
 namespace td {
 
 namespace {
+RectTransform* RectOf(const Ref<GameObject>& o) {
+    return o ? o->GetComponent<RectTransform>() : nullptr;
+}
+
 void Show(const Ref<GameObject>& o, bool on) {
     if (GameObject* g = o.get()) g->SetActive(on);
 }
@@ -29,6 +37,18 @@ void Rerender() {
 }
 
 // Length of the UTF-8 sequence starting with `lead`, 0 for a byte that cannot start one.
+// Makes a ball or a car owned and reports where it came from.
+void Unlock(const ShopManager& shop, bool balls, int id, ContentUnlockSource source) {
+    const size_t i = static_cast<size_t>(id);
+    if (balls) {
+        shop.shopBowlers[i].SetIsAvalible(true);
+        Analytics::EventsManager::BowlerUnlock(id, source);
+    } else {
+        shop.shopCars[i].SetIsAvalible(true);
+        Analytics::EventsManager::CarUnlock(id, source);
+    }
+}
+
 size_t SequenceLength(unsigned char lead) {
     if (lead < 0x80) return 1;
     if (lead >= 0xc2 && lead <= 0xdf) return 2;
@@ -130,7 +150,7 @@ void ShopScreen::SelectView(int v) {
     view = static_cast<View>(std::clamp(v, 0, 3));
     for (size_t i = 0; i < viewButtons.size(); ++i)
         if (Image* img = viewButtons[i].get())
-            img->color = static_cast<int>(i) == view ? enabledView : disabledView;
+            img->color = UIStyle::Current().ColorOf(static_cast<int>(i) == view ? "gold" : "secondary");
     const bool models = view == Cars || view == Balls;
     Show(modelView, models);
     Show(gridView, !models);
@@ -186,13 +206,15 @@ void ShopScreen::RenderModelView() {
     }
     const int coins = balls ? ball->BowlerPriceCoins() : car->CarPriceCoins();
     Show(purchaseCoinsButton, coins != 0);
-    if (Label* l = coinsPrice.get()) l->text = "<sprite=0> " + std::to_string(coins);
-    if (GameObject* b = purchaseCoinsButton.get())
-        if (Image* img = b->GetComponent<Image>())
-            img->color = VarnexManager::IsOn() && gm->totalPoints < coins ? Color::FromHex(0x7a7f8a)
-                                                                          : Color::FromHex(0x2fbf71);
+    if (Label* l = coinsPrice.get()) {
+        l->text = "<sprite=0> " + std::to_string(coins);
+        ShowAffordable(l, gm->totalPoints >= coins, "primary");
+    }
     const int videos = balls ? ball->BowlerPriceAds() : car->CarPriceAds();
     Show(purchaseAdsButton, videos != 0);
+    // One way to buy stands alone in the middle.
+    ShowBeside(purchaseAdsButton.get(), RectOf(purchaseCoinsButton), coinsX_, videos != 0);
+    ShowBeside(purchaseCoinsButton.get(), RectOf(purchaseAdsButton), adsX_, coins != 0);
     if (Label* l = adsPrice.get()) {
         const int watched = RemoteValues::GreedyUnlockAds() != 0
                                 ? (balls ? ball->GreedyAds() : car->GreedyAds())
@@ -232,19 +254,17 @@ bool ShopScreen::PurchaseCoins() {
     const size_t i = static_cast<size_t>(id);
     const int price = balls ? shop->shopBowlers[i].BowlerPriceCoins() : shop->shopCars[i].CarPriceCoins();
     const bool owned = balls ? shop->shopBowlers[i].IsAvalible() : shop->shopCars[i].IsAvalible();
-    if (owned || price <= 0 || gm->totalPoints < price) {
+    if (owned || price <= 0) {
         AudioManager::PlaySfx(nullptr, "cantPurchaseCoins", true);
+        return false;
+    }
+    if (gm->totalPoints < price) {
+        InfoScreen::NotEnoughCoins();
         return false;
     }
     AudioManager::PlaySfx(nullptr, "purchaseCoins", true);
     gm->TakeCoins(price);
-    if (balls) {
-        shop->shopBowlers[i].SetIsAvalible(true);
-        Analytics::EventsManager::BowlerUnlock(id, ContentUnlockSource::Coins);
-    } else {
-        shop->shopCars[i].SetIsAvalible(true);
-        Analytics::EventsManager::CarUnlock(id, ContentUnlockSource::Coins);
-    }
+    Unlock(*shop, balls, id, ContentUnlockSource::Coins);
     SelectCurrent(true);
     return true;
 }
@@ -285,13 +305,7 @@ void ShopScreen::afterItemAd(bool result) {
         else
             shop->shopCars[i].SetGreedyAds(count);
         if (count >= threshold) {
-            if (balls) {
-                shop->shopBowlers[i].SetIsAvalible(true);
-                Analytics::EventsManager::BowlerUnlock(id, ContentUnlockSource::Ads);
-            } else {
-                shop->shopCars[i].SetIsAvalible(true);
-                Analytics::EventsManager::CarUnlock(id, ContentUnlockSource::Ads);
-            }
+            Unlock(*shop, balls, id, ContentUnlockSource::Ads);
             SelectCurrent(true);
         }
     } else if (balls ? shop->shopBowlers[i].IsAvalible() : shop->shopCars[i].IsAvalible()) {
@@ -346,8 +360,8 @@ void ShopScreen::RenderGrid() {
 void ShopScreen::SelectFlag(int flagId) {
     const ShopManager* shop = ShopManager::Instance;
     GameManager* gm = GM();
-    if (!shop || !gm || flagId < 0 || static_cast<size_t>(flagId) >= shop->shopFlags.size()) return;
-    if (!shop->shopFlags[static_cast<size_t>(flagId)].IsAvalible()) return;
+    const ShopFlagModel* flag = shop ? Extensions::TryAt(shop->shopFlags, flagId) : nullptr;
+    if (!gm || !flag || !flag->IsAvalible()) return;
     AudioManager::PlaySfx(nullptr, "skinChoose", true);
     gm->selectedFlag = flagId;
     Data::Set("selectedFlag", static_cast<int32_t>(flagId));
@@ -358,8 +372,8 @@ void ShopScreen::SelectFlag(int flagId) {
 void ShopScreen::SelectAvatar(int avatarId) {
     const ShopManager* shop = ShopManager::Instance;
     GameManager* gm = GM();
-    if (!shop || !gm || avatarId < 0 || static_cast<size_t>(avatarId) >= shop->shopAvatars.size()) return;
-    if (!shop->shopAvatars[static_cast<size_t>(avatarId)].IsAvalible()) return;
+    const ShopAvatarModel* avatar = shop ? Extensions::TryAt(shop->shopAvatars, avatarId) : nullptr;
+    if (!gm || !avatar || !avatar->IsAvalible()) return;
     AudioManager::PlaySfx(nullptr, "avatarChoose", true);
     gm->SetPlayerAvatar(avatarId);
     Render();

@@ -33,7 +33,6 @@ class ShopScreen : public AnimateUI {
     Ref<RectTransform> grid;
     Ref<TextInput> nickEditor;
     std::vector<Ref<Image>> viewButtons;  // one per tab
-    Color enabledView{1.f, 0.82f, 0.4f, 1.f}, disabledView{0.35f, 0.38f, 0.45f, 1.f};
     // Makes one cell of the flag or avatar grid (the layout's cell template).
     std::function<GameObject*(Transform* parent)> makeCell;
 
@@ -65,6 +64,7 @@ class ShopScreen : public AnimateUI {
     void RenderGrid();
     int SelectedPosition() const;
     std::vector<Ref<GameObject>> cells_;
+    float coinsX_ = 0.f, adsX_ = 0.f;  // the buy buttons' places when both show
 };
 
 }  // namespace td

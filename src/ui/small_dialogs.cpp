@@ -48,6 +48,11 @@ void InfoScreen::OnDestroy() {
     AnimateUI::OnDestroy();
 }
 
+void InfoScreen::NotEnoughCoins() {
+    AudioManager::PlaySfx(nullptr, "cantPurchaseCoins", true);
+    OpenWithMessage("Not enough coins!", 1.2f);
+}
+
 void InfoScreen::OpenWithMessage(const std::string& message, float seconds) {
     InfoScreen* self = Instance;
     if (!self) {

@@ -17,6 +17,8 @@ class InfoScreen : public AnimateUI {
 
     // Opens with the message and closes `seconds` later. Without a notice panel the message is logged.
     static void OpenWithMessage(const std::string& message, float seconds);
+    // What a tap on a price the player cannot pay gives: the refusal sound and "Not enough coins!".
+    static void NotEnoughCoins();
 
     void Awake() override;
     void OnDestroy() override;

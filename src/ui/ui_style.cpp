@@ -2,6 +2,8 @@
 
 #include <fstream>
 
+#include "platform/ui.h"
+
 namespace td {
 
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(UILook, fill, radius, gradient, border, borderColor, shadow,
@@ -71,6 +73,15 @@ std::optional<float> UIStyle::FindFontSize(const std::string& name) const {
 const UILook* UIStyle::FindLook(const std::string& name) const {
     auto it = looks.find(name);
     return it == looks.end() ? nullptr : &it->second;
+}
+
+void ShowAffordable(Label* price, bool affordable, const std::string& fill) {
+    if (!price) return;
+    const UIStyle& style = UIStyle::Current();
+    price->color = style.ColorOf(affordable ? "text" : "textDim", price->color);
+    if (Transform* parent = price->transform()->parent())
+        if (auto* button = parent->gameObject()->GetComponent<Image>())
+            button->color = style.ColorOf(affordable ? fill : "secondary", button->color);
 }
 
 }  // namespace td

@@ -16,6 +16,8 @@
 
 namespace td {
 
+class Label;
+
 // How a panel, a button or a chip is drawn. Lengths are canvas units (scaled with the canvas).
 struct UILook {
     std::string fill;      // a colour name or #hex; empty keeps the layout's colour
@@ -55,6 +57,10 @@ struct UIStyle {
     std::optional<float> FindFontSize(const std::string& name) const;
     const UILook* FindLook(const std::string& name) const;
 };
+
+// A price the player can or cannot pay: the price label and the button it sits on, in the style's
+// colours (`fill` when affordable, the dim secondary colour when not).
+void ShowAffordable(Label* price, bool affordable, const std::string& fill = "accent");
 
 void from_json(const nlohmann::json& j, UILook& look);
 void from_json(const nlohmann::json& j, UIStyle& style);

@@ -12,6 +12,17 @@ const Color kWhite{1.f, 1.f, 1.f, 1.f};
 const Color kYellow{1.f, 0.92f, 0.016f, 1.f};
 const Color kMagenta{1.f, 0.f, 1.f, 1.f};
 
+// What the player's kill count calls out: the second to the fifth kill, then every later one.
+struct KillCall {
+    const char* text;
+    Color color;
+};
+const KillCall kKillCalls[] = {{"DOUBLE KILL!", kWhite},
+                               {"TRIPLE KILL!", kWhite},
+                               {"QUADRA KILL!!!", kWhite},
+                               {"PENTA KILL!!!", kYellow},
+                               {"LEGENDARY!!!", kMagenta}};
+
 void TrackBall(Collider* collider, bool inPlay) {
     if (CarArena* arena = CarArena::Placed()) arena->TrackBall(collider, inPlay);
 }
@@ -100,24 +111,9 @@ void Bowler::Hit(Collider* other, bool byBullet) {
         CombatFeedback::PlayCarDestroyed(gameObject());
         if (!isPlayer()) return;
         GameLink::Current().AddGlobalKill();
-        switch (attacker->kills) {
-            case 1:
-                break;
-            case 2:
-                CombatFeedback::NextText("DOUBLE KILL!", kWhite);
-                break;
-            case 3:
-                CombatFeedback::NextText("TRIPLE KILL!", kWhite);
-                break;
-            case 4:
-                CombatFeedback::NextText("QUADRA KILL!!!", kWhite);
-                break;
-            case 5:
-                CombatFeedback::NextText("PENTA KILL!!!", kYellow);
-                break;
-            default:
-                CombatFeedback::NextText("LEGENDARY!!!", kMagenta);
-                break;
+        if (const int k = attacker->kills; k != 1) {
+            const KillCall& call = kKillCalls[k >= 2 && k <= 5 ? k - 2 : 4];
+            CombatFeedback::NextText(call.text, call.color);
         }
         GameLink::Current().AddCoins(GameLink::Current().PlayerKillGold());
         CombatFeedback::SpawnCoinEffect(GameLink::Current().PlayerKillGold(), here);

@@ -1,5 +1,6 @@
 #include "vehicles/follow_camera.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "vehicles/game_link.h"
@@ -63,7 +64,7 @@ void CamFollow::LateUpdate() {
         c->transform()->SetPosition(placed);
         if (!freezePlane) {
             c->farClipPlane = currentDistance + cameraLength * 0.5f;
-            c->SetNearClipPlane(currentDistance - cameraLength * 0.5f);
+            c->SetNearClipPlane(std::max(minNearClipPlane, currentDistance - cameraLength * 0.5f));
         }
     }
 }

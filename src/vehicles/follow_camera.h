@@ -20,6 +20,10 @@ class CamFollow : public SingletonComponent<CamFollow> {
     float distancePerKill = 0.5f;
     float maxDistance = 5.f;
     float cameraLength = 20.f;
+    // The near plane never comes closer than this: at the close play distances D - cameraLength / 2
+    // is negative, and a near plane at almost 0 leaves the depth buffer no precision, so ground
+    // markings flicker through the ground.
+    float minNearClipPlane = 0.1f;
     float distancePerSecond = 4.f;
     float targetDistance = 0.f;
     float currentDistance = 0.f;

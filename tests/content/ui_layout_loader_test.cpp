@@ -2,6 +2,7 @@
 // damaged layout gives a log line and defaults, never a crash.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -113,6 +114,70 @@ TEST_F(UILayoutLoaderTest, BadLayoutsAreLoggedAndKeepTheirDefaults) {
         deep = {{"type", "Empty"}, {"name", "n"}, {"children", {deep}}};
     EXPECT_NE(UILayoutLoader::Build(*scene, deep), nullptr);
     EXPECT_TRUE(LoggedContaining("nested too deeply"));
+}
+
+TEST_F(UILayoutLoaderTest, EveryShippedLayoutReadsWithoutABadValue) {
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(TD_DATA_DIR_DEFAULT) + "/ui")) {
+        if (entry.path().filename() == "style.json") continue;
+        SCOPED_TRACE(entry.path().string());
+        lines.clear();
+        EXPECT_NE(UILayoutLoader::LoadFile(*scene, entry.path().string(), canvas->transform()), nullptr);
+        // The screen classes are registered by the game, not here.
+        for (const auto& l : lines)
+            EXPECT_NE(l.find("unknown panel component"), std::string::npos) << l;
+    }
+}
+
+TEST_F(UILayoutLoaderTest, ABadValueNamesTheFileAndTheElementsKey) {
+    auto dir = std::filesystem::temp_directory_path() / ("td_ui_keys_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string path = (dir / "screen.json").string();
+    std::ofstream(path) << R"({"type": "Canvas", "name": "Root", "canvas": {"sortingOrder": 2.5},
+      "panel": {"childUIs": ["Nobody"], "allowBack": false},
+      "children": [
+        {"type": "Label", "name": "Title", "align": "middle", "fontSize": "huge", "color": "#GG0000",
+         "text": "Hi"},
+        {"type": "GridLayout", "name": "Grid", "padding": [1, 2, 3], "cellSize": [50, 60]},
+        {"type": "Image", "name": "Bar", "imageType": "Tiled", "color": [0, 0.5, 1], "sprite": "moon"}
+      ]})";
+    GameObject* root = UILayoutLoader::LoadFile(*scene, path, canvas->transform());
+    std::filesystem::remove_all(dir);
+    ASSERT_NE(root, nullptr);
+    struct Case {
+        const char* key;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"\"Root.canvas.sortingOrder\"", "out of range"}, {"\"Root.panel.childUIs\"", "Nobody"},
+        {"\"Root.Title.align\"", "left, center, right"},  {"\"Root.Title.fontSize\"", "font size"},
+        {"\"Root.Title.color\"", "wrong type"},           {"\"Root.Grid.padding\"", "wrong type"},
+        {"\"Root.Bar.imageType\"", "Simple, Filled"},     {"\"Root.Bar.sprite\"", "moon"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        const auto n = std::count_if(lines.begin(), lines.end(), [&](const std::string& l) {
+            return l.find(path) != std::string::npos && l.find(c.key) != std::string::npos &&
+                   l.find(c.problem) != std::string::npos;
+        });
+        EXPECT_EQ(n, 1);
+    }
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [&](const std::string& l) { return l.find(path) != std::string::npos; }),
+              std::ssize(cases))
+        << "one line a bad value";
+    // Bad values keep their defaults; the good ones beside them are read.
+    EXPECT_EQ(root->GetComponent<Canvas>()->sortingOrder, 0);
+    EXPECT_FALSE(root->GetComponent<AnimateUI>()->allowBack);
+    auto* title = UILayoutLoader::Find<Label>(root, "Title");
+    EXPECT_EQ(title->text, "Hi");
+    EXPECT_EQ(title->alignment, Label::HorizontalAlign::Center);
+    EXPECT_FLOAT_EQ(title->fontSize, Label{}.fontSize);
+    auto* grid = UILayoutLoader::Find<GridLayout>(root, "Grid");
+    EXPECT_EQ(grid->paddingLeft, 0.f);
+    EXPECT_EQ(grid->cellSize, Vector2(50.f, 60.f));
+    auto* bar = UILayoutLoader::Find<Image>(root, "Bar");
+    EXPECT_EQ(bar->type, Image::Type::Simple);
+    EXPECT_TRUE(bar->color == (Color{0.f, 0.5f, 1.f, 1.f}));
 }
 
 TEST_F(UILayoutLoaderTest, ContainersAndFieldsComeFromTheLayout) {

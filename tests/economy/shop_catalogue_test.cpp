@@ -11,6 +11,7 @@
 
 #include "app/remote_config_setup.h"
 #include "content/game_scene.h"
+#include "economy/level_reward_manager.h"
 #include "economy/shop_manager.h"
 #include "economy/varnex_manager.h"
 #include "foundation/data.h"
@@ -213,6 +214,51 @@ TEST_F(ShopFixture, DamagedCatalogueKeepsTheOldListAndSaysSo) {
     EXPECT_EQ(shop->shopAvatars.size(), 1u);
     EXPECT_TRUE(Logged("entry 1 is not an object"));
     EXPECT_TRUE(Logged("Catalogue file damaged"));
+}
+
+TEST_F(ShopFixture, ABadFieldKeepsItsDefaultAndNamesTheFileAndTheKey) {
+    Folder folder;
+    const std::string cars =
+        folder.Write("shop/cars.json",
+                     R"({"cars": [{"carName": "A", "priceCoins": "cheap", "priceAds": 4, "color": "#12"}]})");
+    const std::string rewards = folder.Write("level_rewards.json", R"({"rewards": [
+        {"type": "CAR", "number": 2, "winsForLevel": 4}, {"type": "GOLD", "number": 50}, 7]})");
+    log.clear();
+    shop->LoadCatalogue(folder.path.string());
+    ASSERT_EQ(shop->shopCars.size(), 1u);
+    const ShopCarModel defaults;
+    EXPECT_EQ(shop->shopCars[0].carName, "A");
+    EXPECT_EQ(shop->shopCars[0].defaultCarPriceCoins, defaults.defaultCarPriceCoins);
+    EXPECT_EQ(shop->shopCars[0].defaultCarPriceAds, 4) << "read under its key in the file";
+    EXPECT_TRUE(shop->shopCars[0].color == defaults.color);
+    EXPECT_EQ(shop->shopCars[0].shopModel, "buggy");
+
+    LevelRewardManager levels;
+    ASSERT_TRUE(levels.Load(rewards));
+    ASSERT_EQ(levels.rewards.size(), 3u) << "a damaged level keeps its place";
+    EXPECT_EQ(levels.rewards[0].type, LevelReward::RewardType::CAR);
+    EXPECT_EQ(levels.rewards[0].winsForLevel, 4);
+    EXPECT_EQ(levels.rewards[1].type, LevelReward::RewardType::COINS) << "an unknown reward pays coins";
+    EXPECT_EQ(levels.rewards[1].number, 50);
+    EXPECT_EQ(levels.rewards[2].number, 0);
+
+    struct Case {
+        const std::string& file;
+        const char* key;
+    };
+    const Case cases[] = {{cars, "\"cars[0].priceCoins\""},
+                          {cars, "\"cars[0].color\""},
+                          {rewards, "\"rewards[1].type\" is not one of COINS, CAR"},
+                          {rewards, "\"rewards\" entry 2 is not an object"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                                [&](const std::string& l) {
+                                    return l.find(c.file) != std::string::npos &&
+                                           l.find(c.key) != std::string::npos;
+                                }),
+                  1);
+    }
 }
 
 }  // namespace

@@ -204,5 +204,19 @@ TEST(Spawners, LinePlacementKeepsTheStaticAxes) {
     EXPECT_GT(yaws.size(), 1u) << "the clear bit draws the yaw";
 }
 
+TEST(Spawners, LinePlacedAgainReplacesTheEarlierLine) {
+    VehicleWorld world("");
+    Templates::Register("post", [](GameObject&) {});
+    GameObject* g = world.scene->CreateGameObject("line");
+    auto* spawner = g->AddComponent<LineObjectsSpawner>();
+    spawner->templates = {"post"};
+    spawner->toSpawn = 3;
+    spawner->Place();
+    spawner->Place();
+    world.Run(1);
+    EXPECT_EQ(g->transform()->childCount(), 3);
+    EXPECT_EQ(spawner->alreadySpawned.size(), 3u);
+}
+
 }  // namespace
 }  // namespace td

@@ -13,6 +13,7 @@
 #include "ui/leaderboard_window.h"
 #include "ui/screens_fixture.h"
 #include "ui/shop_screen.h"
+#include "ui/ui_style.h"
 #include "vehicles/car_appearance.h"
 #include "vehicles/car_base.h"
 
@@ -335,6 +336,44 @@ TEST(LevelUpDialogPrize, ShowsTheItemTheLevelGives) {
         s.world.flow().CloseDialog(Dialog::LevelUp);
         s.world.Run(20);
     }
+}
+
+}  // namespace
+}  // namespace td
+
+namespace td {
+namespace {
+
+using testing_support::Screens;
+
+// A car the player cannot pay: its price shows dimmed on a dimmed button, alone in the middle of its
+// row (the Varnex edition sells no videos), and a tap says why nothing happened.
+TEST(Garage, ACarThePlayerCannotPaySaysNotEnoughCoins) {
+    Screens s;
+    s.world.gm().totalPoints = 10;
+    s.world.Run(2);
+    ASSERT_TRUE(s.Click("GarageButton"));
+    s.world.RunSeconds(0.5);
+    ASSERT_TRUE(s.Click("GarageNext"));
+    s.world.Run(2);
+    ASSERT_TRUE(s.Shown("GarageBuyCoins"));
+    EXPECT_FALSE(s.Shown("GarageBuyAds"));
+    EXPECT_EQ(s.Find("GarageBuyCoins")->GetComponent<RectTransform>()->anchoredPosition.x, 0.f);
+    const UIStyle& style = UIStyle::Current();
+    EXPECT_EQ(s.Get<Image>("GarageBuyCoins")->color, style.ColorOf("secondary"));
+    EXPECT_EQ(s.Get<Label>("GarageBuyCoinsLabel")->color, style.ColorOf("textDim"));
+    ASSERT_TRUE(s.Click("GarageBuyCoins"));
+    s.world.Run(2);
+    EXPECT_TRUE(s.Shown("InfoScreen"));
+    EXPECT_EQ(s.Text("InfoText"), "Not enough coins!");
+    EXPECT_EQ(s.world.gm().totalPoints, 10);
+    EXPECT_EQ(s.world.gm().selectedCarModel, 0);
+    // With the coins, the same button is the buy colour again.
+    s.world.gm().totalPoints = 5000;
+    ASSERT_TRUE(s.Click("GarageNext"));
+    ASSERT_TRUE(s.Click("GaragePrev"));
+    s.world.Run(2);
+    EXPECT_EQ(s.Get<Image>("GarageBuyCoins")->color, style.ColorOf("primary"));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "match/maps_manager.h"
 #include "match/powerup_manager.h"
 #include "scenarios/game_world.h"
+#include "ui/arena_preview.h"
 #include "ui/boost_dialog.h"
 #include "ui/hud.h"
 #include "ui/match_end_screens.h"
@@ -334,12 +335,17 @@ TEST(ArenaSelector, SellsForCoinsButNeverAnArenaWithoutAPrice) {
     s.world.Run(2);
     ASSERT_TRUE(s.Shown("ArenaSelector"));
     EXPECT_FALSE(s.Shown("ArenaPrev"));
-    const Color firstPreview = s.Get<Image>("ArenaPreview")->color;
+    ASSERT_TRUE(s.Get<Image>("ArenaPreview")->sprite);
+    const SpritePtr firstPreview = s.Get<Image>("ArenaPreview")->sprite;
     ASSERT_TRUE(s.Click("ArenaNext"));
     s.world.Run(1);
-    // Each arena shows its own ground in the preview.
-    EXPECT_NE(s.Get<Image>("ArenaPreview")->color, firstPreview);
-    EXPECT_EQ(s.Get<Image>("ArenaPreview")->color, locked.previewColor);
+    // Each arena shows its own picture, rendered from the arena.
+    const SpritePtr preview = s.Get<Image>("ArenaPreview")->sprite;
+    ASSERT_TRUE(preview);
+    EXPECT_NE(preview->texture, firstPreview->texture);
+    auto* pictures = s.Get<Image>("ArenaPreview")->gameObject()->GetComponent<ArenaPreview>();
+    ASSERT_NE(pictures, nullptr);
+    EXPECT_EQ(preview->texture, pictures->Picture(locked.mapCode)->color);
 
     locked.defaultPriceCoins = -1;
     s.Get<ArenaSelectorScreen>("ArenaSelector")->Render();
@@ -693,4 +699,102 @@ TEST(MainMenu, LevelBarStepsWithTheStreakAndRestartsAtLevelUp) {
     EXPECT_EQ(fill(), 0.f);
 }
 
+}  // namespace td
+
+#include "platform/headless/scripted_ads.h"
+#include "services/ad_manager.h"
+
+namespace td {
+namespace {
+
+using testing_support::Screens;
+
+// The end screens' video buttons are there only while a video can be shown: never in the Varnex
+// edition, and in the standard edition only while the provider has one ready. Alone, the other
+// button takes the middle.
+TEST(EndScreenVideos, VideoButtonsShowOnlyWhileAVideoCanBeShown) {
+    auto ads = std::make_shared<ScriptedAds>();
+    AdManager::BindProvider(ads);
+    const auto x = [](Screens& s, const char* name) {
+        return s.Find(name)->GetComponent<RectTransform>()->anchoredPosition.x;
+    };
+    for (const bool varnex : {false, true}) {
+        ads->available = false;
+        Screens s({.bots = 1, .varnex = varnex});
+        ASSERT_TRUE(s.Play());
+        s.world.gm().AddCoins(10);
+        s.WinByWipeOut();
+        ASSERT_TRUE(s.Click("GameWonScreenContinue"));
+        s.world.Run(2);
+        ASSERT_TRUE(s.Shown("CoinsOverlay"));
+        EXPECT_FALSE(s.Shown("MultiplyButton")) << varnex;
+        EXPECT_EQ(x(s, "ClaimButton"), 0.f) << "the claim button alone sits in the middle";
+        ads->available = true;
+        s.world.Run(2);
+        EXPECT_EQ(s.Shown("MultiplyButton"), !varnex) << "a video got ready while the overlay is open";
+        EXPECT_EQ(x(s, "ClaimButton") != 0.f, !varnex);
+        ASSERT_TRUE(s.Click("ClaimButton"));
+        s.world.RunSeconds(1.0);
+
+        // A lost match with the streak that win gave: the keep-streak offer is a video in the
+        // standard edition.
+        ASSERT_EQ(s.world.gm().WinStreak(), 1);
+        ads->available = false;
+        s.world.gm().totalPoints = 100;
+        ASSERT_TRUE(s.Play());
+        s.world.Run(5);
+        s.LeaveMatch();
+        s.world.RunSeconds(0.5);
+        ASSERT_TRUE(s.Shown("LevelResetDialog")) << varnex;
+        EXPECT_EQ(s.Shown("KeepStreakButton"), varnex) << "coins keep the streak, a missing video cannot";
+        EXPECT_EQ(x(s, "DeclineStreakButton") == 0.f, !varnex);
+        ads->available = true;
+        s.world.Run(2);
+        EXPECT_TRUE(s.Shown("KeepStreakButton")) << varnex;
+        ASSERT_TRUE(s.Click("DeclineStreakButton"));
+        s.world.Run(2);
+    }
+    AdManager::BindProvider(nullptr);
+}
+
+}  // namespace
+}  // namespace td
+
+namespace td {
+namespace {
+
+using testing_support::GameWorld;
+using testing_support::Screens;
+
+// The result list of a full match is longer than its view; its rows are not buttons, so past the
+// continue button the arrow keys page through it.
+TEST(ResultList, ArrowKeysPageThroughALongList) {
+    Screens s({.bots = 8});
+    ScriptedInput keys;
+    InstallScriptedInput(*s.world.scene, &keys);
+    ASSERT_TRUE(s.Play());
+    s.WinByWipeOut();
+    ASSERT_TRUE(s.Shown("GameWonScreen"));
+    s.world.RunSeconds(0.5);
+    auto* list = s.Get<ScrollView>("GameWonScreenScroll");
+    ASSERT_FLOAT_EQ(list->verticalNormalizedPosition(), 1.f);
+    const auto key = [&](KeyCode k) {
+        keys.Tap(Time::realtimeSinceStartup() + 1e-4, k, 0.5 * GameWorld::kFrame);
+        s.world.Run(2);
+    };
+    key(KeyCode::DownArrow);
+    const float paged = list->verticalNormalizedPosition();
+    EXPECT_LT(paged, 1.f) << "down pages the list";
+    EXPECT_GT(paged, 0.f) << "by a page, not to the end, with nine rows";
+    key(KeyCode::DownArrow);
+    key(KeyCode::DownArrow);
+    EXPECT_FLOAT_EQ(list->verticalNormalizedPosition(), 0.f);
+    key(KeyCode::UpArrow);
+    key(KeyCode::UpArrow);
+    key(KeyCode::UpArrow);
+    EXPECT_FLOAT_EQ(list->verticalNormalizedPosition(), 1.f);
+    EXPECT_TRUE(s.Shown("GameWonScreen")) << "paging pressed nothing";
+}
+
+}  // namespace
 }  // namespace td

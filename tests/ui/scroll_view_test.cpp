@@ -2,6 +2,7 @@
 // view neither draw over the rest nor catch touches.
 #include <gtest/gtest.h>
 
+#include "ui/menu_focus.h"
 #include "ui/ui_test_support.h"
 
 namespace td {
@@ -106,6 +107,55 @@ TEST_F(ScrollViewTest, RowsOutsideTheViewNeitherCatchTouchesNorDrawOutside) {
         }
     Draw2D::Clear();
     EXPECT_TRUE(clipped);
+}
+
+TEST_F(ScrollViewTest, TheKeyboardFocusScrollsItsRowIntoView) {
+    // The list is a screen on the stack, so the keys move a focus over its rows.
+    auto* panel = view->gameObject()->AddComponent<AnimateUI>();
+    panel->OpenInStack();
+    auto* focus = scene->CreateGameObject("focus")->AddComponent<MenuFocus>();
+    Frames(2);
+    const auto key = [&](KeyCode k, int times = 1) {
+        for (int i = 0; i < times; ++i) {
+            script.Tap(Now() + 1e-4, k, 0.5 * kFrame);
+            Frames(2);
+        }
+    };
+    const auto shown = [&](const Button* b) {
+        const UIRect r = b->GetComponent<RectTransform>()->ScreenRect();
+        return r.min.y >= 300.f - 0.01f && r.max.y <= 600.f + 0.01f;
+    };
+    ASSERT_EQ(focus->focused(), rows[0]);
+    key(KeyCode::DownArrow, 6);
+    ASSERT_EQ(focus->focused(), rows[6]) << "rows below the view take the focus too";
+    EXPECT_TRUE(shown(rows[6])) << "the list scrolled to the focused row";
+    EXPECT_NEAR(ContentY(), 400.f, 1e-3f) << "by the least that shows it: row 6 at the bottom";
+    key(KeyCode::Tab, 3);
+    EXPECT_EQ(focus->focused(), rows[9]);
+    EXPECT_FLOAT_EQ(view->verticalNormalizedPosition(), 0.f);
+    key(KeyCode::UpArrow, 9);
+    EXPECT_EQ(focus->focused(), rows[0]);
+    EXPECT_TRUE(shown(rows[0]));
+    EXPECT_FLOAT_EQ(view->verticalNormalizedPosition(), 1.f);
+    // Shift+Tab from the first row wraps to the last, which scrolls to the end again.
+    script.KeyDown(Now() + 1e-4, KeyCode::LeftShift);
+    key(KeyCode::Tab);
+    script.KeyUp(Now() + 1e-4, KeyCode::LeftShift);
+    Frames(1);
+    EXPECT_EQ(focus->focused(), rows[9]);
+    EXPECT_TRUE(shown(rows[9]));
+}
+
+TEST_F(ScrollViewTest, PagingMovesMostOfAViewAndStopsAtTheEnds) {
+    EXPECT_TRUE(view->Page({0.f, -1.f}));
+    EXPECT_NEAR(ContentY(), 240.f, 1e-3f) << "0.8 of the 300-pixel view";
+    EXPECT_TRUE(view->Page({0.f, -1.f}));
+    EXPECT_TRUE(view->Page({0.f, -1.f}));
+    EXPECT_NEAR(ContentY(), 700.f, 1e-3f);
+    EXPECT_FALSE(view->Page({0.f, -1.f})) << "nothing further down";
+    EXPECT_FALSE(view->Page({1.f, 0.f})) << "the list does not scroll sideways";
+    EXPECT_TRUE(view->Page({0.f, 1.f}));
+    EXPECT_NEAR(ContentY(), 460.f, 1e-3f);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 
 #include "app/persistence_setup.h"
@@ -183,6 +184,40 @@ TEST(GameLoop, TheKeyboardAlonePlaysAFirstMatchAndComesBackToTheMenu) {
     EXPECT_EQ(Data::GetInt("WinStreak", 0), 1) << "the match was played to its end and won";
     EXPECT_EQ(Data::GetInt("currentPoints", -1), 0) << "the coins were claimed";
     CloseStores();
+    fs::remove_all(home);
+}
+
+// The arena selector's picture is rendered from the arena itself: it shows the island, its water and
+// its props, not one flat colour.
+TEST(GameLoop, TheArenaSelectorShowsAPictureOfTheArena) {
+    const fs::path home = fs::temp_directory_path() / ("td-arena-picture-" + std::to_string(::getpid()));
+    fs::remove_all(home);
+    fs::create_directories(home);
+    Write(home / "remote.json", "{}");
+    Write(home / "script.txt", R"(1.0 key Return
+1.5 click ArenaButton 5
+3.0 quit
+)");
+    const std::string shot = Artifact("arena-selector");
+    ASSERT_EQ(Play(home, home / "script.txt", shot), 0) << LogOf(home);
+    int w = 0, h = 0;
+    std::vector<uint8_t> px;
+    ASSERT_TRUE(gl::ReadPng(shot, w, h, px));
+    ASSERT_EQ(w, 960);
+    // The picture's upper part (above the "SELECTED" mark), colours in coarse buckets: a flat box
+    // fills one bucket, the arena several.
+    std::map<int, int> buckets;
+    int total = 0;
+    for (int y = 170; y < 205; ++y)
+        for (int x = 330; x < 630; ++x) {
+            const size_t i = (static_cast<size_t>(y) * w + x) * 4;
+            ++buckets[(px[i] / 64) * 16 + (px[i + 1] / 64) * 4 + px[i + 2] / 64];
+            ++total;
+        }
+    int distinct = 0;
+    for (const auto& [bucket, count] : buckets)
+        if (count * 50 >= total) ++distinct;
+    EXPECT_GE(distinct, 3) << "the arena picture is one flat colour: " << shot;
     fs::remove_all(home);
 }
 

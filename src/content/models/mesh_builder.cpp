@@ -253,6 +253,42 @@ MeshBuilder& MeshBuilder::Disc(Vector3 center, float radius, int segments, Color
     return *this;
 }
 
+MeshBuilder& MeshBuilder::PaintedRing(Vector3 center, float innerRadius, float outerRadius, int segments,
+                                      int rings, const std::function<Color(const Vector3&)>& colorAt) {
+    segments = std::max(3, segments);
+    rings = std::max(1, rings);
+    innerRadius = std::max(0.f, innerRadius);
+    const size_t first = mesh_.indices.size();
+    // Ring 0 is the inner edge (one centre vertex for a disc), ring `rings` the outer edge.
+    std::vector<std::vector<uint32_t>> ids(static_cast<size_t>(rings) + 1);
+    for (int r = 0; r <= rings; ++r) {
+        const float radius = innerRadius + (outerRadius - innerRadius) * static_cast<float>(r) / rings;
+        if (radius <= 0.f) {
+            ids[static_cast<size_t>(r)].push_back(Vertex(center, colorAt(center)));
+            continue;
+        }
+        for (int s = 0; s < segments; ++s) {
+            const float a = kTau * static_cast<float>(s) / static_cast<float>(segments);
+            const Vector3 p = center + Vector3(std::cos(a), 0.f, std::sin(a)) * radius;
+            ids[static_cast<size_t>(r)].push_back(Vertex(p, colorAt(p), {p.x, p.z}));
+        }
+    }
+    for (size_t r = 0; r + 1 < ids.size(); ++r)
+        for (int s = 0; s < segments; ++s) {
+            const int n = (s + 1) % segments;
+            const auto& in = ids[r];
+            const auto& out = ids[r + 1];
+            if (in.size() == 1) {
+                Tri(in[0], out[n], out[s]);
+            } else {
+                Tri(in[s], in[n], out[n]);
+                Tri(in[s], out[n], out[s]);
+            }
+        }
+    OrientFaces(mesh_, first, [](const Vector3& p) { return p - vec3::up; });
+    return *this;
+}
+
 MeshPtr MeshBuilder::Build(const std::string& name) {
     auto m = std::make_shared<Mesh>(std::move(mesh_));
     m->name = name;

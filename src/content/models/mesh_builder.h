@@ -1,6 +1,8 @@
 #pragma once
 // Builds low-poly indexed meshes from primitives. Vertices are shared inside a primitive (the renderer
 // shades flat per face), so a box costs 8 vertices and 12 triangles.
+#include <functional>
+
 #include "platform/render.h"
 
 namespace td {
@@ -31,6 +33,10 @@ class MeshBuilder {
     MeshBuilder& DoubleQuad(Vector3 center, Vector2 size, Color color, Vector3 euler = Vector3(0.f));
     // A flat disc in the x-z plane facing up, optionally with a hole (annulus).
     MeshBuilder& Disc(Vector3 center, float radius, int segments, Color color, float innerRadius = 0.f);
+    // A flat ring (a disc when innerRadius is 0) facing up, split into `rings` rings of `segments`
+    // quads, each vertex painted by `colorAt` from its position (colour that varies over a surface).
+    MeshBuilder& PaintedRing(Vector3 center, float innerRadius, float outerRadius, int segments, int rings,
+                             const std::function<Color(const Vector3&)>& colorAt);
 
     MeshPtr Build(const std::string& name);
     size_t triangles() const { return mesh_.indices.size() / 3; }

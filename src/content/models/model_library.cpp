@@ -426,6 +426,179 @@ Model Fence() {
     return {{Fixed(posts, "posts"), Tinted(rails, "rails")}, {}};
 }
 
+// ----- Arena pieces that fill a unit box from y = 0 to 1 (scaled by their collider's size), and flat
+// ground markings a little above y = 0 that cast no shadow and have no edge.
+
+Part Marking(MeshBuilder& b, const std::string& name) {
+    Part p = Tinted(b, name);
+    p.castShadows = false;
+    p.outline = false;
+    return p;
+}
+
+Model Container() {
+    MeshBuilder body, ribs;
+    body.Box({0, 0.5f, 0}, {1.f, 1.f, 1.f}, kWhite);
+    // Corrugation: upright ribs along both long sides, a frame at each end.
+    for (int i = 0; i < 7; ++i) {
+        const float z = -0.42f + 0.14f * static_cast<float>(i);
+        for (float x : {-0.51f, 0.51f})
+            ribs.Box({x, 0.5f, z}, {0.03f, 0.92f, 0.05f}, kShade);
+    }
+    for (float z : {-0.5f, 0.5f})
+        ribs.Box({0, 0.5f, z}, {1.04f, 1.02f, 0.04f}, kDark);
+    return {{Tinted(body, "container"), Tinted(ribs, "ribs")}, {}};
+}
+
+Model Bollard() {
+    MeshBuilder body;
+    body.Cylinder({0, 0.4f, 0}, 0.4f, 0.8f, 8, kWhite);
+    body.Cylinder({0, 0.88f, 0}, 0.5f, 0.16f, 8, kShade, {0, 0, 0}, 0.42f);
+    return {{Tinted(body, "bollard")}, {}};
+}
+
+// A wooden jetty: a plank deck with its top at y = 0 on posts reaching down into the water.
+Model Pier() {
+    MeshBuilder deck, posts;
+    for (int i = 0; i < 6; ++i) {
+        const float z = -0.5f + (static_cast<float>(i) + 0.5f) / 6.f;
+        deck.Box({0, -0.04f, z}, {1.f, 0.08f, 0.15f}, i % 2 ? kShade : kWhite);
+    }
+    for (float x : {-0.45f, 0.45f})
+        for (float z : {-0.42f, 0.f, 0.42f})
+            posts.Box({x, -0.6f, z}, {0.08f, 1.2f, 0.08f}, kWoodDark);
+    Part d = Tinted(deck, "deck");
+    return {{d, Fixed(posts, "posts")}, {}};
+}
+
+// A rock face: a few leaning slabs, widest at the foot.
+Model Cliff() {
+    MeshBuilder body;
+    body.TaperedBox({0, 0.5f, 0}, {1.f, 1.f, 0.9f}, 0.7f, 0.6f, 0.1f, kWhite);
+    body.TaperedBox({-0.3f, 0.35f, -0.15f}, {0.5f, 0.7f, 0.7f}, 0.6f, 0.7f, 0.f, kShade, {0, 20.f, 6.f});
+    body.TaperedBox({0.32f, 0.42f, 0.1f}, {0.45f, 0.85f, 0.6f}, 0.5f, 0.6f, -0.05f, kShade, {0, -15.f, -5.f});
+    Part p = Tinted(body, "cliff");
+    return {{p}, {}};
+}
+
+// A post with a cap, filling its unit box.
+Model Post() {
+    MeshBuilder body;
+    body.Box({0, 0.45f, 0}, {0.8f, 0.9f, 0.8f}, kWhite);
+    body.Box({0, 0.95f, 0}, {1.f, 0.1f, 1.f}, kShade);
+    return {{Tinted(body, "post")}, {}};
+}
+
+// A concrete road barrier: a wide foot narrowing to a flat top.
+Model Barrier() {
+    MeshBuilder body;
+    body.TaperedBox({0, 0.5f, 0}, {1.f, 1.f, 1.f}, 1.f, 0.45f, 0.f, kWhite);
+    return {{Tinted(body, "barrier")}, {}};
+}
+
+Model Bush() {
+    MeshBuilder body;
+    body.Sphere({0, 0.4f, 0}, 0.45f, 0, kWhite, {1.f, 0.85f, 1.f});
+    body.Sphere({0.28f, 0.3f, 0.15f}, 0.3f, 0, kShade);
+    body.Sphere({-0.25f, 0.28f, -0.12f}, 0.28f, 0, kShade);
+    return {{Tinted(body, "bush")}, {}};
+}
+
+Model TrafficCone() {
+    MeshBuilder body, band;
+    body.Box({0, 0.04f, 0}, {0.8f, 0.08f, 0.8f}, kWhite);
+    body.Cone({0, 0.54f, 0}, 0.3f, 0.92f, 8, kWhite);
+    band.Cylinder({0, 0.55f, 0}, 0.175f, 0.12f, 8, kWhite, {0, 0, 0}, 0.155f, false);
+    Part b = Fixed(band, "band");
+    b.outline = false;
+    return {{Tinted(body, "cone"), b}, {}};
+}
+
+Model TyreStack() {
+    MeshBuilder tyres;
+    for (int i = 0; i < 3; ++i)
+        tyres.Torus({0, 0.17f + 0.33f * static_cast<float>(i), 0}, 0.32f, 0.16f, 10, 5, kTyre);
+    return {{Fixed(tyres, "tyres")}, {}};
+}
+
+// A small boat lying in the water: its hull's waterline at y = 0.
+Model Boat() {
+    MeshBuilder hull, cabin;
+    hull.TaperedBox({0, 0.05f, 0}, {0.5f, 0.3f, 1.f}, 1.25f, 1.05f, 0.f, kWhite);
+    hull.TaperedBox({0, 0.05f, 0.58f}, {0.5f, 0.3f, 0.2f}, 1.25f, 0.1f, 0.1f, kWhite);
+    cabin.Box({0, 0.36f, -0.1f}, {0.34f, 0.3f, 0.36f}, kWhite);
+    cabin.Box({0, 0.4f, 0.085f}, {0.3f, 0.14f, 0.02f}, kGlass);
+    return {{Tinted(hull, "hull"), Fixed(cabin, "cabin")}, {}};
+}
+
+// Markings: a round patch and a straight stripe, 1 unit across.
+Model Patch() {
+    MeshBuilder b;
+    b.Disc({0, 0.f, 0}, 0.5f, 14, kWhite);
+    return {{Marking(b, "patch")}, {}};
+}
+
+Model Stripe() {
+    MeshBuilder b;
+    b.Box({0, 0.001f, 0}, {1.f, 0.002f, 1.f}, kWhite);
+    return {{Marking(b, "stripe")}, {}};
+}
+
+// A brightness between 1 - variation and 1 + variation that changes slowly over the ground (patches
+// a few units wide) with a little grain per vertex.
+float GroundShade(const Vector3& p, float variation) {
+    const uint32_t hx = static_cast<uint32_t>(static_cast<int32_t>(std::lround(p.x * 64.f)));
+    const uint32_t hz = static_cast<uint32_t>(static_cast<int32_t>(std::lround(p.z * 64.f)));
+    uint32_t h = hx * 73856093u ^ hz * 19349663u;
+    h ^= h >> 13;
+    h *= 0x5bd1e995u;
+    h ^= h >> 15;
+    // Less grain near the centre, where a ring's vertices crowd together and grain would streak.
+    const float grain = (static_cast<float>(h & 0xffffu) / 65535.f * 2.f - 1.f) *
+                        std::min(1.f, std::sqrt(p.x * p.x + p.z * p.z) / 6.f);
+    const float patches = std::sin(p.x * 0.41f + 1.7f) * std::sin(p.z * 0.33f + 0.4f) +
+                          0.5f * std::sin(p.x * 0.9f - p.z * 0.7f + 2.1f);
+    return 1.f + variation * (0.35f * grain + 0.55f * patches);
+}
+
+Model PaintedGround(const GroundLook& look) {
+    MeshBuilder top, side;
+    const int segments = std::clamp(look.segments, 8, 128);
+    const float spacing = std::max(0.5f, look.ringSpacing);
+    std::vector<GroundBand> bands = look.bands;
+    if (bands.empty()) bands.push_back({look.radius, kWhite});
+    bands.back().outerRadius = look.radius;
+    float inner = 0.f;
+    for (const GroundBand& band : bands) {
+        const float outer = std::min(band.outerRadius, look.radius);
+        if (outer <= inner) continue;
+        const int rings = std::max(1, static_cast<int>(std::ceil((outer - inner) / spacing)));
+        const Color c = band.color;
+        const float variation = look.variation;
+        top.PaintedRing({0, 0, 0}, inner, outer, segments, rings, [c, variation](const Vector3& p) {
+            const float f = GroundShade(p, variation);
+            return Color{Clamp01(c.r * f), Clamp01(c.g * f), Clamp01(c.b * f), 1.f};
+        });
+        inner = outer;
+    }
+    const float depth = std::max(0.1f, look.rimDepth);
+    side.Cylinder({0, -depth * 0.5f, 0}, look.radius + depth * 0.1f, depth, segments, look.rim, {0, 0, 0},
+                  look.radius, false);
+    Part t = Tinted(top, "ground");
+    t.castShadows = false;
+    t.outline = false;
+    Part r = Fixed(side, "rim");
+    r.castShadows = false;
+    r.outline = false;
+    return {{t, r}, {}};
+}
+
+// Models registered at run time (each arena's painted ground), beside the built-in recipes.
+std::map<std::string, Recipe>& CustomRecipes() {
+    static std::map<std::string, Recipe> recipes;
+    return recipes;
+}
+
 // ----- Match pieces scaled by their templates: each fills a unit box around its origin.
 
 // The blade in front of a car with the chainsaw: a bar with teeth along its front edge.
@@ -496,25 +669,53 @@ Model PlainBox() {
 }
 
 const std::map<std::string, Recipe>& Recipes() {
-    static const std::map<std::string, Recipe> recipes = {
-        {"buggy", Buggy},         {"pickup", Pickup},
-        {"sports", Sports},       {"van", Van},
-        {"truck", Truck},         {"jeep", Jeep},
-        {"formula", Formula},     {"bubble", Bubble},
-        {"tank", Tank},           {"hover", Hover},
-        {"spiked", Spiked},       {"smooth", Smooth},
-        {"cube", CubeBall},       {"star", Star},
-        {"wheel", WheelBall},     {"skull", Skull},
-        {"donut", Donut},         {"mine", Mine},
-        {"chainLink", ChainLink}, {"flag", Flag},
-        {"drop", Drop},           {"killZoneRing", KillZoneRing},
-        {"ground", Ground},       {"water", Water},
-        {"rock", Rock},           {"tree", Tree},
-        {"crate", Crate},         {"barrel", Barrel},
-        {"ramp", Ramp},           {"hazard", Hazard},
-        {"fence", Fence},         {"chainsaw", Chainsaw},
-        {"bullet", BulletShot},   {"parachute", Parachute},
-        {"chest", Chest}};
+    static const std::map<std::string, Recipe> recipes = {{"buggy", Buggy},
+                                                          {"pickup", Pickup},
+                                                          {"sports", Sports},
+                                                          {"van", Van},
+                                                          {"truck", Truck},
+                                                          {"jeep", Jeep},
+                                                          {"formula", Formula},
+                                                          {"bubble", Bubble},
+                                                          {"tank", Tank},
+                                                          {"hover", Hover},
+                                                          {"spiked", Spiked},
+                                                          {"smooth", Smooth},
+                                                          {"cube", CubeBall},
+                                                          {"star", Star},
+                                                          {"wheel", WheelBall},
+                                                          {"skull", Skull},
+                                                          {"donut", Donut},
+                                                          {"mine", Mine},
+                                                          {"chainLink", ChainLink},
+                                                          {"flag", Flag},
+                                                          {"drop", Drop},
+                                                          {"killZoneRing", KillZoneRing},
+                                                          {"ground", Ground},
+                                                          {"water", Water},
+                                                          {"rock", Rock},
+                                                          {"tree", Tree},
+                                                          {"crate", Crate},
+                                                          {"barrel", Barrel},
+                                                          {"ramp", Ramp},
+                                                          {"hazard", Hazard},
+                                                          {"fence", Fence},
+                                                          {"chainsaw", Chainsaw},
+                                                          {"bullet", BulletShot},
+                                                          {"parachute", Parachute},
+                                                          {"chest", Chest},
+                                                          {"container", Container},
+                                                          {"bollard", Bollard},
+                                                          {"pier", Pier},
+                                                          {"cliff", Cliff},
+                                                          {"bush", Bush},
+                                                          {"trafficCone", TrafficCone},
+                                                          {"tyreStack", TyreStack},
+                                                          {"boat", Boat},
+                                                          {"barrier", Barrier},
+                                                          {"post", Post},
+                                                          {"patch", Patch},
+                                                          {"stripe", Stripe}};
     return recipes;
 }
 
@@ -534,13 +735,16 @@ const Model& GetModel(const std::string& name, bool& known) {
     auto it = cache.models.find(name);
     known = true;
     if (it != cache.models.end()) return it->second;
-    auto recipe = Recipes().find(name);
-    if (recipe == Recipes().end()) {
+    const Recipe* recipe = nullptr;
+    if (auto builtIn = Recipes().find(name); builtIn != Recipes().end()) recipe = &builtIn->second;
+    if (auto custom = CustomRecipes().find(name); !recipe && custom != CustomRecipes().end())
+        recipe = &custom->second;
+    if (!recipe) {
         known = false;
         if (!cache.plain) cache.plain = std::make_unique<Model>(PlainBox());
         return *cache.plain;
     }
-    return cache.models.emplace(name, recipe->second()).first->second;
+    return cache.models.emplace(name, (*recipe)()).first->second;
 }
 
 MaterialPtr SharedMaterial(const std::string& shader, Color c, bool outline) {
@@ -665,7 +869,12 @@ void AttachModel(GameObject& target, const std::string& model, Color color) {
 }
 
 bool HasModel(const std::string& model) {
-    return Recipes().count(model) != 0;
+    return Recipes().count(model) != 0 || CustomRecipes().count(model) != 0;
+}
+
+void RegisterGroundModel(const std::string& name, const GroundLook& look) {
+    CustomRecipes()[name] = [look] { return PaintedGround(look); };
+    TheCache().models.erase(name);
 }
 
 const std::vector<std::string>& CarModelNames() {

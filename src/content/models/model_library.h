@@ -27,6 +27,25 @@ const std::vector<std::string>& ModelNames();
 // Triangles drawn for one instance of the model (outline and shadow passes not counted).
 size_t ModelTriangles(const std::string& model);
 
+// A painted ground disc of `radius` with its top at y = 0: rings of colour from the centre out (paths,
+// beaches, painted lines), the shade of each varied a little over the surface, and a side of colour
+// `rim` reaching `rimDepth` down.
+struct GroundBand {
+    float outerRadius = 0.f;
+    Color color;
+};
+struct GroundLook {
+    float radius = 20.f;
+    std::vector<GroundBand> bands;  // centre out; the last one reaches `radius`
+    Color rim{0.6f, 0.6f, 0.6f, 1.f};
+    float rimDepth = 1.f;
+    float variation = 0.06f;
+    int segments = 48;
+    float ringSpacing = 1.6f;  // the longest radial step, so the shading varies within a wide ring
+};
+// Registers the ground model `name`, built when first shown; registering a name again replaces it.
+void RegisterGroundModel(const std::string& name, const GroundLook& look);
+
 // A flag picture of horizontal stripes, top first (two or three colours look best).
 TexturePtr MakeFlagTexture(const std::vector<Color>& stripes, int width = 32, int height = 20);
 // The guide line's picture: light chevrons pointing along +u on a clear ground; scroll it by offsetting.

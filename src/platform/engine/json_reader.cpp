@@ -108,10 +108,14 @@ FileScope::~FileScope() {
 }
 
 void ReportBadValue(const char* key, const std::string& problem) {
+    ReportProblem(key, problem + "; using the default");
+}
+
+void ReportProblem(const char* key, const std::string& problem) {
     ++tProblems;
     std::string path;
     for (const char* k : tKeys) {
-        if (!path.empty()) path += '.';
+        if (!path.empty() && k[0] != '[') path += '.';
         path += k;
     }
     if (key) {
@@ -119,7 +123,7 @@ void ReportBadValue(const char* key, const std::string& problem) {
         path += key;
     }
     Log::Warning(Str("Data file ", tCurrentFile.empty() ? std::string("(unnamed)") : tCurrentFile, ": \"",
-                     path, "\" ", problem, "; using the default"));
+                     path, "\" ", problem));
 }
 
 namespace detail {
@@ -143,21 +147,20 @@ bool ReadValue(const Json& j, std::string& out) {
     return true;
 }
 
-bool ReadValue(const Json& j, Vector3& out) {
-    if (!j.is_array() || j.size() != 3) return false;
-    Vector3 v;
-    for (int i = 0; i < 3; ++i)
+namespace {
+template <int N>
+bool ReadFloats(const Json& j, glm::vec<N, float>& out) {
+    if (!j.is_array() || j.size() != N) return false;
+    glm::vec<N, float> v;
+    for (int i = 0; i < N; ++i)
         if (!ReadValue(j[static_cast<size_t>(i)], v[i])) return false;
     out = v;
     return true;
 }
 
-bool ReadValue(const Json& j, Color& out) {
-    if (!j.is_string()) return false;
-    std::string_view s = j.get_ref<const std::string&>();
-    if (!s.empty() && s[0] == '#') s.remove_prefix(1);
-    if (s.size() != 6) return false;
-    unsigned rgb = 0;
+// The value of a text of hexadecimal digits, or nothing when another character is in it.
+std::optional<unsigned> Hex(std::string_view s) {
+    unsigned value = 0;
     for (char c : s) {
         unsigned d = 0;
         if (c >= '0' && c <= '9')
@@ -167,10 +170,40 @@ bool ReadValue(const Json& j, Color& out) {
         else if (c >= 'A' && c <= 'F')
             d = static_cast<unsigned>(c - 'A' + 10);
         else
-            return false;
-        rgb = rgb * 16 + d;
+            return std::nullopt;
+        value = value * 16 + d;
     }
-    out = Color::FromHex(rgb);
+    return value;
+}
+}  // namespace
+
+bool ReadValue(const Json& j, Vector2& out) {
+    return ReadFloats(j, out);
+}
+
+bool ReadValue(const Json& j, Vector3& out) {
+    return ReadFloats(j, out);
+}
+
+bool ReadValue(const Json& j, Color& out) {
+    if (j.is_array()) {
+        Vector4 v(1.f);
+        Vector3 rgb;
+        if (j.size() == 3 && ReadFloats(j, rgb))
+            v = Vector4(rgb, 1.f);
+        else if (!ReadFloats(j, v))
+            return false;
+        out = {v.r, v.g, v.b, v.a};
+        return true;
+    }
+    if (!j.is_string()) return false;
+    std::string_view s = j.get_ref<const std::string&>();
+    if (!s.empty() && s[0] == '#') s.remove_prefix(1);
+    if (s.size() != 6 && s.size() != 8) return false;
+    const std::optional<unsigned> rgb = Hex(s.substr(0, 6));
+    const std::optional<unsigned> alpha = s.size() == 8 ? Hex(s.substr(6)) : 255u;
+    if (!rgb || !alpha) return false;
+    out = Color::FromHex(*rgb, static_cast<float>(*alpha) / 255.f);
     return true;
 }
 

@@ -191,7 +191,7 @@ struct Renderer::Impl {
     std::map<int, Program> variants;
     struct ViewUniforms {
         glm::mat4 viewProj{1.f}, lightViewProj{1.f};
-        Vector3 lightDir{0.f, -1.f, 0.f}, lightColor{1.f}, ambient{0.5f};
+        Vector3 lightDir{0.f, -1.f, 0.f}, lightColor{1.f}, ambient{0.5f}, groundAmbient{0.35f};
         Vector3 light2Dir{0.f, -1.f, 0.f}, light2Color{0.f};
         Color zoneTint;
         float zoneRadius = 0.f, time = 0.f;
@@ -372,6 +372,7 @@ Program* Renderer::Impl::Use(int features) {
         p.Set("uLightDir", uniforms.lightDir);
         p.Set("uLightColor", uniforms.lightColor);
         p.Set("uAmbient", uniforms.ambient);
+        p.Set("uGroundAmbient", uniforms.groundAmbient);
         p.Set("uLight2Dir", uniforms.light2Dir);
         p.Set("uLight2Color", uniforms.light2Color);
         p.Set("uTime", uniforms.time);
@@ -668,6 +669,8 @@ void Renderer::Impl::RenderView(Scene& scene, Camera& cam, int w, int h, GLuint 
     uniforms.lightDir = lightDir;
     uniforms.lightColor = Vector3(lc.r, lc.g, lc.b) * li;
     uniforms.ambient = Vector3(amb.r, amb.g, amb.b);
+    const Color ground = light ? light->GroundAmbient() : Color{0.35f, 0.35f, 0.385f, 1.f};
+    uniforms.groundAmbient = Vector3(ground.r, ground.g, ground.b);
     if (light2) {
         Color c2 = light2->color;
         uniforms.light2Dir = Normalized(light2->direction());
@@ -692,7 +695,8 @@ void Renderer::Impl::RenderView(Scene& scene, Camera& cam, int w, int h, GLuint 
             if (light2) features |= kLight2;
         }
         if (m.shader == "Water") features |= kWater;
-        if (zone.enabled && m.shader != "Zone") features |= kZone;
+        // Pictures for screens (previews) stand outside the world: no zone tint there.
+        if (zone.enabled && withExtras && m.shader != "Zone") features |= kZone;
         Program* p = Use(features);
         if (!p) return nullptr;
         if (m.mainTexture) {

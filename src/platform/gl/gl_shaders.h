@@ -55,6 +55,7 @@ uniform vec4 uOutlineColor;
 uniform vec3 uLightDir;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
+uniform vec3 uGroundAmbient;
 uniform vec3 uLight2Dir;
 uniform vec3 uLight2Color;
 uniform sampler2DShadow uShadowMap;
@@ -88,7 +89,8 @@ void main() {
 #ifdef SHADOWS
     diffuse *= mix(0.35, 1.0, ShadowAt());
 #endif
-    vec3 ambient = uAmbient * (0.85 + 0.15 * n.y);
+    // Hemisphere light: faces turned up take the sky's colour, faces turned down the ground's.
+    vec3 ambient = mix(uGroundAmbient, uAmbient, 0.5 + 0.5 * n.y);
 #ifdef LIGHT2
     ambient += uLight2Color * max(dot(n, -uLight2Dir), 0.0);
 #endif

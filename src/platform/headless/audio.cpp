@@ -28,40 +28,42 @@ class SilentAudio : public AudioBackend {
     bool masterMute() const override { return false; }
 };
 
-std::shared_ptr<AudioBackend>& BoundAudio() {
-    static std::shared_ptr<AudioBackend> backend;
-    return backend;
-}
-
-std::shared_ptr<HapticsBackend>& BoundHaptics() {
-    static std::shared_ptr<HapticsBackend> backend;
-    return backend;
-}
+// The backend the program bound, or the stand-in until it binds one.
+template <typename Backend, typename StandIn>
+struct Binding {
+    static std::shared_ptr<Backend>& bound() {
+        static std::shared_ptr<Backend> backend;
+        return backend;
+    }
+    static Backend& current() {
+        static StandIn standIn;
+        auto& b = bound();
+        return b ? *b : standIn;
+    }
+};
+using AudioBinding = Binding<AudioBackend, SilentAudio>;
+using HapticsBinding = Binding<HapticsBackend, HeadlessHaptics>;
 
 }  // namespace
 
 void Audio::Bind(std::shared_ptr<AudioBackend> backend) {
-    BoundAudio() = std::move(backend);
+    AudioBinding::bound() = std::move(backend);
 }
 
 AudioBackend& Audio::backend() {
-    static SilentAudio silent;
-    auto& bound = BoundAudio();
-    return bound ? *bound : silent;
+    return AudioBinding::current();
 }
 
 bool Audio::bound() {
-    return BoundAudio() != nullptr;
+    return AudioBinding::bound() != nullptr;
 }
 
 void Haptics::Bind(std::shared_ptr<HapticsBackend> backend) {
-    BoundHaptics() = std::move(backend);
+    HapticsBinding::bound() = std::move(backend);
 }
 
 HapticsBackend& Haptics::backend() {
-    static HeadlessHaptics unsupported;
-    auto& bound = BoundHaptics();
-    return bound ? *bound : unsupported;
+    return HapticsBinding::current();
 }
 
 }  // namespace td

@@ -1,6 +1,6 @@
 #pragma once
 // A preferences store that lives in memory only: headless runs, tests, and the fallback of Data when no
-// store is bound.
+// store is bound. The SQLite store keeps its values in one of these and writes them through to its file.
 #include <map>
 #include <string>
 #include <variant>
@@ -23,9 +23,10 @@ class MemoryPreferences : public PreferencesStore {
 
     size_t size() const { return values_.size(); }
 
-  private:
+  protected:
+    using Value = std::variant<int32_t, float, std::string>;
     // One value per key; writing another kind replaces it.
-    std::map<std::string, std::variant<int32_t, float, std::string>> values_;
+    std::map<std::string, Value> values_;
 };
 
 }  // namespace td

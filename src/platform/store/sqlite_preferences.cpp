@@ -127,7 +127,7 @@ bool SqlitePreferences::Prepare() {
 }
 
 void SqlitePreferences::LoadAll() {
-    cache_.clear();
+    values_.clear();
     sqlite3_stmt* all = nullptr;
     if (sqlite3_prepare_v2(db_, "SELECT key, kind, int_value, float_value, text_value FROM preferences", -1,
                            &all, nullptr) != SQLITE_OK)
@@ -144,23 +144,23 @@ void SqlitePreferences::LoadAll() {
         if (kind == kInt && sqlite3_column_type(all, 2) == SQLITE_INTEGER) {
             sqlite3_int64 v = sqlite3_column_int64(all, 2);
             if (v >= std::numeric_limits<int32_t>::min() && v <= std::numeric_limits<int32_t>::max()) {
-                cache_[key] = int32_t(v);
+                values_[key] = int32_t(v);
                 continue;
             }
         } else if (kind == kFloat) {
             int type = sqlite3_column_type(all, 3);
             // SQLite keeps NaN as NULL.
             if (type == SQLITE_NULL) {
-                cache_[key] = std::numeric_limits<float>::quiet_NaN();
+                values_[key] = std::numeric_limits<float>::quiet_NaN();
                 continue;
             }
             if (type == SQLITE_FLOAT || type == SQLITE_INTEGER) {
-                cache_[key] = float(sqlite3_column_double(all, 3));
+                values_[key] = float(sqlite3_column_double(all, 3));
                 continue;
             }
         } else if (kind == kText && sqlite3_column_type(all, 4) == SQLITE_TEXT) {
-            cache_[key] = std::string(reinterpret_cast<const char*>(sqlite3_column_text(all, 4)),
-                                      size_t(sqlite3_column_bytes(all, 4)));
+            values_[key] = std::string(reinterpret_cast<const char*>(sqlite3_column_text(all, 4)),
+                                       size_t(sqlite3_column_bytes(all, 4)));
             continue;
         }
         ++skipped;
@@ -230,52 +230,27 @@ void SqlitePreferences::CloseDatabase() {
 }
 
 void SqlitePreferences::SetInt(const std::string& key, int32_t value) {
-    cache_[key] = value;
+    MemoryPreferences::SetInt(key, value);
     Changed(key);
 }
 
 void SqlitePreferences::SetFloat(const std::string& key, float value) {
-    cache_[key] = value;
+    MemoryPreferences::SetFloat(key, value);
     Changed(key);
 }
 
 void SqlitePreferences::SetString(const std::string& key, const std::string& value) {
-    cache_[key] = value;
+    MemoryPreferences::SetString(key, value);
     Changed(key);
 }
 
-std::optional<int32_t> SqlitePreferences::GetInt(const std::string& key) const {
-    auto it = cache_.find(key);
-    if (it == cache_.end()) return std::nullopt;
-    if (const auto* v = std::get_if<int32_t>(&it->second)) return *v;
-    return std::nullopt;
-}
-
-std::optional<float> SqlitePreferences::GetFloat(const std::string& key) const {
-    auto it = cache_.find(key);
-    if (it == cache_.end()) return std::nullopt;
-    if (const auto* v = std::get_if<float>(&it->second)) return *v;
-    return std::nullopt;
-}
-
-std::optional<std::string> SqlitePreferences::GetString(const std::string& key) const {
-    auto it = cache_.find(key);
-    if (it == cache_.end()) return std::nullopt;
-    if (const auto* v = std::get_if<std::string>(&it->second)) return *v;
-    return std::nullopt;
-}
-
-bool SqlitePreferences::HasKey(const std::string& key) const {
-    return cache_.count(key) != 0;
-}
-
 void SqlitePreferences::DeleteKey(const std::string& key) {
-    cache_.erase(key);
+    MemoryPreferences::DeleteKey(key);
     Changed(key);
 }
 
 void SqlitePreferences::DeleteAll() {
-    cache_.clear();
+    MemoryPreferences::DeleteAll();
     pending_.clear();
     if (!db_) return;
     pendingDeleteAll_ = true;
@@ -307,12 +282,12 @@ void SqlitePreferences::CommitBatch(bool durable) {
 }
 
 bool SqlitePreferences::WriteOne(const std::string& key) {
-    auto it = cache_.find(key);
-    sqlite3_stmt* s = it == cache_.end() ? delete_ : upsert_;
+    auto it = values_.find(key);
+    sqlite3_stmt* s = it == values_.end() ? delete_ : upsert_;
     sqlite3_reset(s);
     sqlite3_clear_bindings(s);
     sqlite3_bind_text(s, 1, key.data(), int(key.size()), SQLITE_STATIC);
-    if (it != cache_.end()) {
+    if (it != values_.end()) {
         const Value& v = it->second;
         if (const auto* i = std::get_if<int32_t>(&v)) {
             sqlite3_bind_int(s, 2, kInt);

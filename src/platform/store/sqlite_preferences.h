@@ -3,20 +3,18 @@
 // typed values by key. Every value is also kept in memory, so reads never touch the disk and a write
 // that cannot reach the disk (read-only folder, full disk) still reads back for the rest of the run;
 // such writes are retried with the next write.
-#include <map>
 #include <memory>
 #include <set>
 #include <string>
-#include <variant>
 
-#include "platform/preferences.h"
+#include "platform/headless/memory_preferences.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
 
 namespace td {
 
-class SqlitePreferences : public PreferencesStore {
+class SqlitePreferences : public MemoryPreferences {
   public:
     static constexpr const char* kFileName = "preferences.db";
 
@@ -28,13 +26,10 @@ class SqlitePreferences : public PreferencesStore {
     SqlitePreferences(const SqlitePreferences&) = delete;
     SqlitePreferences& operator=(const SqlitePreferences&) = delete;
 
+    // Reads are the memory store's; writes also go to the file.
     void SetInt(const std::string& key, int32_t value) override;
     void SetFloat(const std::string& key, float value) override;
     void SetString(const std::string& key, const std::string& value) override;
-    std::optional<int32_t> GetInt(const std::string& key) const override;
-    std::optional<float> GetFloat(const std::string& key) const override;
-    std::optional<std::string> GetString(const std::string& key) const override;
-    bool HasKey(const std::string& key) const override;
     void DeleteKey(const std::string& key) override;
     void DeleteAll() override;
     void BeginBatch() override;
@@ -45,7 +40,6 @@ class SqlitePreferences : public PreferencesStore {
     const std::string& path() const { return path_; }
 
   private:
-    using Value = std::variant<int32_t, float, std::string>;
     explicit SqlitePreferences(std::string path);
 
     bool OpenFile();
@@ -68,7 +62,6 @@ class SqlitePreferences : public PreferencesStore {
     sqlite3_stmt* begin_ = nullptr;
     sqlite3_stmt* commit_ = nullptr;
     sqlite3_stmt* rollback_ = nullptr;
-    std::map<std::string, Value> cache_;
     // Keys whose last write did not reach the file yet.
     std::set<std::string> pending_;
     bool pendingDeleteAll_ = false;

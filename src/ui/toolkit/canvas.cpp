@@ -103,35 +103,43 @@ void Canvas::Draw() const {
     if (afterDraw) afterDraw(*this);
 }
 
-float CanvasGroup::GroupAlpha(const GameObject* object) {
-    float a = 1.f;
+namespace {
+
+// Visits the enabled groups from the object upwards, up to the first that ignores its parents' groups;
+// a visit that answers false stops the walk.
+template <typename Visit>
+void ForEachGroup(const GameObject* object, Visit visit) {
     for (const Transform* t = object ? object->transform() : nullptr; t; t = t->parent())
         for (CanvasGroup* g : t->gameObject()->GetComponents<CanvasGroup>()) {
             if (!g->enabled()) continue;
-            a *= g->alpha;
-            if (g->ignoreParentGroups) return a;
+            if (!visit(*g) || g->ignoreParentGroups) return;
         }
+}
+
+// Whether every group that applies to the object has `flag` set.
+bool EveryGroup(const GameObject* object, bool CanvasGroup::*flag) {
+    bool all = true;
+    ForEachGroup(object, [&](const CanvasGroup& g) { return all = g.*flag; });
+    return all;
+}
+
+}  // namespace
+
+float CanvasGroup::GroupAlpha(const GameObject* object) {
+    float a = 1.f;
+    ForEachGroup(object, [&](const CanvasGroup& g) {
+        a *= g.alpha;
+        return true;
+    });
     return a;
 }
 
 bool CanvasGroup::AllowsInteraction(const GameObject* object) {
-    for (const Transform* t = object ? object->transform() : nullptr; t; t = t->parent())
-        for (CanvasGroup* g : t->gameObject()->GetComponents<CanvasGroup>()) {
-            if (!g->enabled()) continue;
-            if (!g->interactable) return false;
-            if (g->ignoreParentGroups) return true;
-        }
-    return true;
+    return EveryGroup(object, &CanvasGroup::interactable);
 }
 
 bool CanvasGroup::BlocksRaycasts(const GameObject* object) {
-    for (const Transform* t = object ? object->transform() : nullptr; t; t = t->parent())
-        for (CanvasGroup* g : t->gameObject()->GetComponents<CanvasGroup>()) {
-            if (!g->enabled()) continue;
-            if (!g->blocksRaycasts) return false;
-            if (g->ignoreParentGroups) return true;
-        }
-    return true;
+    return EveryGroup(object, &CanvasGroup::blocksRaycasts);
 }
 
 namespace ui_tree {

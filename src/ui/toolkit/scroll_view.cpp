@@ -51,6 +51,42 @@ void ScrollView::MoveContent(Vector2 pixelDelta) {
     if (c->anchoredPosition != before) onValueChanged.Invoke(normalizedPosition());
 }
 
+void ScrollView::ScrollIntoView(const UIRect& r) {
+    RectTransform* v = view();
+    if (!v) return;
+    const UIRect box = v->ScreenRect();
+    // Content moves up (positive) to bring up what lies below the view, down for what lies above.
+    const auto along = [](float lo, float hi, float boxLo, float boxHi) {
+        if (hi - lo >= boxHi - boxLo || hi > boxHi) return boxHi - hi;
+        if (lo < boxLo) return boxLo - lo;
+        return 0.f;
+    };
+    velocity = Vector2(0.f);
+    MoveContent(
+        {along(r.min.x, r.max.x, box.min.x, box.max.x), along(r.min.y, r.max.y, box.min.y, box.max.y)});
+}
+
+bool ScrollView::Page(Vector2 direction) {
+    RectTransform* v = view();
+    RectTransform* c = content.get();
+    if (!v || !c) return false;
+    const Vector2 before = c->anchoredPosition;
+    // Most of a view, so the last line of one page is the first of the next.
+    const Vector2 page = v->ScreenRect().size() * 0.8f;
+    velocity = Vector2(0.f);
+    MoveContent({-direction.x * page.x, -direction.y * page.y});
+    return c->anchoredPosition != before;
+}
+
+ScrollView* ScrollView::Holding(const GameObject* object) {
+    for (const Transform* t = object ? object->transform()->parent() : nullptr; t; t = t->parent())
+        if (auto* view = t->gameObject()->GetComponent<ScrollView>())
+            if (const RectTransform* c = view->content.get();
+                c && object->transform()->IsChildOf(c->transform()))
+                return view;
+    return nullptr;
+}
+
 float ScrollView::verticalNormalizedPosition() const {
     RectTransform* v = view();
     RectTransform* c = content.get();

@@ -3,8 +3,11 @@
 // with one log line naming the file and the key.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,6 +36,27 @@ struct Kart {
     std::vector<Tyre> spares;
 };
 TD_JSON_FIELDS(Kart, name, mass, seats, electric, size, paint, tyre, spares)
+
+enum class Gear { Low, High };
+TD_JSON_ENUM(Gear, {"low", Gear::Low}, {"high", Gear::High})
+
+// A record whose keys in the file differ from some of its field names.
+struct Offer {
+    std::string name = "offer";
+    int price = 10;
+    Gear gear = Gear::Low;
+    std::array<float, 2> span{0.f, 1.f};
+};
+TD_JSON_FIELDS(Offer, name, (priceCoins, price), gear, span)
+
+// What an offer tunes: fields of the same names.
+struct Stall {
+    std::string name;
+    int price = 0;
+    Gear gear = Gear::High;
+    std::array<float, 2> span{};
+    int visitors = 3;
+};
 
 struct Lines {
     std::vector<std::string> lines;
@@ -122,6 +146,78 @@ TEST(JsonReader, RecordsKeepTheirDefaultsForWhatDoesNotFit) {
         EXPECT_EQ(n, 1) << key;
     }
     EXPECT_EQ(log.lines.size(), 7u);
+}
+
+TEST(JsonReader, ColoursVectorsAndNamedValuesHaveTheirForms) {
+    struct Case {
+        const char* text;
+        std::optional<Color> color;  // null: refused
+    };
+    const Case cases[] = {
+        {R"("#FF8000")", Color{1.f, 128.f / 255.f, 0.f, 1.f}},
+        {R"("ff8000")", Color{1.f, 128.f / 255.f, 0.f, 1.f}},
+        {R"("#FF800080")", Color{1.f, 128.f / 255.f, 0.f, 128.f / 255.f}},
+        {"[0.5, 0.25, 1]", Color{0.5f, 0.25f, 1.f, 1.f}},
+        {"[0.5, 0.25, 1, 0.1]", Color{0.5f, 0.25f, 1.f, 0.1f}},
+        {R"("#FF80")", std::nullopt},
+        {R"("#GG8000")", std::nullopt},
+        {"[1, 2]", std::nullopt},
+        {R"([1, "2", 3])", std::nullopt},
+        {"7", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        Color read{0.1f, 0.2f, 0.3f, 0.4f};
+        const bool ok = json_reader::ReadValue(nlohmann::json::parse(c.text), read);
+        EXPECT_EQ(ok, c.color.has_value());
+        const Color want = c.color.value_or(Color{0.1f, 0.2f, 0.3f, 0.4f});
+        EXPECT_NEAR(read.r, want.r, 1e-6f);
+        EXPECT_NEAR(read.g, want.g, 1e-6f);
+        EXPECT_NEAR(read.b, want.b, 1e-6f);
+        EXPECT_NEAR(read.a, want.a, 1e-6f);
+    }
+    Vector2 v(7.f);
+    EXPECT_TRUE(json_reader::ReadValue(nlohmann::json::parse("[1.5, -2]"), v));
+    EXPECT_EQ(v, Vector2(1.5f, -2.f));
+    EXPECT_FALSE(json_reader::ReadValue(nlohmann::json::parse("[1, 2, 3]"), v));
+    EXPECT_EQ(v, Vector2(1.5f, -2.f));
+}
+
+TEST(JsonReader, KeysNamedApartFromTheirFieldsAndListsWhosePlacesAreIds) {
+    const auto doc = json_reader::Parse(R"({"offers": [
+        {"name": "a", "priceCoins": 25, "gear": "high", "span": [2, 3]},
+        "not an offer",
+        {"price": 99, "gear": "reverse", "span": [1]}]})");
+    ASSERT_TRUE(doc);
+    Lines log;
+    std::vector<Offer> offers;
+    {
+        json_reader::FileScope scope("offers.json");
+        ASSERT_TRUE(json_reader::ReadEntries(*doc, "offers", offers));
+    }
+    ASSERT_EQ(offers.size(), 3u) << "a bad entry keeps its place";
+    EXPECT_EQ(offers[0].price, 25);
+    EXPECT_EQ(offers[0].gear, Gear::High);
+    EXPECT_EQ(offers[0].span, (std::array<float, 2>{2.f, 3.f}));
+    EXPECT_EQ(offers[1].name, "offer");
+    EXPECT_EQ(offers[2].price, 10) << "the field is read under its key only";
+    EXPECT_EQ(offers[2].gear, Gear::Low);
+    EXPECT_EQ(offers[2].span, (std::array<float, 2>{0.f, 1.f}));
+    for (const char* part : {"\"offers\" entry 1 is not an object",
+                             "\"offers[2].gear\" is not one of low, high", "\"offers[2].span\""}) {
+        const auto n = std::count_if(log.lines.begin(), log.lines.end(), [&](const std::string& line) {
+            return line.find("offers.json") != std::string::npos && line.find(part) != std::string::npos;
+        });
+        EXPECT_GE(n, 1) << part;
+    }
+
+    Stall stall;
+    json_reader::CopyFields(offers[0], stall);
+    EXPECT_EQ(stall.name, "a");
+    EXPECT_EQ(stall.price, 25);
+    EXPECT_EQ(stall.gear, Gear::High);
+    EXPECT_EQ(stall.span, offers[0].span);
+    EXPECT_EQ(stall.visitors, 3) << "what the record does not declare stays";
 }
 
 TEST(JsonReader, NumbersThatDoNotFitGiveTheDefault) {
