@@ -8,6 +8,7 @@
 #include "match/game_manager.h"
 #include "match/match_events.h"
 #include "match/match_flow.h"
+#include "platform/engine/startup_phases.h"
 #include "platform/json_reader.h"
 #include "presentation/game_quality_settings.h"
 #include "services/gdpr_manager.h"
@@ -540,6 +541,7 @@ void BuildScreens(Scene& scene, const std::string& dataDir) {
         RewardIcons::key = Sprite::FromTexture(MakeIcon("key"), "key");
         RewardIcons::video = Sprite::FromTexture(MakeIcon("video"), "video");
     }
+    StartupPhases::Mark("catalogue_pictures");
 
     if (!EventSystem::Instance) scene.CreateGameObject("EventSystem")->AddComponent<EventSystem>();
     // The game scene made the screens' director already (its dialogs are panels headless too).

@@ -11,6 +11,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
+#include "platform/engine/startup_phases.h"
 #include "platform/gl/font_atlas.h"
 #include "platform/gl/gl_shaders.h"
 #include "platform/gl/sprite_atlas.h"
@@ -280,6 +281,7 @@ bool Renderer::Impl::Init(const std::string& fontPath, std::string& error) {
         error = "the graphics driver could not build the game's shaders.";
         return false;
     }
+    StartupPhases::Mark("shaders");
     if (!font.Load(fontPath)) Log::Warning("Text is not drawn: no font");
     glGenTextures(1, &fontTex);
     glBindTexture(GL_TEXTURE_2D, fontTex);
@@ -293,6 +295,7 @@ bool Renderer::Impl::Init(const std::string& fontPath, std::string& error) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
 
+    StartupPhases::Mark("font_atlas");
     std::vector<uint8_t> sprites = MakeSpriteAtlas();
     glGenTextures(1, &spriteTex);
     glBindTexture(GL_TEXTURE_2D, spriteTex);
@@ -310,6 +313,7 @@ bool Renderer::Impl::Init(const std::string& fontPath, std::string& error) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
 
+    StartupPhases::Mark("sprite_atlas");
     glGenVertexArrays(1, &dynVao);
     glBindVertexArray(dynVao);
     glGenBuffers(1, &dynVbo);
