@@ -653,7 +653,8 @@ void BulletWorld::SyncTransforms() {
 
 void BulletWorld::UpdateTriggerPoses() {
     for (Rigidbody::Impl* b : bodies_) {
-        if (b->triggers.empty() || !b->inWorld) continue;
+        // A sleeping body has not moved: its triggers are where they were (a move wakes it).
+        if (b->triggers.empty() || !b->inWorld || !b->body->isActive()) continue;
         const btTransform& pose = b->body->getWorldTransform();
         for (Collider::Impl* c : b->triggers)
             if (c->object) c->object->setWorldTransform(pose * c->localToBody);
