@@ -923,14 +923,25 @@ void BulletWorld::SendExit(const Event& e) {
         for (size_t i = 0; i <= p.index && i < p.receivers->size(); ++i) {
             Component* c = (*p.receivers)[i].get();
             if (!c || c->destroyRequested() || !c->isActiveAndEnabled()) continue;
-            if (e.trigger)
-                c->OnTriggerExit(e.b.get());
-            else
-                c->OnCollisionExit(col);
+            Hear(c, EventKind::Exit, e.trigger, e.b.get(), col);
         }
         return;
     }
     Deliver(e);
+}
+
+void BulletWorld::Hear(Component* c, EventKind kind, bool trigger, Collider* other, const Collision& col) {
+    switch (kind) {
+        case EventKind::Enter:
+            trigger ? c->OnTriggerEnter(other) : c->OnCollisionEnter(col);
+            break;
+        case EventKind::Stay:
+            trigger ? c->OnTriggerStay(other) : c->OnCollisionStay(col);
+            break;
+        case EventKind::Exit:
+            trigger ? c->OnTriggerExit(other) : c->OnCollisionExit(col);
+            break;
+    }
 }
 
 void BulletWorld::FillCollision(Collision* col, Collider* other, Rigidbody* otherBody) {
@@ -1011,31 +1022,7 @@ void BulletWorld::DeliverSide(const Ref<Collider>& selfRef, Rigidbody* selfBody,
         if (!c || c->destroyRequested() || !c->isActiveAndEnabled()) continue;
         // A side destroyed by an earlier receiver ends the delivery; its pointers would dangle.
         if (!selfRef.get() || (e.kind != EventKind::Exit && !otherRef.get())) break;
-        if (e.trigger) {
-            switch (e.kind) {
-                case EventKind::Enter:
-                    c->OnTriggerEnter(other);
-                    break;
-                case EventKind::Stay:
-                    c->OnTriggerStay(other);
-                    break;
-                case EventKind::Exit:
-                    c->OnTriggerExit(other);
-                    break;
-            }
-        } else {
-            switch (e.kind) {
-                case EventKind::Enter:
-                    c->OnCollisionEnter(col);
-                    break;
-                case EventKind::Stay:
-                    c->OnCollisionStay(col);
-                    break;
-                case EventKind::Exit:
-                    c->OnCollisionExit(col);
-                    break;
-            }
-        }
+        Hear(c, e.kind, e.trigger, other, col);
         if (progress.ended) break;
     }
     --depth_;
