@@ -82,6 +82,26 @@ TEST_F(VideoPlayerTest, AClipShowsEveryPictureThenEndsOnce) {
     EXPECT_TRUE(player->texture()->pixels.empty());
 }
 
+bool FfmpegMapped() {
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line))
+        if (line.find("libavcodec.so") != std::string::npos) return true;
+    return false;
+}
+
+// A run that shows no clip never loads FFmpeg (tens of shared objects and megabytes resident); the
+// first clip opens it.
+TEST_F(VideoPlayerTest, FfmpegIsLoadedOnlyWhenTheFirstClipPlays) {
+    if (FfmpegMapped()) GTEST_SKIP() << "an earlier test in this process played a clip";
+    player->url = videotest::ShortClip();
+    EXPECT_FALSE(FfmpegMapped());
+    ASSERT_TRUE(player->Play()) << log;
+    EXPECT_TRUE(FfmpegMapped());
+    PlayOut();
+    EXPECT_EQ(player->framesShown(), videotest::kShortClipFrames);
+}
+
 TEST_F(VideoPlayerTest, ThePictureIsTheClipsFrameInTheTexture) {
     player->url = videotest::ShortClip();
     ASSERT_TRUE(player->Play());
