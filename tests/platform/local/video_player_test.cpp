@@ -16,6 +16,7 @@
 #include "platform/engine.h"
 #include "platform/local/video_clips.h"
 #include "platform/video.h"
+#include "support/mapped_library.h"
 
 namespace td {
 namespace {
@@ -82,11 +83,7 @@ TEST_F(VideoPlayerTest, AClipShowsEveryPictureThenEndsOnce) {
 }
 
 bool FfmpegMapped() {
-    std::ifstream maps("/proc/self/maps");
-    std::string line;
-    while (std::getline(maps, line))
-        if (line.find("libavcodec.so") != std::string::npos) return true;
-    return false;
+    return test::LibraryMapped("libavcodec.so");
 }
 
 // A run that shows no clip never loads FFmpeg (tens of shared objects and megabytes resident); the
