@@ -71,7 +71,21 @@ void ConfigureSdlInput(const std::string& dataDir) {
     SdlInputConfigure(settings);
 }
 
-SoundCatalogue::Loaded LoadSounds(AudioBackend& backend, const std::string& dataDir) {
+std::future<PreparedSounds> PrepareSounds(bool headless, const std::string& dataDir) {
+    const int rate = headless ? HeadlessAudio().sampleRate() : SdlAudio::Settings{}.frequency;
+    return std::async(std::launch::async, [rate, path = dataDir + "/sounds.json"] {
+        PreparedSounds prepared{SoundCatalogue::Load(path), {}};
+        prepared.samples = prepared.catalogue.Synthesize(rate);
+        return prepared;
+    });
+}
+
+SoundCatalogue::Loaded LoadSounds(AudioBackend& backend, const std::string& dataDir,
+                                  std::future<PreparedSounds>* prepared) {
+    if (prepared && prepared->valid()) {
+        PreparedSounds p = prepared->get();
+        return p.catalogue.Register(backend, std::move(p.samples));
+    }
     return SoundCatalogue::Load(dataDir + "/sounds.json").Register(backend);
 }
 
@@ -91,12 +105,13 @@ void AddAudioObjects(Scene& scene, const SoundCatalogue::Loaded& sounds) {
     }
 }
 
-void SetUpAudio(Scene& scene, bool headless, const std::string& dataDir) {
+void SetUpAudio(Scene& scene, bool headless, const std::string& dataDir,
+                std::future<PreparedSounds>* prepared) {
     std::shared_ptr<AudioBackend> audio = MakeAudioBackend(headless);
     Audio::Bind(audio);
     Haptics::Bind(MakeHapticsBackend(headless, dataDir));
     if (!headless) ConfigureSdlInput(dataDir);
-    AddAudioObjects(scene, LoadSounds(*audio, dataDir));
+    AddAudioObjects(scene, LoadSounds(*audio, dataDir, prepared));
 }
 
 }  // namespace td

@@ -1,7 +1,10 @@
 #pragma once
 // The scene a player plays in: the services, the look, the arena and the cars, the sound objects and
 // the screens. The window and the record command build the same one.
+#include <future>
 #include <string>
+
+#include "app/audio_setup.h"
 
 namespace td {
 
@@ -14,6 +17,8 @@ struct PlaySceneOptions {
     // No sound device (scripted and offscreen runs); the record command binds its own audio first.
     bool quietAudio = false;
     bool bindAudio = true;
+    // The sounds synthesized ahead (PrepareSounds), if start-up began them.
+    std::future<PreparedSounds>* preparedSounds = nullptr;
 };
 
 void BuildPlayScene(Scene& scene, const PlaySceneOptions& options);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <future>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -26,6 +27,7 @@
 #include "content/promo_builder.h"
 #include "foundation/remote_config.h"
 #include "platform/engine.h"
+#include "platform/engine/startup_phases.h"
 #include "platform/json_reader.h"
 #include "platform/store/data_folder_lock.h"
 #include "services/ad_manager.h"
@@ -84,6 +86,7 @@ int PrepareDataDir(const std::string& dir, std::unique_ptr<DataFolderLock>* lock
 }  // namespace
 
 int RunProgram(int argc, char** argv) {
+    StartupPhases::Begin();
     std::vector<std::string> args(argv + 1, argv + argc);
     ParseResult parsed = ParseCommandLine(args);
     if (!parsed.error.empty()) return Refuse(parsed.error);
@@ -135,10 +138,13 @@ int RunProgram(int argc, char** argv) {
     PcControls::enabled = o.developer;
     Log::Info(Str("Data folder: ", dataDir));
     InstallQuitSignalHandlers();
+    StartupPhases::Mark("data_folder");
     if (o.command != "simulate") OpenStores(dataDir);
+    StartupPhases::Mark("stores");
     LoadServiceSettings(GameDataDir(), dataDir, servicesFile);
     Http::Bind(MakeHttpClient());
     RemoteConfig::BindService(MakeRemoteConfigService(ExtraValue(o, "--remote-config"), dataDir));
+    StartupPhases::Mark("service_settings");
     if (o.command == "record") {
         const int recorded = RunRecord(o, dataDir);
         Http::Bind(nullptr);
@@ -161,8 +167,13 @@ int RunProgram(int argc, char** argv) {
     const std::string contentDir = GameDataDir();
     ExitWindow::onQuit = [] { RequestWindowClose(); };
     SetUpAds(contentDir, dataDir);
+    // Scripted and offscreen runs play no sound.
+    const bool quietAudio = scripted || offscreen;
+    // Synthesizing the sounds takes as long as a good part of opening the window: both at once.
+    std::future<PreparedSounds> sounds = PrepareSounds(quietAudio, contentDir);
     const std::optional<DamagedInstall> damage = CheckInstall(contentDir);
     if (damage) Log::Error(Str("Damaged install: ", damage->file, " (", damage->what, ")"));
+    StartupPhases::Mark("install_check");
     int status = RunWindowed(o, dataDir, [&](Scene& scene) {
         if (damage) {
             // No game without its menu, match end, cars or balls: say which file and how to repair it.
@@ -179,12 +190,14 @@ int RunProgram(int argc, char** argv) {
         play.contentDir = contentDir;
         play.varnexEdition = varnex;
         play.botsCount = bots;
-        play.quietAudio = scripted || offscreen;  // scripted and offscreen runs play no sound
+        play.quietAudio = quietAudio;
+        play.preparedSounds = &sounds;
         BuildPlayScene(scene, play);
         if (AdManager* ads = AdManager::Instance) ads->appKey = ServiceSettings::Current().adsAppKey();
         BuildCrossPromotion(scene, contentDir, dataDir, ServiceSettings::Current().promoStorageUrl());
         if (o.developer) AddDeveloperKeys(scene, contentDir);
         if (scripted) ScriptPlayer::Install(scene, std::move(script), [] { RequestWindowClose(); });
+        StartupPhases::Mark("cross_promotion");
     });
     ExitWindow::onQuit = {};
     AdManager::BindProvider(nullptr);

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "app/quit_signal.h"
+#include "platform/engine/startup_phases.h"
 #include "platform/gl/egl_context.h"
 #include "platform/gl/gl_renderer.h"
 #include "platform/gl/image_file.h"
@@ -121,6 +122,7 @@ void RequestWindowClose() {
 
 int RunWindowed(const Options& options, const std::string& dataDir, std::function<void(Scene&)> buildScene) {
     auto startTime = std::chrono::steady_clock::now();
+    if (!StartupPhases::running()) StartupPhases::Begin();
     RunFlags flags;
     if (std::string bad = ReadFlags(options, flags); !bad.empty()) {
         std::cerr << "tether-derby: " << bad << "\n";
@@ -172,6 +174,7 @@ int RunWindowed(const Options& options, const std::string& dataDir, std::functio
             return 1;
         }
     }
+    StartupPhases::Mark("window");
     gl::Renderer renderer;
     if (!renderer.Init(kFontPath, error)) {
         std::cerr << "tether-derby: " << error << "\n";
@@ -196,8 +199,11 @@ int RunWindowed(const Options& options, const std::string& dataDir, std::functio
     if (buildScene) buildScene(scene);
     (void)dataDir;
     Engine engine(scene);
-    int drawHook =
-        scene.AddPhaseHook(FramePhase::Draw, [&] { renderer.Render(scene, width, height, windowed); });
+    int drawHook = scene.AddPhaseHook(FramePhase::Draw, [&] {
+        StartupPhases::Mark("first_frame_logic");
+        renderer.Render(scene, width, height, windowed);
+        StartupPhases::Mark("first_frame_draw");
+    });
 
     bool paused = false;
     auto pause = [&](bool on) {
@@ -209,7 +215,7 @@ int RunWindowed(const Options& options, const std::string& dataDir, std::functio
     // Per pass, one figure per benchmarked frame; the window's swap counts as presenting.
     std::vector<std::vector<double>> passMs(kRenderPassCount);
     RenderStats::timePasses = flags.benchFrames > 0;
-    double firstFrameMs = 0.0;
+    double firstFrameMs = 0.0, processStartupMs = 0.0;
     long frame = 0;
     long limit = flags.benchFrames > 0 ? flags.benchFrames + 10 : flags.frames;  // ten warm-up frames
     bool vsync = quality.vsync;
@@ -254,10 +260,14 @@ int RunWindowed(const Options& options, const std::string& dataDir, std::functio
         double ms =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - frameStart).count();
         if (frame == 1) {
+            StartupPhases::Mark("first_frame_swap");
             renderer.Finish();
             firstFrameMs =
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - startTime)
                     .count();
+            StartupPhases::Mark("first_frame_finish");
+            processStartupMs = StartupPhases::ProcessAgeMs();
+            StartupPhases::End();
         }
         if (flags.benchFrames > 0 && frame > 10) {
             frameMs.push_back(ms);
@@ -301,12 +311,13 @@ int RunWindowed(const Options& options, const std::string& dataDir, std::functio
             "\"p99_ms\": %.3f, "
             "\"startup_ms\": %.1f, \"rss_kb\": %ld, \"peak_rss_kb\": %ld, \"triangles\": %ld, "
             "\"draw_calls\": %d, "
-            "\"render_scale\": %.2f, \"renderer\": \"%s\"%s}\n",
+            "\"render_scale\": %.2f, \"renderer\": \"%s\"%s, \"process_startup_ms\": %.1f%s}\n",
             frameMs.size(), width, height,
             quality.shadowsOverride.value_or(quality.shadows) ? "true" : "false",
             quality.pixelLightCount > 0 ? "high" : "low", Percentile(frameMs, 0.5), Percentile(frameMs, 0.99),
             firstFrameMs, ResidentKilobytes("VmRSS:"), ResidentKilobytes("VmHWM:"), s.triangles, s.drawCalls,
-            quality.renderScale, renderer.glVersion().c_str(), passes.c_str());
+            quality.renderScale, renderer.glVersion().c_str(), passes.c_str(), processStartupMs,
+            StartupPhases::JsonFields().c_str());
         std::fflush(stdout);
     }
     // Leaving: the pause moment first (stores are written there), then the quit.

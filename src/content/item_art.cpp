@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <future>
 
 #include "economy/shop_manager.h"
 
@@ -11,23 +12,34 @@ namespace td {
 namespace {
 
 // A picture painted by coverage tests: each shape is a test "is this point inside", sampled 4 x 4
-// times per pixel so edges are smooth. Coordinates run 0 … 1 across the width, y down.
+// times per pixel so edges are smooth. Coordinates run 0 … 1 across the width, y down. A shape also
+// knows a box it stays inside, so a fill tests only the pixels under it.
+struct Shape {
+    std::function<bool(float x, float y)> inside;
+    float x0 = 0.f, y0 = 0.f, x1 = 1.f, y1 = 1.f;  // no point outside answers true
+};
+
 class Canvas {
   public:
     Canvas(int w, int h) : w_(w), h_(h), rgba_(static_cast<size_t>(w) * h * 4, 0.f) {}
-    using Inside = std::function<bool(float x, float y)>;
 
-    void Fill(const Inside& inside, Color c) {
+    void Fill(const Shape& shape, Color c) {
         const float aspect = static_cast<float>(h_) / static_cast<float>(w_);
-        for (int py = 0; py < h_; ++py)
-            for (int px = 0; px < w_; ++px) {
+        // Samples of pixel (px, py) lie in [px, px + 1) / w across and [py, py + 1) / w down.
+        const float wf = static_cast<float>(w_);
+        const int fromX = std::max(0, static_cast<int>(std::floor(shape.x0 * wf)) - 1);
+        const int toX = std::min(w_, static_cast<int>(std::ceil(shape.x1 * wf)) + 1);
+        const int fromY = std::max(0, static_cast<int>(std::floor(shape.y0 * wf)) - 1);
+        const int toY = std::min(h_, static_cast<int>(std::ceil(shape.y1 * wf)) + 1);
+        for (int py = fromY; py < toY; ++py)
+            for (int px = fromX; px < toX; ++px) {
                 int hits = 0;
                 for (int sy = 0; sy < 4; ++sy)
                     for (int sx = 0; sx < 4; ++sx) {
                         const float x = (static_cast<float>(px) + (static_cast<float>(sx) + 0.5f) / 4.f) / w_;
                         const float y =
                             (static_cast<float>(py) + (static_cast<float>(sy) + 0.5f) / 4.f) / h_ * aspect;
-                        hits += inside(x, y) ? 1 : 0;
+                        hits += shape.inside(x, y) ? 1 : 0;
                     }
                 if (!hits) continue;
                 const float a = c.a * static_cast<float>(hits) / 16.f;
@@ -59,20 +71,29 @@ struct P {
     float x, y;
 };
 
-Canvas::Inside Circle(float cx, float cy, float r) {
-    return [=](float x, float y) { return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r; };
+Shape Circle(float cx, float cy, float r) {
+    return {[=](float x, float y) { return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r; }, cx - r,
+            cy - r, cx + r, cy + r};
 }
-Canvas::Inside Ring(float cx, float cy, float r, float inner) {
-    return [=](float x, float y) {
-        const float d = (x - cx) * (x - cx) + (y - cy) * (y - cy);
-        return d <= r * r && d >= inner * inner;
-    };
+Shape Ring(float cx, float cy, float r, float inner) {
+    return {[=](float x, float y) {
+                const float d = (x - cx) * (x - cx) + (y - cy) * (y - cy);
+                return d <= r * r && d >= inner * inner;
+            },
+            cx - r, cy - r, cx + r, cy + r};
 }
-Canvas::Inside Box(float x0, float y0, float x1, float y1) {
-    return [=](float x, float y) { return x >= x0 && x <= x1 && y >= y0 && y <= y1; };
+Shape Box(float x0, float y0, float x1, float y1) {
+    return {[=](float x, float y) { return x >= x0 && x <= x1 && y >= y0 && y <= y1; }, x0, y0, x1, y1};
 }
-Canvas::Inside Polygon(std::vector<P> pts) {
-    return [pts = std::move(pts)](float x, float y) {
+Shape Polygon(std::vector<P> pts) {
+    Shape s{nullptr, pts[0].x, pts[0].y, pts[0].x, pts[0].y};
+    for (const P& p : pts) {
+        s.x0 = std::min(s.x0, p.x);
+        s.y0 = std::min(s.y0, p.y);
+        s.x1 = std::max(s.x1, p.x);
+        s.y1 = std::max(s.y1, p.y);
+    }
+    s.inside = [pts = std::move(pts)](float x, float y) {
         bool in = false;
         for (size_t i = 0, j = pts.size() - 1; i < pts.size(); j = i++)
             if ((pts[i].y > y) != (pts[j].y > y) &&
@@ -80,8 +101,9 @@ Canvas::Inside Polygon(std::vector<P> pts) {
                 in = !in;
         return in;
     };
+    return s;
 }
-Canvas::Inside Star(float cx, float cy, float r, int points = 5, float innerShare = 0.45f) {
+Shape Star(float cx, float cy, float r, int points = 5, float innerShare = 0.45f) {
     std::vector<P> pts;
     for (int i = 0; i < points * 2; ++i) {
         const float a = -1.5707963f + static_cast<float>(i) * 3.14159265f / static_cast<float>(points);
@@ -90,11 +112,16 @@ Canvas::Inside Star(float cx, float cy, float r, int points = 5, float innerShar
     }
     return Polygon(pts);
 }
-Canvas::Inside Minus(Canvas::Inside a, Canvas::Inside b) {
-    return [=](float x, float y) { return a(x, y) && !b(x, y); };
+Shape Minus(Shape a, Shape b) {
+    Shape s = a;
+    s.inside = [a = std::move(a.inside), b = std::move(b.inside)](float x, float y) {
+        return a(x, y) && !b(x, y);
+    };
+    return s;
 }
-Canvas::Inside Either(Canvas::Inside a, Canvas::Inside b) {
-    return [=](float x, float y) { return a(x, y) || b(x, y); };
+Shape Either(Shape a, Shape b) {
+    return {[a = a.inside, b = b.inside](float x, float y) { return a(x, y) || b(x, y); },
+            std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
 }
 
 const Color kInk{0.08f, 0.08f, 0.11f, 1.f};
@@ -244,12 +271,12 @@ TexturePtr MakeFlagPicture(const std::vector<Color>& colors, const std::string& 
         if (pattern == "vertical")
             k.Fill(Box(a, 0.f, b, h), c[i]);
         else if (pattern == "diagonal")
-            k.Fill(
-                [=](float x, float y) {
-                    const float t = (x + y / h) * 0.5f;
-                    return t >= a - 1e-4f && t <= b + 1e-4f;
-                },
-                c[i]);
+            k.Fill({[=](float x, float y) {
+                        const float t = (x + y / h) * 0.5f;
+                        return t >= a - 1e-4f && t <= b + 1e-4f;
+                    },
+                    0.f, 0.f, 1.f, h},
+                   c[i]);
         else
             k.Fill(Box(0.f, a * h, 1.f, b * h), c[i]);
     }
@@ -274,14 +301,13 @@ TexturePtr MakeIcon(const std::string& name, int size) {
         k.Fill(Box(0.84f, 0.56f, 0.92f, 0.68f), gold);
         k.Fill(Ring(0.3f, 0.5f, 0.1f, 0.07f), dark);
     } else if (name == "video") {
-        k.Fill(
-            [](float x, float y) {
-                // A rounded screen.
-                const float dx = std::max(std::fabs(x - 0.5f) - 0.32f, 0.f),
-                            dy = std::max(std::fabs(y - 0.5f) - 0.2f, 0.f);
-                return dx * dx + dy * dy <= 0.1f * 0.1f;
-            },
-            Color::FromHex(0x7b5cff));
+        k.Fill({[](float x, float y) {
+                   // A rounded screen.
+                   const float dx = std::max(std::fabs(x - 0.5f) - 0.32f, 0.f),
+                               dy = std::max(std::fabs(y - 0.5f) - 0.2f, 0.f);
+                   return dx * dx + dy * dy <= 0.1f * 0.1f;
+               }},
+               Color::FromHex(0x7b5cff));
         k.Fill(Polygon({{0.42f, 0.32f}, {0.68f, 0.5f}, {0.42f, 0.68f}}), kPaper);
     } else if (name == "coin") {
         k.Fill(Circle(0.5f, 0.5f, 0.46f), Color::FromHex(0xc98a00));
@@ -296,16 +322,27 @@ TexturePtr MakeIcon(const std::string& name, int size) {
 
 void PaintCatalogue(ShopManager& shop) {
     const auto& names = EmblemNames();
+    std::vector<std::function<void()>> jobs;
     for (size_t i = 0; i < shop.shopAvatars.size(); ++i) {
         ShopAvatarModel& a = shop.shopAvatars[i];
         if (a.picture) continue;
-        a.picture = MakeAvatarPicture(a.color, a.emblem.empty() ? names[i % 12] : a.emblem);
+        jobs.emplace_back([&a, emblem = a.emblem.empty() ? names[i % 12] : a.emblem] {
+            a.picture = MakeAvatarPicture(a.color, emblem);
+        });
     }
-    for (size_t i = 0; i < shop.shopFlags.size(); ++i) {
-        ShopFlagModel& f = shop.shopFlags[i];
+    for (ShopFlagModel& f : shop.shopFlags) {
         if (f.picture) continue;
-        f.picture = MakeFlagPicture(f.colors, f.pattern, f.emblem.empty() ? "none" : f.emblem);
+        jobs.emplace_back(
+            [&f] { f.picture = MakeFlagPicture(f.colors, f.pattern, f.emblem.empty() ? "none" : f.emblem); });
     }
+    // Each picture is its own: half of them on a second thread halves this part of start-up.
+    auto run = [&jobs](size_t from, size_t step) {
+        for (size_t i = from; i < jobs.size(); i += step)
+            jobs[i]();
+    };
+    std::future<void> other = std::async(std::launch::async, run, 1, 2);
+    run(0, 2);
+    other.get();
 }
 
 }  // namespace td

@@ -57,6 +57,9 @@ void SetUpSceneLook(Scene& scene, const std::string& dataDir) {
     auto* settings = qualityObject->AddComponent<GameQualitySettings>();
     settings->highShadowMapSize = json_reader::Get<int>(q, "highShadowMapSize", settings->highShadowMapSize);
     settings->lowShadowMapSize = json_reader::Get<int>(q, "lowShadowMapSize", settings->lowShadowMapSize);
+    RenderQuality& render = RenderQuality::Current();
+    render.maxParticleSize = json_reader::Get<float>(q, "maxParticleSize", render.maxParticleSize);
+    render.maxParticles = json_reader::Get<int>(q, "maxParticles", render.maxParticles);
     auto* shadows = qualityObject->AddComponent<ShadowsManager>();
     shadows->secondLight = fill;
     shadows->waitBeforeBenchmark =

@@ -8,6 +8,7 @@
 #include "match/game_manager.h"
 #include "match/match_events.h"
 #include "match/match_flow.h"
+#include "platform/engine/startup_phases.h"
 #include "platform/json_reader.h"
 #include "presentation/game_quality_settings.h"
 #include "services/gdpr_manager.h"
@@ -53,6 +54,14 @@ class Wiring {
         GameObject* o = Object(name);
         return o ? o->GetComponent<T>() : nullptr;
     }
+    // The field takes the object of that name, or the component of the field's type on it.
+    template <typename T>
+    void Set(Ref<T>& field, const char* name) const {
+        if constexpr (std::is_same_v<T, GameObject>)
+            field = Object(name);
+        else
+            field = Get<T>(name);
+    }
     template <typename F>
     void OnClick(const char* name, F&& action) const {
         if (auto* b = Get<Button>(name)) b->onClick.AddListener(std::forward<F>(action));
@@ -62,57 +71,78 @@ class Wiring {
     GameObject* root_;
 };
 
-MatchFlow* Flow() {
-    return MatchFlow::Instance;
+// A button's action on the match flow, when there is one.
+auto FlowAction(void (MatchFlow::*action)()) {
+    return [action] {
+        if (MatchFlow* flow = MatchFlow::Instance) (flow->*action)();
+    };
+}
+
+// The ring of a round timer: a progress bar over the image of that name.
+CircularProgressBar* Ring(const Wiring& w, const char* name) {
+    GameObject* ring = w.Object(name);
+    if (!ring) return nullptr;
+    auto* bar = ring->AddComponent<CircularProgressBar>();
+    bar->fillImage = ring->GetComponent<Image>();
+    return bar;
+}
+
+// Builds a row (or cell) of a list from its layout under `parent`, with the view T on it that `fill`
+// connects to the row's parts.
+template <typename T, typename Fill>
+auto RowMaker(const nlohmann::json& layout, Fill fill) {
+    return [layout, fill](Transform* parent) -> T* {
+        GameObject* r = UILayoutLoader::Build(*parent->gameObject()->scene(), layout, parent);
+        if (!r) return nullptr;
+        auto* view = r->AddComponent<T>();
+        fill(*view, r);
+        return view;
+    };
 }
 
 void WireHud(const Wiring& w, MatchScreens& director) {
     auto* hud = w.Get<GameScreen>("GameScreen");
     if (!hud) return;
     director.hud = hud;
-    hud->topName = w.Get<Label>("TopName");
-    hud->topKills = w.Get<Label>("TopKills");
-    hud->topRow = w.Object("TopRow");
-    hud->nd2Name = w.Get<Label>("Nd2Name");
-    hud->nd2Kills = w.Get<Label>("Nd2Kills");
-    hud->nd2Row = w.Object("Nd2Row");
-    hud->rd3Name = w.Get<Label>("Rd3Name");
-    hud->rd3Kills = w.Get<Label>("Rd3Kills");
-    hud->rd3Row = w.Object("Rd3Row");
-    hud->playerKills = w.Get<Label>("PlayerKills");
-    hud->timeText = w.Get<Label>("TimeText");
-    hud->img = w.Get<Image>("PlayerBadge");
-    hud->timeOverText = w.Object("TimeOverText");
-    hud->zoneWarning = w.Object("ZoneWarning");
-    hud->zoneWarningText = w.Get<Label>("ZoneWarningText");
-    hud->boostTime = w.Object("BoostTimeBack");
-    hud->boostTimeText = w.Get<Label>("BoostTimeText");
+    w.Set(hud->topName, "TopName");
+    w.Set(hud->topKills, "TopKills");
+    w.Set(hud->topRow, "TopRow");
+    w.Set(hud->nd2Name, "Nd2Name");
+    w.Set(hud->nd2Kills, "Nd2Kills");
+    w.Set(hud->nd2Row, "Nd2Row");
+    w.Set(hud->rd3Name, "Rd3Name");
+    w.Set(hud->rd3Kills, "Rd3Kills");
+    w.Set(hud->rd3Row, "Rd3Row");
+    w.Set(hud->playerKills, "PlayerKills");
+    w.Set(hud->timeText, "TimeText");
+    w.Set(hud->img, "PlayerBadge");
+    w.Set(hud->timeOverText, "TimeOverText");
+    w.Set(hud->zoneWarning, "ZoneWarning");
+    w.Set(hud->zoneWarningText, "ZoneWarningText");
+    w.Set(hud->boostTime, "BoostTimeBack");
+    w.Set(hud->boostTimeText, "BoostTimeText");
     w.OnClick("PauseButton", [hud] { hud->OnBack(); });
 
     if (GameObject* stripObject = w.Object("CenterStrip")) {
         auto* strip = stripObject->AddComponent<ScreenCenterInfo>();
         strip->rt = stripObject->GetComponent<RectTransform>();
-        strip->lastText = w.Get<Label>("LastText");
-        strip->newText = w.Get<Label>("NewText");
+        w.Set(strip->lastText, "LastText");
+        w.Set(strip->newText, "NewText");
     }
     if (GameObject* timerObject = w.Object("PowerupTimer")) {
         auto* timer = timerObject->AddComponent<PowerupTimer>();
-        timer->powerUp = w.Object("PowerUp");
-        timer->icon = w.Get<Image>("PowerUpIcon");
-        timer->nameText = w.Get<Label>("PowerUpName");
-        if (GameObject* ring = w.Object("PowerUpRing")) {
-            auto* bar = ring->AddComponent<CircularProgressBar>();
-            bar->fillImage = ring->GetComponent<Image>();
-            timer->powerUpTimer = bar;
-        }
+        w.Set(timer->powerUp, "PowerUp");
+        w.Set(timer->icon, "PowerUpIcon");
+        w.Set(timer->nameText, "PowerUpName");
+        timer->powerUpTimer = Ring(w, "PowerUpRing");
     }
     if (GameObject* t = w.Object("Tutorial")) {
         auto* tutorial = t->AddComponent<Tutorial>();
-        tutorial->tapHand = w.Object("TapHand");
-        tutorial->infiniteHand = w.Object("InfiniteHand");
-        tutorial->tapped = w.Object("HandDown");
-        tutorial->untapped = w.Object("HandUp");
-        tutorial->swingHint = w.Object("SwingHint");
+        w.Set(tutorial->tapHand, "TapHand");
+        w.Set(tutorial->infiniteHand, "InfiniteHand");
+        w.Set(tutorial->tapped, "HandDown");
+        w.Set(tutorial->untapped, "HandUp");
+        w.Set(tutorial->swingHint, "SwingHint");
     }
 }
 
@@ -120,15 +150,15 @@ void WireMenu(const Wiring& w, MatchScreens& director) {
     auto* menu = w.Get<MainMenuScreen>("MainMenu");
     if (!menu) return;
     director.mainMenu = menu;
-    menu->nickNameMenu = w.Get<Label>("NickName");
-    menu->coinsAmount = w.Get<Label>("CoinsAmount");
-    menu->levelText = w.Get<Label>("LevelText");
-    menu->globalKills = w.Get<Label>("GlobalKills");
-    menu->streakText = w.Get<Label>("StreakText");
-    menu->playBtn = w.Get<Button>("PlayButton");
+    w.Set(menu->nickNameMenu, "NickName");
+    w.Set(menu->coinsAmount, "CoinsAmount");
+    w.Set(menu->levelText, "LevelText");
+    w.Set(menu->globalKills, "GlobalKills");
+    w.Set(menu->streakText, "StreakText");
+    w.Set(menu->playBtn, "PlayButton");
     w.OnClick("PlayButton", [menu] { menu->Play(); });
-    menu->boostLabel = w.Get<Label>("BoostButtonLabel");
-    menu->boostButton = w.Object("BoostButton");
+    w.Set(menu->boostLabel, "BoostButtonLabel");
+    w.Set(menu->boostButton, "BoostButton");
     if (GameObject* pips = w.Object("StreakPips"))
         for (Transform* pip : pips->transform()->children()) {
             auto* d = pip->gameObject()->AddComponent<WinstreakDisplayer>();
@@ -140,21 +170,21 @@ void WireMenu(const Wiring& w, MatchScreens& director) {
         }
     if (GameObject* row = w.Object("LevelRow")) {
         auto* view = row->AddComponent<LevelRewardView>();
-        view->currentLevelTop = w.Get<Label>("CurrentLevelTop");
-        view->nextLevelTop = w.Get<Label>("NextLevelTop");
-        view->coinAmount = w.Get<Label>("LevelRewardAmount");
+        w.Set(view->currentLevelTop, "CurrentLevelTop");
+        w.Set(view->nextLevelTop, "NextLevelTop");
+        w.Set(view->coinAmount, "LevelRewardAmount");
     }
     if (GameObject* bar = w.Object("LevelProgress")) {
         auto* level = bar->AddComponent<LevelBarPositioner>();
         level->track = bar->GetComponent<RectTransform>();
-        level->levelProgress = w.Get<RectTransform>("LevelProgressFill");
+        w.Set(level->levelProgress, "LevelProgressFill");
     }
     w.OnClick("BoostButton", [menu] { menu->Boost(); });
-    menu->chestButton = w.Object("ChestButton");
-    menu->powerupButton = w.Object("ShopButton");
-    menu->garageBadge = w.Object("GarageBadge");
-    menu->chestTimer = w.Get<Label>("ChestButtonTimer");
-    menu->playerAvatar = w.Get<Image>("PlayerAvatar");
+    w.Set(menu->chestButton, "ChestButton");
+    w.Set(menu->powerupButton, "ShopButton");
+    w.Set(menu->garageBadge, "GarageBadge");
+    w.Set(menu->chestTimer, "ChestButtonTimer");
+    w.Set(menu->playerAvatar, "PlayerAvatar");
     Ref<MatchScreens> d(&director);
     w.OnClick("ArenaButton", [d] {
         if (d) d->OpenOverMenu(d->arenaSelector.get());
@@ -176,89 +206,73 @@ void WireResults(const Wiring& w, ResultListScreen* list, const char* prefix, co
     list->playerKills = w.Get<Label>((p + "Kills").c_str());
     list->listContainer = w.Get<RectTransform>((p + "List").c_str());
     list->scroll2 = w.Get<ScrollView>((p + "Scroll").c_str());
-    list->makeRow = [row](Transform* parent) -> PlayerStatView* {
-        GameObject* r = UILayoutLoader::Build(*parent->gameObject()->scene(), row, parent);
-        if (!r) return nullptr;
-        auto* view = r->AddComponent<PlayerStatView>();
-        view->img = r->GetComponent<Image>();
-        view->playerName = UILayoutLoader::Find<Label>(r, "StatName");
-        view->playerKills = UILayoutLoader::Find<Label>(r, "StatKills");
-        view->playerAvatarPlace = UILayoutLoader::Find<Image>(r, "StatPlace");
-        view->wasDead = UILayoutLoader::FindObject(r, "StatDead");
-        return view;
-    };
-    w.OnClick((p + "Continue").c_str(), [] {
-        if (MatchFlow* flow = Flow()) flow->CloseResults();
+    list->makeRow = RowMaker<PlayerStatView>(row, [](PlayerStatView& view, GameObject* r) {
+        view.img = r->GetComponent<Image>();
+        view.playerName = UILayoutLoader::Find<Label>(r, "StatName");
+        view.playerKills = UILayoutLoader::Find<Label>(r, "StatKills");
+        view.playerAvatarPlace = UILayoutLoader::Find<Image>(r, "StatPlace");
+        view.wasDead = UILayoutLoader::FindObject(r, "StatDead");
     });
+    w.OnClick((p + "Continue").c_str(), FlowAction(&MatchFlow::CloseResults));
 }
 
 void WireMatchEnd(const Wiring& w, MatchScreens& director, const nlohmann::json& row) {
     if (auto* revive = w.Get<GameOverTimerScreen>("ReviveScreen")) {
         director.SetPanel(Dialog::Revive, revive);
-        revive->killDisplay = w.Get<Label>("ReviveKills");
-        revive->varnexPriceDisplay = w.Get<Label>("RevivePrice");
-        revive->secondsText = w.Get<Label>("ReviveSeconds");
-        revive->reviveButton = w.Object("ReviveButton");
-        revive->destroyedBy = w.Get<Label>("ReviveDestroyedBy");
-        if (GameObject* ring = w.Object("ReviveRing")) {
-            auto* bar = ring->AddComponent<CircularProgressBar>();
-            bar->fillImage = ring->GetComponent<Image>();
-            revive->timeLeft = bar;
-        }
+        w.Set(revive->killDisplay, "ReviveKills");
+        w.Set(revive->varnexPriceDisplay, "RevivePrice");
+        w.Set(revive->secondsText, "ReviveSeconds");
+        w.Set(revive->reviveButton, "ReviveButton");
+        w.Set(revive->destroyedBy, "ReviveDestroyedBy");
+        revive->timeLeft = Ring(w, "ReviveRing");
         w.OnClick("ReviveButton", [revive] { revive->WatchAdvertisement(); });
-        w.OnClick("ReviveSkipButton", [] {
-            if (MatchFlow* flow = Flow()) flow->DeclineRevive();
-        });
+        w.OnClick("ReviveSkipButton", FlowAction(&MatchFlow::DeclineRevive));
     }
     auto* lost = w.Get<GameOverScreen>("GameOverScreen");
     auto* won = w.Get<GameWonScreen>("GameWonScreen");
     WireResults(w, lost, "GameOverScreen", row);
     WireResults(w, won, "GameWonScreen", row);
     if (lost) {
-        lost->destroyedBy = w.Get<Label>("GameOverScreenDestroyedBy");
+        w.Set(lost->destroyedBy, "GameOverScreenDestroyedBy");
         director.SetPanel(Dialog::Defeat, lost);
     }
     if (won) {
-        won->placeText = w.Get<Label>("PlaceText");
+        w.Set(won->placeText, "PlaceText");
         director.SetPanel(Dialog::Victory, won);
     }
     if (auto* overlay = w.Get<CoinsOverlayScreen>("CoinsOverlay")) {
         director.coinsOverlay = overlay;
         director.SetPanel(Dialog::CoinOverlay, overlay);
-        overlay->coinsText = w.Get<Label>("CoinsText");
-        overlay->killsText = w.Get<Label>("OverlayKills");
-        overlay->resultText = w.Get<Label>("ResultText");
-        overlay->adsButton = w.Object("MultiplyButton");
-        overlay->claimButton = w.Get<RectTransform>("ClaimButton");
+        w.Set(overlay->coinsText, "CoinsText");
+        w.Set(overlay->killsText, "OverlayKills");
+        w.Set(overlay->resultText, "ResultText");
+        w.Set(overlay->adsButton, "MultiplyButton");
+        w.Set(overlay->claimButton, "ClaimButton");
         overlay->wonScreen = won;
         w.OnClick("ClaimButton", [overlay] { overlay->Claim(); });
         w.OnClick("MultiplyButton", [overlay] { overlay->MultiplyCoins(); });
     }
     if (auto* levelUp = w.Get<LevelUpDialog>("LevelUpDialog")) {
         director.SetPanel(Dialog::LevelUp, levelUp);
-        levelUp->level = w.Get<Label>("LevelUpLevel");
-        levelUp->amount = w.Get<Label>("LevelUpAmount");
-        levelUp->prizeImage = w.Get<Image>("LevelUpPrizeImage");
+        w.Set(levelUp->level, "LevelUpLevel");
+        w.Set(levelUp->amount, "LevelUpAmount");
+        w.Set(levelUp->prizeImage, "LevelUpPrizeImage");
         if (GameObject* o = w.Object("LevelUpPrizeModel"))
             levelUp->prizeModel = o->AddComponent<ItemPreview>();
         w.OnClick("ClaimLevelButton", [levelUp] { levelUp->ClaimLevel(); });
     }
     if (auto* reset = w.Get<LevelResetDialog>("LevelResetDialog")) {
         director.SetPanel(Dialog::StreakReset, reset);
-        reset->priceText = w.Get<Label>("KeepStreakButtonLabel");
-        reset->keepButton = w.Object("KeepStreakButton");
-        reset->declineButton = w.Get<RectTransform>("DeclineStreakButton");
+        w.Set(reset->priceText, "KeepStreakButtonLabel");
+        w.Set(reset->keepButton, "KeepStreakButton");
+        w.Set(reset->declineButton, "DeclineStreakButton");
         w.OnClick("KeepStreakButton", [reset] { reset->TryVideo(); });
         w.OnClick("DeclineStreakButton", [reset] { reset->OnBack(); });
     }
     if (auto* leave = w.Get<AnimateUI>("LeaveMatchPanel")) {
         director.SetPanel(Dialog::LeaveMatch, leave);
-        w.OnClick("StayButton", [] {
-            if (MatchFlow* flow = Flow()) flow->BackToGame();
-        });
-        w.OnClick("LeaveButton", [] {
-            if (MatchFlow* flow = Flow()) flow->BackToMenu();
-        });
+        w.OnClick("StayButton", FlowAction(&MatchFlow::BackToGame));
+        w.OnClick("LeaveButton", FlowAction(&MatchFlow::BackToMenu));
     }
     if (auto* offer = w.Get<AnimateUI>("PowerupOffer")) {
         director.SetPanel(Dialog::PowerupOffer, offer);
@@ -266,11 +280,9 @@ void WireMatchEnd(const Wiring& w, MatchScreens& director, const nlohmann::json&
              {std::pair{"OfferSaw", PowerupType::CHAINSAW}, std::pair{"OfferGun", PowerupType::MACHINEGUN},
               std::pair{"OfferShield", PowerupType::SHIELD}})
             w.OnClick(button, [type] {
-                if (MatchFlow* flow = Flow()) flow->ChoosePowerup(type);
+                if (MatchFlow* flow = MatchFlow::Instance) flow->ChoosePowerup(type);
             });
-        w.OnClick("OfferSkip", [] {
-            if (MatchFlow* flow = Flow()) flow->DeclinePowerupOffer();
-        });
+        w.OnClick("OfferSkip", FlowAction(&MatchFlow::DeclinePowerupOffer));
         for (auto [label, type] : {std::pair{"OfferSawCount", PowerupType::CHAINSAW},
                                    std::pair{"OfferGunCount", PowerupType::MACHINEGUN},
                                    std::pair{"OfferShieldCount", PowerupType::SHIELD}})
@@ -281,17 +293,17 @@ void WireMatchEnd(const Wiring& w, MatchScreens& director, const nlohmann::json&
 void WireDialogs(const Wiring& w, MatchScreens& director, const nlohmann::json& links) {
     if (auto* arena = w.Get<ArenaSelectorScreen>("ArenaSelector")) {
         director.arenaSelector = arena;
-        arena->nameDisplay = w.Get<Label>("ArenaName");
-        arena->arenaPreview = w.Get<Image>("ArenaPreview");
+        w.Set(arena->nameDisplay, "ArenaName");
+        w.Set(arena->arenaPreview, "ArenaPreview");
         if (Image* preview = arena->arenaPreview.get()) preview->gameObject()->AddComponent<ArenaPreview>();
-        arena->padlock = w.Object("Padlock");
-        arena->selectedImg = w.Object("SelectedMark");
-        arena->unlockOn = w.Get<Label>("UnlockOn");
-        arena->prevButton = w.Object("ArenaPrev");
-        arena->nextButton = w.Object("ArenaNext");
-        arena->levelChooseButton = w.Object("ArenaSelect");
-        arena->buyButton = w.Object("ArenaBuy");
-        arena->price = w.Get<Label>("ArenaPrice");
+        w.Set(arena->padlock, "Padlock");
+        w.Set(arena->selectedImg, "SelectedMark");
+        w.Set(arena->unlockOn, "UnlockOn");
+        w.Set(arena->prevButton, "ArenaPrev");
+        w.Set(arena->nextButton, "ArenaNext");
+        w.Set(arena->levelChooseButton, "ArenaSelect");
+        w.Set(arena->buyButton, "ArenaBuy");
+        w.Set(arena->price, "ArenaPrice");
         w.OnClick("ArenaPrev", [arena] { arena->Prev(); });
         w.OnClick("ArenaNext", [arena] { arena->Next(); });
         w.OnClick("ArenaSelect", [arena] { arena->SelectCurrent(); });
@@ -300,15 +312,15 @@ void WireDialogs(const Wiring& w, MatchScreens& director, const nlohmann::json& 
     }
     if (auto* shop = w.Get<PowerupShopScreen>("PowerupShop")) {
         director.powerupShop = shop;
-        shop->buySawTMP = w.Get<Label>("ShopSawCoinsLabel");
-        shop->buyAdSawTMP = w.Get<Label>("ShopSawAdLabel");
-        shop->buyGunTMP = w.Get<Label>("ShopGunCoinsLabel");
-        shop->buyAdGunTMP = w.Get<Label>("ShopGunAdLabel");
-        shop->buyShieldTMP = w.Get<Label>("ShopShieldCoinsLabel");
-        shop->buyAdShieldTMP = w.Get<Label>("ShopShieldAdLabel");
-        shop->sawCount = w.Get<Label>("ShopSawCount");
-        shop->gunCount = w.Get<Label>("ShopGunCount");
-        shop->shieldCount = w.Get<Label>("ShopShieldCount");
+        w.Set(shop->buySawTMP, "ShopSawCoinsLabel");
+        w.Set(shop->buyAdSawTMP, "ShopSawAdLabel");
+        w.Set(shop->buyGunTMP, "ShopGunCoinsLabel");
+        w.Set(shop->buyAdGunTMP, "ShopGunAdLabel");
+        w.Set(shop->buyShieldTMP, "ShopShieldCoinsLabel");
+        w.Set(shop->buyAdShieldTMP, "ShopShieldAdLabel");
+        w.Set(shop->sawCount, "ShopSawCount");
+        w.Set(shop->gunCount, "ShopGunCount");
+        w.Set(shop->shieldCount, "ShopShieldCount");
         for (auto [key, type] :
              {std::pair{"Saw", PowerupType::CHAINSAW}, std::pair{"Gun", PowerupType::MACHINEGUN},
               std::pair{"Shield", PowerupType::SHIELD}}) {
@@ -320,20 +332,20 @@ void WireDialogs(const Wiring& w, MatchScreens& director, const nlohmann::json& 
     }
     if (auto* settings = w.Get<SettingsView>("Settings")) {
         director.settings = settings;
-        settings->controlValue = w.Get<Label>("ControlValue");
-        settings->musicEnabled = w.Object("MusicOn");
-        settings->sfxEnabled = w.Object("SfxOn");
-        settings->joystickControl = w.Get<Image>("JoystickChoice");
-        settings->leftRightControl = w.Get<Image>("TapChoice");
-        settings->joystickLabel = w.Get<Label>("JoystickChoiceText");
-        settings->leftRightLabel = w.Get<Label>("TapChoiceText");
+        w.Set(settings->controlValue, "ControlValue");
+        w.Set(settings->musicEnabled, "MusicOn");
+        w.Set(settings->sfxEnabled, "SfxOn");
+        w.Set(settings->joystickControl, "JoystickChoice");
+        w.Set(settings->leftRightControl, "TapChoice");
+        w.Set(settings->joystickLabel, "JoystickChoiceText");
+        w.Set(settings->leftRightLabel, "TapChoiceText");
         w.OnClick("MusicButton", [settings] { settings->ChangeMusic(); });
         w.OnClick("SfxButton", [settings] { settings->ChangeSfx(); });
         w.OnClick("ControlsButton", [settings] { settings->ToggleControls(); });
         w.OnClick("PrivacyButton", [] { GDPRManager::OpenPrivacyPolicyPage(); });
         // The graphics level lives beside the sun in the windowed game; headless scenes have none.
         if (auto* quality = settings->gameObject()->scene()->FindObjectOfType<GameQualitySettings>()) {
-            quality->checkImage = w.Get<Image>("QualityTick");
+            w.Set(quality->checkImage, "QualityTick");
             w.OnClick("QualityButton", [quality] { quality->SwapQuality(); });
         }
         w.OnClick("SettingsClose", [settings] { settings->CloseUI(); });
@@ -375,36 +387,36 @@ void SetIcon(const Wiring& w, const char* name, const SpritePtr& icon) {
 void WireBetween(const Wiring& w, const Wiring& menu, MatchScreens& director, const nlohmann::json& cell,
                  const nlohmann::json& row) {
     Ref<MatchScreens> d(&director);
-    // Close buttons go back through the stack, so no frame of a closed screen stays behind.
-    auto closeBack = [](AnimateUI* panel) {
-        return [p = Ref<AnimateUI>(panel)] {
+    // A screen the menu's button opens over the menu and its close button shuts.
+    auto fromMenu = [&w, &menu, d](AnimateUI* panel, const char* closeButton, const char* menuButton) {
+        Ref<AnimateUI> p(panel);
+        // Going back through the stack, so no frame of a closed screen stays behind.
+        w.OnClick(closeButton, [p] {
             if (!p) return;
             if (UIStack& stack = p->AssignedStack(); stack.Top() == p.get()) stack.GoBack(p.get());
             if (p->isOpen()) p->CloseUI();
-        };
-    };
-    auto overMenu = [d](AnimateUI* panel) {
-        return [d, p = Ref<AnimateUI>(panel)] {
+        });
+        menu.OnClick(menuButton, [d, p] {
             if (d && p) d->OpenOverMenu(p.get());
-        };
+        });
     };
     if (auto* garage = w.Get<ShopScreen>("Garage")) {
         garage->preview = Preview(w, "GaragePreview");
-        garage->carName = w.Get<Label>("GarageItemName");
-        garage->coinsPrice = w.Get<Label>("GarageBuyCoinsLabel");
-        garage->adsPrice = w.Get<Label>("GarageBuyAdsLabel");
-        garage->levelUnlock = w.Get<Label>("GarageLevelUnlock");
-        garage->progress = w.Get<Label>("GarageProgress");
-        garage->modelView = w.Object("GarageModelView");
-        garage->gridView = w.Object("GarageGridView");
-        garage->purchaseCoinsButton = w.Object("GarageBuyCoins");
-        garage->purchaseAdsButton = w.Object("GarageBuyAds");
-        garage->selectCar = w.Object("GarageSelect");
-        garage->isSelected = w.Object("GarageSelected");
-        garage->next = w.Object("GarageNext");
-        garage->prev = w.Object("GaragePrev");
-        garage->grid = w.Get<RectTransform>("GarageGrid");
-        garage->nickEditor = w.Get<TextInput>("GarageName");
+        w.Set(garage->carName, "GarageItemName");
+        w.Set(garage->coinsPrice, "GarageBuyCoinsLabel");
+        w.Set(garage->adsPrice, "GarageBuyAdsLabel");
+        w.Set(garage->levelUnlock, "GarageLevelUnlock");
+        w.Set(garage->progress, "GarageProgress");
+        w.Set(garage->modelView, "GarageModelView");
+        w.Set(garage->gridView, "GarageGridView");
+        w.Set(garage->purchaseCoinsButton, "GarageBuyCoins");
+        w.Set(garage->purchaseAdsButton, "GarageBuyAds");
+        w.Set(garage->selectCar, "GarageSelect");
+        w.Set(garage->isSelected, "GarageSelected");
+        w.Set(garage->next, "GarageNext");
+        w.Set(garage->prev, "GaragePrev");
+        w.Set(garage->grid, "GarageGrid");
+        w.Set(garage->nickEditor, "GarageName");
         int tab = 0;
         for (const char* name : {"GarageTabCars", "GarageTabFlags", "GarageTabBalls", "GarageTabAvatars"}) {
             garage->viewButtons.emplace_back(w.Get<Image>(name));
@@ -419,30 +431,29 @@ void WireBetween(const Wiring& w, const Wiring& menu, MatchScreens& director, co
         w.OnClick("GarageSelect", [garage] { garage->SelectCurrent(true); });
         w.OnClick("GarageBuyCoins", [garage] { garage->PurchaseCoins(); });
         w.OnClick("GarageBuyAds", [garage] { garage->PurchaseAds(); });
-        w.OnClick("GarageClose", closeBack(garage));
+        fromMenu(garage, "GarageClose", "GarageButton");
         if (TextInput* input = garage->nickEditor.get()) {
             input->characterLimit = static_cast<int>(kMaxNameLength);
             input->onEndEdit.AddListener([garage](const std::string& text) { garage->UpdateName(text); });
         }
-        menu.OnClick("GarageButton", overMenu(garage));
     }
     if (auto* chest = w.Get<GatchaScreen>("Chest")) {
-        chest->talonsMain = w.Get<Label>("ChestKeys");
-        chest->gatchaTimerGatcha = w.Get<Label>("ChestTimer");
-        chest->gatchaTimer = w.Object("ChestTimerBox");
-        chest->ads = w.Get<Label>("ChestKeyLabel");
-        chest->coinsValue = w.Get<Label>("ChestCoinsValue");
-        chest->prizeName = w.Get<Label>("ChestPrizeName");
-        chest->openScreen = w.Object("ChestOpenScreen");
-        chest->resultScreen = w.Object("ChestResult");
-        chest->coinsPrefab = w.Object("ChestCoins");
-        chest->adsIcon = w.Object("ChestKeyVideo");
-        chest->coinsIcon = w.Object("ChestKeyCoins");
-        chest->secondKey = w.Object("ChestSecondKey");
-        chest->freeButton = w.Get<Button>("ChestOpen");
+        w.Set(chest->talonsMain, "ChestKeys");
+        w.Set(chest->gatchaTimerGatcha, "ChestTimer");
+        w.Set(chest->gatchaTimer, "ChestTimerBox");
+        w.Set(chest->ads, "ChestKeyLabel");
+        w.Set(chest->coinsValue, "ChestCoinsValue");
+        w.Set(chest->prizeName, "ChestPrizeName");
+        w.Set(chest->openScreen, "ChestOpenScreen");
+        w.Set(chest->resultScreen, "ChestResult");
+        w.Set(chest->coinsPrefab, "ChestCoins");
+        w.Set(chest->adsIcon, "ChestKeyVideo");
+        w.Set(chest->coinsIcon, "ChestKeyCoins");
+        w.Set(chest->secondKey, "ChestSecondKey");
+        w.Set(chest->freeButton, "ChestOpen");
         chest->chest = Preview(w, "ChestView");
         chest->prizeModel = Preview(w, "ChestPrizeModel");
-        chest->prizeImage = w.Get<Image>("ChestPrizeImage");
+        w.Set(chest->prizeImage, "ChestPrizeImage");
         SetIcon(w, "ChestKeysIcon", RewardIcons::key);
         SetIcon(w, "ChestKeyVideo", RewardIcons::video);
         SetIcon(w, "ChestKeyCoins", RewardIcons::coin);
@@ -451,36 +462,30 @@ void WireBetween(const Wiring& w, const Wiring& menu, MatchScreens& director, co
         w.OnClick("ChestOpen", [chest] { chest->TryOpen(); });
         w.OnClick("ChestKey", [chest] { chest->LoadAdChest(); });
         w.OnClick("ChestClaim", [chest] { chest->Claim(); });
-        w.OnClick("ChestClose", closeBack(chest));
-        menu.OnClick("ChestButton", overMenu(chest));
+        fromMenu(chest, "ChestClose", "ChestButton");
     }
     if (auto* board = w.Get<LeaderboardWindow>("LeaderboardWindow")) {
-        board->peopleParent = w.Get<RectTransform>("LeaderboardList");
-        board->nextRanking = w.Get<Label>("NextRanking");
+        w.Set(board->peopleParent, "LeaderboardList");
+        w.Set(board->nextRanking, "NextRanking");
         if (GameObject* mine = w.Object("LeaderboardMyRow")) {
             auto* p = mine->AddComponent<LeaderboardPerson>();
-            p->mainText = w.Get<Label>("LeaderboardMyRowName");
-            p->kills = w.Get<Label>("LeaderboardMyRowKills");
-            p->icon = w.Get<Image>("LeaderboardMyRowIcon");
+            w.Set(p->mainText, "LeaderboardMyRowName");
+            w.Set(p->kills, "LeaderboardMyRowKills");
+            w.Set(p->icon, "LeaderboardMyRowIcon");
             board->myScore = p;
         }
-        board->makeRow = [row](Transform* parent) -> LeaderboardPerson* {
-            GameObject* r = UILayoutLoader::Build(*parent->gameObject()->scene(), row, parent);
-            if (!r) return nullptr;
-            auto* p = r->AddComponent<LeaderboardPerson>();
-            p->mainText = UILayoutLoader::Find<Label>(r, "RowName");
-            p->kills = UILayoutLoader::Find<Label>(r, "RowKills");
-            p->icon = UILayoutLoader::Find<Image>(r, "RowIcon");
-            p->bar = r->GetComponent<Image>();
-            return p;
-        };
-        w.OnClick("LeaderboardClose", closeBack(board));
-        menu.OnClick("LeaderboardButton", overMenu(board));
+        board->makeRow = RowMaker<LeaderboardPerson>(row, [](LeaderboardPerson& p, GameObject* r) {
+            p.mainText = UILayoutLoader::Find<Label>(r, "RowName");
+            p.kills = UILayoutLoader::Find<Label>(r, "RowKills");
+            p.icon = UILayoutLoader::Find<Image>(r, "RowIcon");
+            p.bar = r->GetComponent<Image>();
+        });
+        fromMenu(board, "LeaderboardClose", "LeaderboardButton");
     }
     if (auto* daily = w.Get<DailyRewardWindow>("DailyRewardWindow")) {
         director.SetPanel(Dialog::DailyReward, daily);
-        daily->rewardCoinsText = w.Get<Label>("DailyCoins");
-        daily->rewardKeysText = w.Get<Label>("DailyKeys");
+        w.Set(daily->rewardCoinsText, "DailyCoins");
+        w.Set(daily->rewardKeysText, "DailyKeys");
         SetIcon(w, "DailyCoinsIcon", RewardIcons::coin);
         SetIcon(w, "DailyKeysIcon", RewardIcons::key);
         w.OnClick("DailyRewardClaim", [daily] { daily->Claim(); });
@@ -491,8 +496,8 @@ void WireBetween(const Wiring& w, const Wiring& menu, MatchScreens& director, co
 void WireConsent(const Wiring& w, const Wiring& dialogs, GDPRManager& consent) {
     Ref<GDPRManager> c(&consent);
     if (auto* window = w.Get<AnimateUI>("ConsentWindow")) consent.screens.emplace_back(window);
-    consent.analytics = w.Get<Label>("ConsentAnalyticsValue");
-    consent.personalAds = w.Get<Label>("ConsentPersonalAdsValue");
+    w.Set(consent.analytics, "ConsentAnalyticsValue");
+    w.Set(consent.personalAds, "ConsentPersonalAdsValue");
     auto bind = [&w, c](const char* name, void (GDPRManager::*action)()) {
         w.OnClick(name, [c, action] {
             if (c) (c.get()->*action)();
@@ -540,6 +545,7 @@ void BuildScreens(Scene& scene, const std::string& dataDir) {
         RewardIcons::key = Sprite::FromTexture(MakeIcon("key"), "key");
         RewardIcons::video = Sprite::FromTexture(MakeIcon("video"), "video");
     }
+    StartupPhases::Mark("catalogue_pictures");
 
     if (!EventSystem::Instance) scene.CreateGameObject("EventSystem")->AddComponent<EventSystem>();
     // The game scene made the screens' director already (its dialogs are panels headless too).
@@ -548,10 +554,11 @@ void BuildScreens(Scene& scene, const std::string& dataDir) {
     director->gameObject()->AddComponent<WorldOverlays>();
     director->gameObject()->AddComponent<MenuFocus>();
     const std::string dir = dataDir + "/ui/";
-    nlohmann::json row = nlohmann::json::object();
-    if (auto doc = json_reader::ReadObjectFile(dir + "stat_row.json"); doc && doc->is_object()) row = *doc;
-    nlohmann::json links = nlohmann::json::object();
-    if (auto doc = json_reader::ReadObjectFile(dir + "links.json"); doc && doc->is_object()) links = *doc;
+    // The file's object, or an empty one (after a log line) when it is missing or damaged.
+    auto objectIn = [&dir](const char* file) {
+        return json_reader::ReadObjectFile(dir + file).value_or(nlohmann::json::object());
+    };
+    const nlohmann::json row = objectIn("stat_row.json"), links = objectIn("links.json");
 
     GameObject* hud = UILayoutLoader::LoadFile(scene, dir + "hud.json");
     GameObject* menu = UILayoutLoader::LoadFile(scene, dir + "menu.json");
@@ -562,12 +569,8 @@ void BuildScreens(Scene& scene, const std::string& dataDir) {
     WireMenu(Wiring(menu), *director);
     WireMatchEnd(Wiring(matchEnd), *director, row);
     WireDialogs(Wiring(dialogs), *director, links);
-    nlohmann::json cell = nlohmann::json::object(), boardRow = nlohmann::json::object();
-    if (auto doc = json_reader::ReadObjectFile(dir + "garage_cell.json"); doc && doc->is_object())
-        cell = *doc;
-    if (auto doc = json_reader::ReadObjectFile(dir + "leaderboard_row.json"); doc && doc->is_object())
-        boardRow = *doc;
-    WireBetween(Wiring(between), Wiring(menu), *director, cell, boardRow);
+    WireBetween(Wiring(between), Wiring(menu), *director, objectIn("garage_cell.json"),
+                objectIn("leaderboard_row.json"));
     GameObject* consentWindow = UILayoutLoader::LoadFile(scene, dir + "consent.json");
     auto* consent = director->gameObject()->AddComponent<GDPRManager>();
     WireConsent(Wiring(consentWindow), Wiring(dialogs), *consent);

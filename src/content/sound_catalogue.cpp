@@ -195,7 +195,16 @@ const SoundRecipe* SoundCatalogue::Find(const std::string& name) const {
     return it == sounds.end() ? nullptr : &*it;
 }
 
-SoundCatalogue::Loaded SoundCatalogue::Register(AudioBackend& backend) const {
+SoundCatalogue::Samples SoundCatalogue::Synthesize(int rate) const {
+    Samples out;
+    out.rate = rate;
+    for (const SoundRecipe& recipe : sounds)
+        out.effects.push_back(SoundSynthesizer::Render(recipe, rate));
+    if (music) out.music = SoundSynthesizer::Render(*music, rate);
+    return out;
+}
+
+SoundCatalogue::Loaded SoundCatalogue::Register(AudioBackend& backend, Samples samples) const {
     Loaded loaded;
     int rate = backend.sampleRate();
     if (!backend.available()) {
@@ -207,11 +216,12 @@ SoundCatalogue::Loaded SoundCatalogue::Register(AudioBackend& backend) const {
                             static_cast<float>(music->bars * music->beatsPerBar) * 60.f / music->bpm};
         return loaded;
     }
-    for (const SoundRecipe& recipe : sounds) {
-        AudioClip clip = backend.LoadClip(recipe.name, SoundSynthesizer::Render(recipe, rate));
-        if (clip.valid()) loaded.effects.push_back({recipe.name, clip});
+    if (samples.rate != rate || samples.effects.size() != sounds.size()) samples = Synthesize(rate);
+    for (size_t i = 0; i < sounds.size(); ++i) {
+        AudioClip clip = backend.LoadClip(sounds[i].name, samples.effects[i]);
+        if (clip.valid()) loaded.effects.push_back({sounds[i].name, clip});
     }
-    if (music) loaded.music = backend.LoadClip(music->name, SoundSynthesizer::Render(*music, rate));
+    if (music) loaded.music = backend.LoadClip(music->name, samples.music);
     return loaded;
 }
 

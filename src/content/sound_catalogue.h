@@ -29,8 +29,19 @@ class SoundCatalogue {
         std::vector<AudioEffect> effects;
         AudioClip music;
     };
-    // Synthesizes every recipe at the backend's rate and registers the clips under their names.
-    Loaded Register(AudioBackend& backend) const;
+    // Every recipe's samples at one rate (effects in catalogue order), made apart from any backend so
+    // that start-up can synthesize them on a worker thread while the window opens.
+    struct Samples {
+        int rate = 0;
+        std::vector<std::vector<float>> effects;
+        std::vector<float> music;
+    };
+    Samples Synthesize(int rate) const;
+
+    // Registers the clips under their names at the backend's rate: from `samples` when they were made
+    // at that rate, else synthesized here.
+    Loaded Register(AudioBackend& backend, Samples samples) const;
+    Loaded Register(AudioBackend& backend) const { return Register(backend, Samples()); }
 };
 
 }  // namespace td

@@ -30,15 +30,25 @@ struct LinkSpec {
 TD_JSON_FIELDS(LinkSpec, mass, drag, angularDrag, radius, height, friction, modelScale, direction, shape,
                center, anchor, axis, layer, model, color)
 
+// The chain builder's fields, under their own names.
 struct ChainSpec {
     int links = 8;
     Vector3 distance{0.f, 0.f, -0.14f}, initDistance{0.f, 0.22f, -0.52f}, endpointDistance{0.f, 0.f, -0.02f},
         eulerAngles{0.f, 90.f, 0.f}, ballConnectedAnchor{0.02f, 0.f, 0.f};
     bool rotateOdds = true;
-    LinkSpec link;
 };
 TD_JSON_FIELDS(ChainSpec, links, distance, initDistance, endpointDistance, eulerAngles, ballConnectedAnchor,
-               rotateOdds, link)
+               rotateOdds)
+
+// chain.json: the builder's fields, and the link under "link".
+struct ChainFile {
+    ChainSpec chain;
+    LinkSpec link;
+};
+[[maybe_unused]] void TdJsonReadFields(const json_reader::Json& j, ChainFile& file) {
+    json_reader::ReadValue(j, file.chain);
+    json_reader::Read(j, "link", file.link);
+}
 
 struct BallSpec {
     std::string name, model = "smooth";
@@ -127,15 +137,18 @@ void ReadSpecFile(const std::string& path, T& spec) {
     }
 }
 
-WorldLabel* MakeTagLabel(GameObject& on, const TagLabelSpec& spec, bool richText) {
+WorldLabel* MakeTagLabel(GameObject& on, const TagLabelSpec& spec) {
     auto* label = on.AddComponent<WorldLabel>();
-    label->richText = richText;
-    label->worldHeight = spec.worldHeight;
-    label->minPixels = spec.minPixels;
-    label->maxPixels = spec.maxPixels;
-    label->color = spec.color;
-    label->offset = spec.offset;
+    json_reader::CopyFields(spec, *label);
     return label;
+}
+
+Rigidbody* AddRigidbody(GameObject& root, float mass, float drag, float angularDrag) {
+    auto* rb = root.AddComponent<Rigidbody>();
+    rb->SetMass(mass);
+    rb->SetDrag(drag);
+    rb->SetAngularDrag(angularDrag);
+    return rb;
 }
 
 void AddModel(GameObject& parent, const std::string& model, Color color, const Vector3& euler, float scale) {
@@ -157,10 +170,11 @@ VehicleTemplateNames RegisterVehicleTemplates(const std::string& dataDir, const 
     const int carLayer = LayerIn(physics, car.body.layer, 8);
     const int carSensorLayer = LayerIn(physics, car.groundDetector.layer, 11);
 
-    ChainSpec chain;
-    ReadSpecFile(dataDir + "/vehicles/chain.json", chain);
+    ChainFile chainFile;
+    ReadSpecFile(dataDir + "/vehicles/chain.json", chainFile);
+    ChainSpec& chain = chainFile.chain;
     chain.links = std::max(1, std::min(64, chain.links));
-    LinkSpec& link = chain.link;
+    LinkSpec& link = chainFile.link;
     link.mass = std::max(0.001f, link.mass);
     link.direction = std::max(0, std::min(2, link.direction));
     const bool linkSphere = link.shape == "sphere";
@@ -197,10 +211,7 @@ VehicleTemplateNames RegisterVehicleTemplates(const std::string& dataDir, const 
 
     Templates::Register(names.link, [link, linkSphere, linkLayer](GameObject& root) {
         root.layer = linkLayer;
-        auto* rb = root.AddComponent<Rigidbody>();
-        rb->SetMass(link.mass);
-        rb->SetDrag(link.drag);
-        rb->SetAngularDrag(link.angularDrag);
+        AddRigidbody(root, link.mass, link.drag, link.angularDrag);
         Collider* shape = nullptr;
         if (linkSphere) {
             auto* sphere = root.AddComponent<SphereCollider>();
@@ -226,10 +237,7 @@ VehicleTemplateNames RegisterVehicleTemplates(const std::string& dataDir, const 
         names.balls.push_back(ball.name);
         Templates::Register(ball.name, [ball, ballLayer, ballSensorLayer](GameObject& root) {
             root.layer = ballLayer;
-            auto* rb = root.AddComponent<Rigidbody>();
-            rb->SetMass(ball.mass);
-            rb->SetDrag(ball.drag);
-            rb->SetAngularDrag(ball.angularDrag);
+            AddRigidbody(root, ball.mass, ball.drag, ball.angularDrag);
             auto* shape = root.AddComponent<SphereCollider>();
             shape->SetRadius(ball.radius);
             shape->SetMaterial({ball.friction, ball.bounciness});
@@ -248,89 +256,70 @@ VehicleTemplateNames RegisterVehicleTemplates(const std::string& dataDir, const 
         });
     }
 
-    Templates::Register(names.car, [car, chain, names, carLayer, carSensorLayer](GameObject& root) {
-        Scene* scene = root.scene();
-        root.layer = carLayer;
-        auto* rb = root.AddComponent<Rigidbody>();
-        rb->SetMass(car.body.mass);
-        rb->SetDrag(car.body.drag);
-        rb->SetAngularDrag(car.body.angularDrag);
-        auto* body = root.AddComponent<BoxCollider>();
-        body->SetSize(car.body.size);
-        body->SetCenter(car.body.center);
-        body->SetMaterial({car.body.friction, 0.f});
-        if (car.body.nose.radius > 0.f) {
-            auto* nose = root.AddComponent<SphereCollider>();
-            nose->SetRadius(car.body.nose.radius);
-            nose->SetCenter(car.body.nose.center);
-            nose->SetMaterial({car.body.friction, 0.f});
-        }
+    Templates::Register(
+        names.car, [car, chain = chainFile.chain, names, carLayer, carSensorLayer](GameObject& root) {
+            Scene* scene = root.scene();
+            root.layer = carLayer;
+            AddRigidbody(root, car.body.mass, car.body.drag, car.body.angularDrag);
+            auto* body = root.AddComponent<BoxCollider>();
+            body->SetSize(car.body.size);
+            body->SetCenter(car.body.center);
+            body->SetMaterial({car.body.friction, 0.f});
+            if (car.body.nose.radius > 0.f) {
+                auto* nose = root.AddComponent<SphereCollider>();
+                nose->SetRadius(car.body.nose.radius);
+                nose->SetCenter(car.body.nose.center);
+                nose->SetMaterial({car.body.friction, 0.f});
+            }
 
-        auto* base = root.AddComponent<CarBase>();
-        base->carPower = car.drive.carPower;
-        base->carTurningPower = car.drive.carTurningPower;
-        base->carMaxSpeed = car.drive.carMaxSpeed;
-        base->shootingOffset = car.drive.shootingOffset;
-        base->shootingY = car.drive.shootingY;
-        base->deltaShooting = car.drive.deltaShooting;
-        base->centerOfMass = car.body.centerOfMass;
-        base->modelEuler = car.model.euler;
-        base->overScreenArrowTint = car.offScreenArrowColor;
+            auto* base = root.AddComponent<CarBase>();
+            json_reader::CopyFields(car.drive, *base);
+            base->centerOfMass = car.body.centerOfMass;
+            base->modelEuler = car.model.euler;
+            base->overScreenArrowTint = car.offScreenArrowColor;
 
-        GameObject* modelLocation = scene->CreateGameObject("modelLocation", root.transform());
-        modelLocation->transform()->SetLocalPosition(car.model.location);
-        modelLocation->transform()->SetLocalScale(Vector3(car.model.scale));
-        base->modelLocation = modelLocation;
+            GameObject* modelLocation = scene->CreateGameObject("modelLocation", root.transform());
+            modelLocation->transform()->SetLocalPosition(car.model.location);
+            modelLocation->transform()->SetLocalScale(Vector3(car.model.scale));
+            base->modelLocation = modelLocation;
 
-        auto* builder = root.AddComponent<ChainBuilder>();
-        builder->parent = base;
-        builder->links = chain.links;
-        builder->distance = chain.distance;
-        builder->initDistance = chain.initDistance;
-        builder->endpointDistance = chain.endpointDistance;
-        builder->eulerAngles = chain.eulerAngles;
-        builder->rotateOdds = chain.rotateOdds;
-        builder->ballConnectedAnchor = chain.ballConnectedAnchor;
-        builder->linkTemplate = names.link;
-        base->chain = builder;
+            auto* builder = root.AddComponent<ChainBuilder>();
+            builder->parent = base;
+            json_reader::CopyFields(chain, *builder);
+            builder->linkTemplate = names.link;
+            base->chain = builder;
 
-        auto* scaler = root.AddComponent<CarScaler>();
-        scaler->car = base;
-        scaler->ballScalePerKill = car.scaler.ballScalePerKill;
-        scaler->baseBallScale = car.scaler.baseBallScale;
-        scaler->maxBallScale = car.scaler.maxBallScale;
-        scaler->baseCarScale = car.scaler.baseCarScale;
-        scaler->maxCarScale = car.scaler.maxCarScale;
-        scaler->carScaleAgainstBallScale = car.scaler.carScaleAgainstBallScale;
-        scaler->ballConnectedAnchor = chain.ballConnectedAnchor;
+            auto* scaler = root.AddComponent<CarScaler>();
+            scaler->car = base;
+            json_reader::CopyFields(car.scaler, *scaler);
+            scaler->ballConnectedAnchor = chain.ballConnectedAnchor;
 
-        auto* limiter = root.AddComponent<AngleLimiter>();
-        limiter->limitedObject = base;
-        limiter->limitX = car.angleLimiter.limitX;
-        limiter->rotationFixSpeed = car.angleLimiter.rotationFixSpeed;
+            auto* limiter = root.AddComponent<AngleLimiter>();
+            limiter->limitedObject = base;
+            json_reader::CopyFields(car.angleLimiter, *limiter);
 
-        GameObject* sensor = scene->CreateGameObject("groundDetector", root.transform());
-        sensor->layer = carSensorLayer;
-        sensor->transform()->SetLocalPosition(car.groundDetector.center);
-        auto* volume = sensor->AddComponent<BoxCollider>();
-        volume->SetSize(car.groundDetector.size);
-        volume->SetTrigger(true);
-        sensor->AddComponent<CarGroundDetector>()->parent = base;
+            GameObject* sensor = scene->CreateGameObject("groundDetector", root.transform());
+            sensor->layer = carSensorLayer;
+            sensor->transform()->SetLocalPosition(car.groundDetector.center);
+            auto* volume = sensor->AddComponent<BoxCollider>();
+            volume->SetSize(car.groundDetector.size);
+            volume->SetTrigger(true);
+            sensor->AddComponent<CarGroundDetector>()->parent = base;
 
-        GameObject* saw = scene->CreateGameObject("CHAINSAW", root.transform());
-        saw->transform()->SetLocalPosition(car.chainsawMount);
+            GameObject* saw = scene->CreateGameObject("CHAINSAW", root.transform());
+            saw->transform()->SetLocalPosition(car.chainsawMount);
 
-        GameObject* flag = scene->CreateGameObject("flag", root.transform());
-        flag->transform()->SetLocalPosition(car.flagMount);
-        flag->AddComponent<FlagDisplay>();
+            GameObject* flag = scene->CreateGameObject("flag", root.transform());
+            flag->transform()->SetLocalPosition(car.flagMount);
+            flag->AddComponent<FlagDisplay>();
 
-        GameObject* tag = scene->CreateGameObject("nameTag", root.transform());
-        tag->transform()->SetLocalPosition(car.nameTag);
-        auto* info = tag->AddComponent<CarInfo>();
-        info->nameLabel = MakeTagLabel(*tag, car.nameTagLabel, false);
-        GameObject* danger = scene->CreateGameObject("zoneDanger", tag->transform());
-        info->dangerLabel = MakeTagLabel(*danger, car.zoneDangerLabel, false);
-    });
+            GameObject* tag = scene->CreateGameObject("nameTag", root.transform());
+            tag->transform()->SetLocalPosition(car.nameTag);
+            auto* info = tag->AddComponent<CarInfo>();
+            info->nameLabel = MakeTagLabel(*tag, car.nameTagLabel);
+            GameObject* danger = scene->CreateGameObject("zoneDanger", tag->transform());
+            info->dangerLabel = MakeTagLabel(*danger, car.zoneDangerLabel);
+        });
     return names;
 }
 

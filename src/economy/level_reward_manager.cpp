@@ -25,47 +25,42 @@ std::string_view TypeName(LevelReward::RewardType t) {
     return "?";
 }
 
-bool InRange(int id, size_t size) {
-    return id >= 0 && static_cast<size_t>(id) < size;
-}
-
 void Invalid(LevelReward::RewardType t, int id) {
     Log::Error(Str("Level reward ", TypeName(t), " names item ", id, ", which the catalogue lacks"));
+}
+
+// Unlocks entry `id` of a catalogue list (null when the list's manager is missing) and reports it.
+template <typename Entry>
+void UnlockIn(const std::vector<Entry>* list, LevelReward::RewardType type, int id,
+              void (*report)(int, ContentUnlockSource)) {
+    if (!list || id < 0 || static_cast<size_t>(id) >= list->size()) return Invalid(type, id);
+    (*list)[static_cast<size_t>(id)].SetIsAvalible(true);
+    report(id, ContentUnlockSource::Level);
 }
 }  // namespace
 
 void LevelReward::Claim() const {
+    using Analytics::EventsManager;
     ShopManager* shop = ShopManager::Instance;
+    MapsManager* maps = MapsManager::Instance;
     switch (type) {
         case RewardType::COINS:
             if (GameManager* gm = GameManager::Instance) gm->AddFinalCoins(number, "level_reward");
             break;
         case RewardType::CAR:
-            if (!shop || !InRange(number, shop->shopCars.size())) return Invalid(type, number);
-            shop->shopCars[static_cast<size_t>(number)].SetIsAvalible(true);
-            Analytics::EventsManager::CarUnlock(number, ContentUnlockSource::Level);
+            UnlockIn(shop ? &shop->shopCars : nullptr, type, number, &EventsManager::CarUnlock);
             break;
         case RewardType::BOWLER:
-            if (!shop || !InRange(number, shop->shopBowlers.size())) return Invalid(type, number);
-            shop->shopBowlers[static_cast<size_t>(number)].SetIsAvalible(true);
-            Analytics::EventsManager::BowlerUnlock(number, ContentUnlockSource::Level);
+            UnlockIn(shop ? &shop->shopBowlers : nullptr, type, number, &EventsManager::BowlerUnlock);
             break;
-        case RewardType::MAP: {
-            MapsManager* maps = MapsManager::Instance;
-            if (!maps || !InRange(number, maps->maps.size())) return Invalid(type, number);
-            maps->maps[static_cast<size_t>(number)].SetIsAvalible(true);
-            Analytics::EventsManager::MapUnlock(number, ContentUnlockSource::Level);
+        case RewardType::MAP:
+            UnlockIn(maps ? &maps->maps : nullptr, type, number, &EventsManager::MapUnlock);
             break;
-        }
         case RewardType::AVATAR:
-            if (!shop || !InRange(number, shop->shopAvatars.size())) return Invalid(type, number);
-            shop->shopAvatars[static_cast<size_t>(number)].SetIsAvalible(true);
-            Analytics::EventsManager::AvatarUnlock(number, ContentUnlockSource::Level);
+            UnlockIn(shop ? &shop->shopAvatars : nullptr, type, number, &EventsManager::AvatarUnlock);
             break;
         case RewardType::FLAG:
-            if (!shop || !InRange(number, shop->shopFlags.size())) return Invalid(type, number);
-            shop->shopFlags[static_cast<size_t>(number)].SetIsAvalible(true);
-            Analytics::EventsManager::FlagUnlock(number, ContentUnlockSource::Level);
+            UnlockIn(shop ? &shop->shopFlags : nullptr, type, number, &EventsManager::FlagUnlock);
             break;
         case RewardType::TALONS:
             if (LevelRewardManager::addTalons)

@@ -10,10 +10,10 @@
 #include "foundation/data.h"
 #include "match/game_state.h"
 #include "match/match.h"
-#include "match/powerup_type.h"
 #include "platform/engine.h"
 #include "presentation/sfx_coins_fade.h"
 #include "vehicles/ai_car_driver.h"
+#include "vehicles/powerup.h"
 
 namespace td {
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "match/match_player.h"
+#include "vehicles/match_player.h"
 
 namespace td {
 

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "match/match_dialogs.h"
-#include "match/powerup_type.h"
 #include "platform/engine.h"
 #include "vehicles/control_mode.h"
+#include "vehicles/powerup.h"
 
 namespace td {
 

@@ -233,9 +233,14 @@ class ParticleSystem : public Component {
 
     void OnEnable() override { Play(); }
     void Update() override;
+    ~ParticleSystem() override;
+    // Particles alive in every system together; emitters stop adding while the quality's budget is full.
+    static int LiveParticles() { return live_; }
 
   private:
     void Emit(int count);
+    void Forget(size_t count);
+    static inline int live_ = 0;
     std::vector<Particle> particles_;
     float elapsed_ = 0.f;
     float emitCarry_ = 0.f;
@@ -277,6 +282,11 @@ struct RenderQuality {
     // The 3D picture is drawn at this fraction of the window's size and stretched (0.25 to 1); text
     // and the 2D layer stay at full size. Software rendering is bound by pixels on few cores.
     float renderScale = 1.f;
+    // The largest particle on screen, as a share of the view's height (effects of grown cars).
+    float maxParticleSize = 0.5f;
+    // Particles alive at once in all effects; 0 for no limit. Each blended billboard costs pixels, and
+    // with many cars the kills come so fast that smoke would cover the screen several times over.
+    int maxParticles = 0;
     bool vsync = true;
     int frameRateCap = 0;  // frames per second; 0 for none
     // Materials copied for single objects; the quality switch updates them along with the shared ones.

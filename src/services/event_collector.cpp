@@ -19,7 +19,7 @@ struct Service {
 };
 
 struct State {
-    std::shared_ptr<EventQueue> queue = std::make_shared<MemoryEventQueue>();
+    std::shared_ptr<OutgoingEventQueue> queue = std::make_shared<MemoryOutgoingEventQueue>();
     CollectorSettings settings;
     std::map<std::string, Service> services;
     // Bumped by Reset and Bind: answers to posts of an earlier configuration are ignored.
@@ -87,16 +87,16 @@ void Post(const std::string& name, Service& service) {
 }
 }  // namespace
 
-void EventCollector::Bind(std::shared_ptr<EventQueue> queue) {
+void EventCollector::Bind(std::shared_ptr<OutgoingEventQueue> queue) {
     State& s = S();
-    s.queue = queue ? std::move(queue) : std::make_shared<MemoryEventQueue>();
+    s.queue = queue ? std::move(queue) : std::make_shared<MemoryOutgoingEventQueue>();
     s.queue->SetCap(s.settings.queueCap);
     ++s.generation;
     for (auto& [name, service] : s.services)
         service.posting = false;
 }
 
-EventQueue& EventCollector::queue() {
+OutgoingEventQueue& EventCollector::queue() {
     return *S().queue;
 }
 

@@ -13,7 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/event_queue.h"
+#include "platform/outgoing_event_queue.h"
 
 namespace td {
 
@@ -32,8 +32,8 @@ class EventCollector {
     static constexpr const char* kSocial = "social";
 
     // The queue the events wait in (in memory until bound); null unbinds.
-    static void Bind(std::shared_ptr<EventQueue> queue);
-    static EventQueue& queue();
+    static void Bind(std::shared_ptr<OutgoingEventQueue> queue);
+    static OutgoingEventQueue& queue();
     static void Configure(const CollectorSettings& settings);
     static const CollectorSettings& settings();
     // The address of a service; anything but http or https is refused with a log line and leaves the

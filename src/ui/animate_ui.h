@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "foundation/animate_float.h"
 #include "platform/ui.h"
-#include "ui/animate_float.h"
 #include "ui/event_queue.h"
 #include "ui/ui_stack.h"
 

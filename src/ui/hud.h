@@ -4,9 +4,9 @@
 #include <deque>
 #include <string>
 
-#include "match/powerup_type.h"
 #include "platform/ui.h"
 #include "ui/animate_ui.h"
+#include "vehicles/powerup.h"
 
 namespace td {
 

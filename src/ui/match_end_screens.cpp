@@ -10,7 +10,6 @@
 #include "match/game_manager.h"
 #include "match/match_events.h"
 #include "match/match_flow.h"
-#include "match/match_player.h"
 #include "presentation/audio_manager.h"
 #include "presentation/audio_source.h"
 #include "presentation/sfx_coins_fade.h"
@@ -20,6 +19,7 @@
 #include "ui/widgets/progress_bars.h"
 #include "vehicles/car_base.h"
 #include "vehicles/colors_manager.h"
+#include "vehicles/match_player.h"
 
 namespace td {
 

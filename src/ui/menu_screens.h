@@ -3,9 +3,9 @@
 // shop (PowerupShopScreen).
 #include <string>
 
-#include "match/powerup_type.h"
 #include "platform/ui.h"
 #include "ui/animate_ui.h"
+#include "vehicles/powerup.h"
 
 namespace td {
 

@@ -4,8 +4,8 @@
 #include <memory>
 #include <vector>
 
+#include "foundation/animate_float.h"
 #include "platform/engine.h"
-#include "ui/animate_float.h"
 
 namespace td {
 

@@ -88,6 +88,23 @@ TEST(SoundCatalogueTest, SynthesisIsRepeatableAndLeavesTheSharedRandomAlone) {
     EXPECT_EQ(Random::Shared().StateHash(), before);
 }
 
+// Start-up synthesizes ahead on a worker thread: the clips are the same as synthesized on the spot,
+// and samples made at another rate than the backend's are made again rather than played off pitch.
+TEST(SoundCatalogueTest, SamplesMadeAheadGiveTheSameClipsAtTheBackendsRate) {
+    SoundCatalogue catalogue = SoundCatalogue::Load(kSoundsPath);
+    HeadlessAudio direct(22050), ahead(22050), otherRate(22050);
+    catalogue.Register(direct);
+    catalogue.Register(ahead, catalogue.Synthesize(22050));
+    SoundCatalogue::Loaded resynthesized = catalogue.Register(otherRate, catalogue.Synthesize(11025));
+    for (const SoundRecipe& recipe : catalogue.sounds) {
+        EXPECT_EQ(ahead.ClipSamples(recipe.name), direct.ClipSamples(recipe.name)) << recipe.name;
+        EXPECT_EQ(otherRate.ClipSamples(recipe.name), direct.ClipSamples(recipe.name)) << recipe.name;
+    }
+    ASSERT_TRUE(catalogue.music);
+    EXPECT_EQ(ahead.ClipSamples(catalogue.music->name), direct.ClipSamples(catalogue.music->name));
+    EXPECT_EQ(resynthesized.effects.size(), catalogue.sounds.size());
+}
+
 TEST(SoundCatalogueTest, BadEntriesAreSkippedAndTheRestKept) {
     nlohmann::json doc = nlohmann::json::parse(R"({
       "sounds": [

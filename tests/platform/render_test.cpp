@@ -146,6 +146,39 @@ TEST(Particles, BurstsAgeAndDie) {
     EXPECT_TRUE(ps->particles().empty());
 }
 
+TEST(Particles, EffectsShareOneBudgetAndGiveItBackWhenTheyEnd) {
+    Scene scene;
+    RenderQuality& quality = RenderQuality::Current();
+    const int oldBudget = quality.maxParticles;
+    quality.maxParticles = 30;
+    const int before = ParticleSystem::LiveParticles();
+    scene.BeginConstruction();
+    std::vector<ParticleSystem*> systems;
+    for (int i = 0; i < 3; ++i) {
+        auto* ps = scene.CreateGameObject("fx")->AddComponent<ParticleSystem>();
+        ps->settings.burst = 20;
+        ps->settings.lifetime = 0.5f;
+        ps->settings.lifetimeJitter = 0.f;
+        systems.push_back(ps);
+    }
+    scene.EndConstruction();
+    // The first burst fits, the second is cut at the budget, the third gets nothing.
+    EXPECT_EQ(systems[0]->particles().size(), 20u);
+    EXPECT_EQ(systems[1]->particles().size(), 10u);
+    EXPECT_TRUE(systems[2]->particles().empty());
+    EXPECT_EQ(ParticleSystem::LiveParticles() - before, 30);
+    // Particles that died leave room for the next burst; a replayed or destroyed effect returns its own.
+    systems[0]->Simulate(0.6f);
+    EXPECT_EQ(ParticleSystem::LiveParticles() - before, 10);
+    systems[2]->Play();
+    EXPECT_EQ(systems[2]->particles().size(), 20u);
+    systems[1]->Play();
+    EXPECT_EQ(systems[1]->particles().size(), 10u) << "its own ten went back to the budget first";
+    scene.DestroyImmediate(systems[2]->gameObject());
+    EXPECT_EQ(ParticleSystem::LiveParticles() - before, 10);
+    quality.maxParticles = oldBudget;
+}
+
 TEST(MeshData, ValidityAndNormals) {
     Mesh m;
     m.positions = {{0, 0, 0}, {0, 0, 1}, {1, 0, 0}};

@@ -443,6 +443,16 @@ TEST(Program, BenchmarkFlagPrintsFrameTimes) {
         passes += j[key].get<double>();
     }
     EXPECT_GT(passes, 0.0);
+    // Start-up says where its time went, and its phases fit inside the whole.
+    double phases = 0;
+    for (const char* phase : {"window", "shaders", "font_atlas", "first_frame_logic", "first_frame_draw"}) {
+        const std::string key = std::string("startup_") + phase + "_ms";
+        ASSERT_TRUE(j.contains(key)) << key << " missing: " << out;
+        phases += j[key].get<double>();
+    }
+    EXPECT_GT(phases, 0.0);
+    EXPECT_LE(phases, j["startup_ms"].get<double>() + 0.5);
+    EXPECT_GE(j["process_startup_ms"].get<double>(), j["startup_ms"].get<double>() - 10.0);
     EXPECT_EQ(RunDemo("", "--offscreen --size 12", status).find("--size"),
               0u + std::string("tether-derby: ").size());
     EXPECT_EQ(status, 2);

@@ -16,11 +16,11 @@
 #include "foundation/remote_config.h"
 #include "match/game_manager.h"
 #include "match/match_flow.h"
-#include "match/match_player.h"
 #include "platform/gl/image_file.h"
 #include "platform/physics.h"
 #include "platform/ui.h"
 #include "vehicles/car_base.h"
+#include "vehicles/match_player.h"
 #include "vehicles/off_screen_arrow.h"
 
 namespace td {

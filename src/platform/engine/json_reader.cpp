@@ -207,22 +207,25 @@ bool ReadValue(const Json& j, Color& out) {
     return true;
 }
 
-const Json& Child(const Json& j, const char* key) {
-    static const Json empty = Json::object();
+namespace {
+// The value under `key` when it is of the kind `is` asks for, or `empty`.
+const Json& MemberOr(const Json& j, const char* key, bool (Json::*is)() const noexcept, const Json& empty) {
     if (j.is_object()) {
         auto it = j.find(key);
-        if (it != j.end() && it->is_object()) return *it;
+        if (it != j.end() && ((*it).*is)()) return *it;
     }
     return empty;
+}
+}  // namespace
+
+const Json& Child(const Json& j, const char* key) {
+    static const Json empty = Json::object();
+    return MemberOr(j, key, &Json::is_object, empty);
 }
 
 const Json& Array(const Json& j, const char* key) {
     static const Json empty = Json::array();
-    if (j.is_object()) {
-        auto it = j.find(key);
-        if (it != j.end() && it->is_array()) return *it;
-    }
-    return empty;
+    return MemberOr(j, key, &Json::is_array, empty);
 }
 
 }  // namespace td::json_reader

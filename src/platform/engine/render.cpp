@@ -220,7 +220,16 @@ RandomSource& ParticleRandom() {
 }
 }  // namespace
 
+ParticleSystem::~ParticleSystem() {
+    Forget(particles_.size());
+}
+
+void ParticleSystem::Forget(size_t count) {
+    live_ -= static_cast<int>(count);
+}
+
 void ParticleSystem::Play() {
+    Forget(particles_.size());
     particles_.clear();
     elapsed_ = 0.f;
     emitCarry_ = 0.f;
@@ -240,7 +249,9 @@ void ParticleSystem::Emit(int count) {
     if (SqrMagnitude(axis) == 0.f) axis = vec3::up;
     Quaternion toAxis = FromToRotation(vec3::up, axis);
     float cosMax = std::cos(Clamp(settings.spread, 0.f, 180.f) * Deg2Rad);
+    const int budget = RenderQuality::Current().maxParticles;
     for (int i = 0; i < count && static_cast<int>(particles_.size()) < settings.maxParticles; ++i) {
+        if (budget > 0 && live_ >= budget) break;
         // A direction uniform on the cap around the axis.
         float z = Lerp(1.f, cosMax, rnd.Value());
         float phi = rnd.Range(0.f, 6.2831853f);
@@ -253,6 +264,7 @@ void ParticleSystem::Emit(int count) {
         p.lifetime =
             std::max(0.05f, settings.lifetime + rnd.Range(-settings.lifetimeJitter, settings.lifetimeJitter));
         particles_.push_back(p);
+        ++live_;
     }
 }
 
@@ -272,7 +284,7 @@ void ParticleSystem::Simulate(float dt) {
         p.velocity = p.velocity * damping + settings.gravity * effectiveScale() * dt;
         p.position += p.velocity * dt;
     }
-    std::erase_if(particles_, [](const Particle& p) { return p.age >= p.lifetime; });
+    Forget(std::erase_if(particles_, [](const Particle& p) { return p.age >= p.lifetime; }));
 }
 
 void ParticleSystem::Update() {

@@ -11,6 +11,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
+#include "platform/engine/startup_phases.h"
 #include "platform/gl/font_atlas.h"
 #include "platform/gl/gl_shaders.h"
 #include "platform/gl/sprite_atlas.h"
@@ -177,7 +178,7 @@ void SetMeshLayout() {
 
 struct Renderer::Impl {
     FontAtlas font;
-    Program depth, quad;
+    Program depth, quad, particle;
     // Lit-shader variants by feature bits, and the uniforms every variant shares within one view.
     enum Feature {
         kOutline = 1,
@@ -268,12 +269,19 @@ bool Renderer::Impl::Init(const std::string& fontPath, std::string& error) {
     std::string why;
     if (Use(kTexture | kShadows | kZone))
         depth.id = Link(shaders::kDepthVertex, shaders::kDepthFragment, why);
-    if (depth.id) quad.id = Link(shaders::kQuadVertex, shaders::kQuadFragment, why);
-    if (!quad.id) {
+    auto linkQuad = [&why](const char* defines) {
+        const std::string vs = std::string(defines) + shaders::kQuadVertex;
+        const std::string fs = std::string(defines) + shaders::kQuadFragment;
+        return Link(vs.c_str(), fs.c_str(), why);
+    };
+    if (depth.id) quad.id = linkQuad("#version 330 core\n#define SCREEN\n");
+    if (quad.id) particle.id = linkQuad("#version 330 core\n");
+    if (!particle.id) {
         Log::Error(Str("Shader build failed: ", why));
         error = "the graphics driver could not build the game's shaders.";
         return false;
     }
+    StartupPhases::Mark("shaders");
     if (!font.Load(fontPath)) Log::Warning("Text is not drawn: no font");
     glGenTextures(1, &fontTex);
     glBindTexture(GL_TEXTURE_2D, fontTex);
@@ -287,6 +295,7 @@ bool Renderer::Impl::Init(const std::string& fontPath, std::string& error) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
 
+    StartupPhases::Mark("font_atlas");
     std::vector<uint8_t> sprites = MakeSpriteAtlas();
     glGenTextures(1, &spriteTex);
     glBindTexture(GL_TEXTURE_2D, spriteTex);
@@ -304,6 +313,7 @@ bool Renderer::Impl::Init(const std::string& fontPath, std::string& error) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
 
+    StartupPhases::Mark("sprite_atlas");
     glGenVertexArrays(1, &dynVao);
     glBindVertexArray(dynVao);
     glGenBuffers(1, &dynVbo);
@@ -829,13 +839,22 @@ void Renderer::Impl::DrawLines(Scene& scene, const Camera& cam) {
 void Renderer::Impl::DrawParticles(Scene& scene, const Camera& cam) {
     std::vector<QuadVertex> normal, additive;
     Quaternion rot = cam.transform()->rotation();
-    Vector3 right = rot * vec3::right, up = rot * vec3::up;
+    Vector3 right = rot * vec3::right, up = rot * vec3::up, forward = rot * vec3::forward;
+    const Vector3 camPos = cam.transform()->position();
+    // No billboard grows beyond this share of the view's height: the smoke of a grown car would
+    // otherwise cover the screen many times over and the frame would slow down with every kill.
+    const float tanHalf = std::tan(std::clamp(cam.fieldOfView, 1.f, 179.f) * Deg2Rad * 0.5f);
+    const float maxShare = std::max(0.f, RenderQuality::Current().maxParticleSize);
     for (ParticleSystem* ps : scene.FindObjectsOfType<ParticleSystem>()) {
         const ParticleSettings& s = ps->settings;
         auto& out = s.additive ? additive : normal;
+        const float scale = ps->effectiveScale() * 0.5f;
         for (const auto& p : ps->particles()) {
             float t = Clamp01(p.age / p.lifetime);
-            float size = Lerp(s.startSize, s.endSize, t) * ps->effectiveScale() * 0.5f;
+            float size = Lerp(s.startSize, s.endSize, t) * scale;
+            const float depth = glm::dot(p.position - camPos, forward);
+            size = std::min(size, maxShare * std::max(depth, 0.f) * tanHalf);
+            if (size <= 0.f) continue;
             Color c{Lerp(s.startColor.r, s.endColor.r, t), Lerp(s.startColor.g, s.endColor.g, t),
                     Lerp(s.startColor.b, s.endColor.b, t), Lerp(s.startColor.a, s.endColor.a, t)};
             uint8_t col[4] = {To8(c.r), To8(c.g), To8(c.b), To8(c.a)};
@@ -851,11 +870,9 @@ void Renderer::Impl::DrawParticles(Scene& scene, const Camera& cam) {
         }
     }
     if (normal.empty() && additive.empty()) return;
-    glUseProgram(quad.id);
-    quad.Set("uViewProj", cam.projectionMatrix() * cam.viewMatrix());
-    quad.Set("uScreen", 0);
-    quad.Set("uAlphaTex", 0);
-    quad.Set("uTex", 0);
+    glUseProgram(particle.id);
+    particle.Set("uViewProj", cam.projectionMatrix() * cam.viewMatrix());
+    particle.Set("uTex", 0);
     glBindTexture(GL_TEXTURE_2D, spriteTex);
     glDisable(GL_CULL_FACE);
     glBindVertexArray(quadVao);
@@ -926,18 +943,15 @@ void Renderer::Impl::DrawFullScreen(GLuint texture, int w, int h, GLuint fbo) {
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glDisable(GL_BLEND);
-    glUseProgram(quad.id);
-    quad.Set("uScreen", 1);
-    quad.Set("uScreenSize", Vector2(static_cast<float>(w), static_cast<float>(h)));
-    quad.Set("uTex", 0);
-    quad.Set("uAlphaTex", 0);
+    glUseProgram(particle.id);
+    particle.Set("uViewProj", glm::mat4(1.f));
+    particle.Set("uTex", 0);
     glBindTexture(GL_TEXTURE_2D, texture);
-    auto fw = static_cast<float>(w), fh = static_cast<float>(h);
-    // Rows of a frame buffer run up, rows of the screen down.
-    const QuadVertex v[4] = {{{0.f, 0.f, 0.f}, {0.f, 1.f}, {255, 255, 255, 255}},
-                             {{fw, 0.f, 0.f}, {1.f, 1.f}, {255, 255, 255, 255}},
-                             {{fw, fh, 0.f}, {1.f, 0.f}, {255, 255, 255, 255}},
-                             {{0.f, fh, 0.f}, {0.f, 0.f}, {255, 255, 255, 255}}};
+    // Corners in clip space; rows of a frame buffer run up like clip space, so no flip.
+    const QuadVertex v[4] = {{{-1.f, 1.f, 0.f}, {0.f, 1.f}, {255, 255, 255, 255}},
+                             {{1.f, 1.f, 0.f}, {1.f, 1.f}, {255, 255, 255, 255}},
+                             {{1.f, -1.f, 0.f}, {1.f, 0.f}, {255, 255, 255, 255}},
+                             {{-1.f, -1.f, 0.f}, {0.f, 0.f}, {255, 255, 255, 255}}};
     const uint32_t idx[6] = {0, 1, 2, 0, 2, 3};
     glBindVertexArray(quadVao);
     glBindBuffer(GL_ARRAY_BUFFER, quadVbo);
@@ -958,7 +972,6 @@ void Renderer::Impl::Draw2DLayer(int w, int h, GLuint fbo) {
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glUseProgram(quad.id);
-    quad.Set("uScreen", 1);
     quad.Set("uScreenSize", Vector2(static_cast<float>(w), static_cast<float>(h)));
     quad.Set("uTex", 0);
     glBindVertexArray(quadVao);

@@ -115,15 +115,16 @@ inline constexpr const char* kDepthFragment = R"(#version 330 core
 void main() {}
 )";
 
-// Screen quads (2D layer) and world billboards (particles) share one program.
-inline constexpr const char* kQuadVertex = R"(#version 330 core
+// Quads, in two programs. With SCREEN: the 2D layer in pixels, with font coverage and rounded shapes.
+// Without: particles and the stretch of a reduced 3D picture, a tinted fetch and nothing else (smoke of
+// big effects covers the screen several times over, so every instruction per pixel counts).
+inline constexpr const char* kQuadVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
 layout(location = 3) in vec4 aShape;
 layout(location = 4) in vec2 aRound;
 uniform mat4 uViewProj;
-uniform int uScreen;
 uniform vec2 uScreenSize;
 out vec2 vUv;
 out vec4 vColor;
@@ -132,18 +133,18 @@ out vec2 vRound;
 void main() {
     vUv = aUv;
     vColor = aColor;
+#ifdef SCREEN
     vShape = aShape;
     vRound = aRound;
-    if (uScreen == 1) {
-        vec2 ndc = vec2(aPos.x / uScreenSize.x * 2.0 - 1.0, 1.0 - aPos.y / uScreenSize.y * 2.0);
-        gl_Position = vec4(ndc, 0.0, 1.0);
-    } else {
-        gl_Position = uViewProj * vec4(aPos, 1.0);
-    }
+    vec2 ndc = vec2(aPos.x / uScreenSize.x * 2.0 - 1.0, 1.0 - aPos.y / uScreenSize.y * 2.0);
+    gl_Position = vec4(ndc, 0.0, 1.0);
+#else
+    gl_Position = uViewProj * vec4(aPos, 1.0);
+#endif
 }
 )";
 
-inline constexpr const char* kQuadFragment = R"(#version 330 core
+inline constexpr const char* kQuadFragment = R"(
 in vec2 vUv;
 in vec4 vColor;
 in vec4 vShape;
@@ -153,8 +154,11 @@ uniform int uAlphaTex;
 out vec4 fragColor;
 void main() {
     vec4 t = texture(uTex, vUv);
+#ifdef SCREEN
     if (uAlphaTex == 1) t = vec4(1.0, 1.0, 1.0, t.r);
+#endif
     fragColor = t * vColor;
+#ifdef SCREEN
     if (vRound.y > 0.0) {
         // Rounded rectangle: the signed distance to its edge; clear at the edge, full `softness`
         // pixels inside it.
@@ -162,6 +166,7 @@ void main() {
         float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - vRound.x;
         fragColor.a *= clamp(-d / vRound.y, 0.0, 1.0);
     }
+#endif
 }
 )";
 

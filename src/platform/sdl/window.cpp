@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include "platform/engine.h"
+#include "platform/engine/startup_phases.h"
 #include "platform/sdl/sdl_input.h"
 
 namespace td {
@@ -22,6 +23,7 @@ bool Window::Open(const WindowSettings& settings, std::string& error) {
         error = Str("no display is available (", SDL_GetError(), ").");
         return false;
     }
+    StartupPhases::Mark("window_video");
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -37,6 +39,7 @@ bool Window::Open(const WindowSettings& settings, std::string& error) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return false;
     }
+    StartupPhases::Mark("window_create");
     SDL_GLContext ctx = SDL_GL_CreateContext(w);
     if (!ctx) {
         error =
@@ -52,6 +55,7 @@ bool Window::Open(const WindowSettings& settings, std::string& error) {
     fullscreen_ = settings.fullscreen;
     vsync_ = !settings.vsync;  // force the first call through
     SetVsync(settings.vsync);
+    StartupPhases::Mark("window_context");
     inputReady_ = SdlInputInit();
     SdlInputAttachWindow(w);
     return true;

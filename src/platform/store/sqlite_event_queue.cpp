@@ -9,7 +9,7 @@
 
 namespace td {
 
-std::shared_ptr<EventQueue> SqliteEventQueue::Open(const std::string& folder, size_t cap) {
+std::shared_ptr<OutgoingEventQueue> SqliteEventQueue::Open(const std::string& folder, size_t cap) {
     const std::string path = (folder.empty() ? std::string() : folder + "/") + SqlitePreferences::kFileName;
     std::shared_ptr<SqliteEventQueue> queue(new SqliteEventQueue());
     queue->SetCap(cap);
@@ -19,7 +19,7 @@ std::shared_ptr<EventQueue> SqliteEventQueue::Open(const std::string& folder, si
         Log::Warning(Str("Analytics queue: cannot open ", path, " (", db ? sqlite3_errmsg(db) : "no memory",
                          "); events wait in memory for this run"));
         sqlite3_close_v2(db);
-        auto memory = std::make_shared<MemoryEventQueue>();
+        auto memory = std::make_shared<MemoryOutgoingEventQueue>();
         memory->SetCap(cap);
         return memory;
     }
@@ -31,7 +31,7 @@ std::shared_ptr<EventQueue> SqliteEventQueue::Open(const std::string& folder, si
                     " service TEXT NOT NULL,"
                     " payload TEXT NOT NULL)")) {
         Log::Warning(Str("Analytics queue: ", path, " cannot hold it; events wait in memory for this run"));
-        auto memory = std::make_shared<MemoryEventQueue>();
+        auto memory = std::make_shared<MemoryOutgoingEventQueue>();
         memory->SetCap(cap);
         return memory;
     }

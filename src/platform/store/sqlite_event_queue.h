@@ -5,15 +5,15 @@
 #include <memory>
 #include <string>
 
-#include "platform/event_queue.h"
+#include "platform/outgoing_event_queue.h"
 
 struct sqlite3;
 
 namespace td {
 
-class SqliteEventQueue : public EventQueue {
+class SqliteEventQueue : public OutgoingEventQueue {
   public:
-    static std::shared_ptr<EventQueue> Open(const std::string& folder, size_t cap);
+    static std::shared_ptr<OutgoingEventQueue> Open(const std::string& folder, size_t cap);
     ~SqliteEventQueue() override;
     SqliteEventQueue(const SqliteEventQueue&) = delete;
     SqliteEventQueue& operator=(const SqliteEventQueue&) = delete;

@@ -9,7 +9,7 @@
 namespace td {
 namespace {
 
-std::vector<std::string> Payloads(const EventQueue& queue, const std::string& service) {
+std::vector<std::string> Payloads(const OutgoingEventQueue& queue, const std::string& service) {
     std::vector<std::string> out;
     for (const QueuedEvent& e : queue.Oldest(service, 100))
         out.push_back(e.payload);

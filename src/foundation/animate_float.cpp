@@ -1,4 +1,4 @@
-#include "ui/animate_float.h"
+#include "foundation/animate_float.h"
 
 #include <cmath>
 

@@ -17,9 +17,9 @@ struct QueuedEvent {
     std::string payload;  // one event as JSON text
 };
 
-class EventQueue {
+class OutgoingEventQueue {
   public:
-    virtual ~EventQueue() = default;
+    virtual ~OutgoingEventQueue() = default;
     // Appends; when the queue then holds more than cap() events, the oldest are dropped.
     virtual void Push(const std::string& service, const std::string& payload) = 0;
     // The oldest events of `service`, at most `max`.
@@ -35,7 +35,7 @@ class EventQueue {
     size_t cap_ = 2000;
 };
 
-class MemoryEventQueue : public EventQueue {
+class MemoryOutgoingEventQueue : public OutgoingEventQueue {
   public:
     void Push(const std::string& service, const std::string& payload) override {
         events_.push_back({nextId_++, service, payload});
