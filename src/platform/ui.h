@@ -269,6 +269,10 @@ class Label : public Graphic, public TextHolder {
     std::vector<RichTextRun> Runs() const;
     // The style the 2D layer gets for a given pixel scale.
     TextStyle StyleFor(float pixelScale, float groupAlpha) const;
+    // Text too large for its box is drawn smaller, down to this share of its size.
+    static constexpr float kSmallestFit = 0.45f;
+    // Shrinks the style's size until the text fits the screen box; the text's measured size.
+    Vector2 FitInto(const UIRect& box, TextStyle& style) const;
 
     void Draw(const UIDrawContext& context) const override;
 };

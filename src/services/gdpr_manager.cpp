@@ -115,14 +115,8 @@ void GDPRManager::OpenPrivacyPolicyPage() {
 }
 
 void GDPRManager::RefreshToggles() {
-    const UIStyle& style = UIStyle::Current();
-    auto show = [&](Label* l, bool on) {
-        if (!l) return;
-        l->text = on ? "ON" : "OFF";
-        l->color = style.ColorOf(on ? "on" : "off", l->color);
-    };
-    show(analytics.get(), AllowAnalytics());
-    show(personalAds.get(), AllowPersonalAds());
+    ShowOnOff(analytics.get(), AllowAnalytics());
+    ShowOnOff(personalAds.get(), AllowPersonalAds());
 }
 
 void GDPRManager::CloseScreens() {

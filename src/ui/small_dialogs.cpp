@@ -173,10 +173,7 @@ void SettingsView::Update() {
     auto show = [&](GameObject* o, bool on) {
         if (!o) return;
         o->SetActive(true);
-        if (auto* l = o->GetComponent<Label>()) {
-            l->text = on ? "ON" : "OFF";
-            l->color = style.ColorOf(on ? "on" : "off", l->color);
-        }
+        ShowOnOff(o->GetComponent<Label>(), on);
     };
     show(musicEnabled.get(), musicState() == 1);
     const float fx = AudioManager::Instance ? AudioManager::Instance->volume : static_cast<float>(sfxState());

@@ -84,4 +84,10 @@ void ShowAffordable(Label* price, bool affordable, const std::string& fill) {
             button->color = style.ColorOf(affordable ? fill : "secondary", button->color);
 }
 
+void ShowOnOff(Label* label, bool on) {
+    if (!label) return;
+    label->text = on ? "ON" : "OFF";
+    label->color = UIStyle::Current().ColorOf(on ? "on" : "off", label->color);
+}
+
 }  // namespace td

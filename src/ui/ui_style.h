@@ -62,6 +62,9 @@ struct UIStyle {
 // colours (`fill` when affordable, the dim secondary colour when not).
 void ShowAffordable(Label* price, bool affordable, const std::string& fill = "accent");
 
+// A toggle's state as its label says it: "ON" or "OFF" in the style's on and off colours.
+void ShowOnOff(Label* label, bool on);
+
 void from_json(const nlohmann::json& j, UILook& look);
 void from_json(const nlohmann::json& j, UIStyle& style);
 

@@ -4,6 +4,8 @@
 // checked.
 #include <gtest/gtest.h>
 
+#include "support/file_text.h"
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -30,10 +32,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using testing_support::ReadAll;
 
 class CrossPromotion : public ::testing::Test {
   protected:

@@ -55,6 +55,52 @@ TEST_F(LabelTest, ALiteralLabelShowsMarkupCharactersAsText) {
     EXPECT_FALSE(literal->richText);
 }
 
+// A text larger than its box is drawn smaller until it fits, one rule for every label; it never
+// grows, and stops at a legible share. (Headless text measures 0.55 of the size per character, on
+// one line.)
+TEST_F(LabelTest, TextTooLargeForItsBoxShrinksToFit) {
+    struct Case {
+        const char* what;
+        std::string text;
+        Vector2 box;
+        bool wrap;
+        float fontSize;
+        float drawnAtMost, drawnAtLeast;
+    };
+    for (const Case& c : {
+             Case{"fits", "PLAY", {400, 80}, true, 40.f, 40.f, 40.f},
+             Case{"a long word", "WWWWWWWWWWWWWWWW", {220, 80}, true, 40.f, 220.f / (16 * 0.55f), 20.f},
+             Case{"one line, not wrapped",
+                  "Destroyed by someone",
+                  {300, 80},
+                  false,
+                  40.f,
+                  300.f / (20 * 0.55f),
+                  20.f},
+             Case{"a word far too long",
+                  std::string(60, 'W'),
+                  {200, 80},
+                  true,
+                  40.f,
+                  40.f * Label::kSmallestFit + 0.01f,
+                  40.f * Label::kSmallestFit - 0.01f},
+         }) {
+        Draw2D::Clear();
+        scene = std::make_unique<Scene>("ui");
+        engine = std::make_unique<Engine>(*scene);
+        canvas = scene->CreateGameObject("Canvas")->AddComponent<Canvas>();
+        canvas->uiScaleMode = Canvas::ScaleMode::ConstantPixelSize;
+        Label* l = MakeLabel(c.text, {500, 500}, c.box);
+        l->wordWrap = c.wrap;
+        l->fontSize = c.fontSize;
+        std::vector<Draw2D::Command> cmds = TextCommands();
+        ASSERT_EQ(cmds.size(), 1u) << c.what;
+        EXPECT_LE(cmds[0].style.size, c.drawnAtMost + 1e-3f) << c.what;
+        EXPECT_GE(cmds[0].style.size, c.drawnAtLeast) << c.what;
+        EXPECT_EQ(l->fontSize, c.fontSize) << "the label keeps its own size: " << c.what;
+    }
+}
+
 TEST_F(LabelTest, TextSitsInItsRectangleByAlignmentAtTheCanvasScale) {
     canvas->uiScaleMode = Canvas::ScaleMode::ScaleWithScreenSize;
     Screen::SetSize(960, 540);  // half the reference: everything at half size

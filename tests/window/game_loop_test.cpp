@@ -3,6 +3,8 @@
 // and the banked coins and the win streak are still there. Screenshots stay in window-artifacts/.
 #include <gtest/gtest.h>
 
+#include "support/file_text.h"
+
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -29,10 +31,8 @@ std::string Artifact(const std::string& name) {
     return std::string(TD_WINDOW_ARTIFACTS) + "/" + name + (Windowed() ? "-window.png" : ".png");
 }
 
-void Write(const fs::path& file, const std::string& text) {
-    std::ofstream out(file);
-    out << text;
-}
+using testing_support::ReadAll;
+using testing_support::WriteAll;
 
 // Runs the game with a script; the exit status.
 int Play(const fs::path& home, const fs::path& script, const std::string& screenshot) {
@@ -47,8 +47,7 @@ int Play(const fs::path& home, const fs::path& script, const std::string& screen
 }
 
 std::string LogOf(const fs::path& home) {
-    std::ifstream in(home / "log.txt");
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    return ReadAll(home / "log.txt");
 }
 
 bool Varied(const std::string& png) {
@@ -65,9 +64,9 @@ TEST(GameLoop, ScriptedMatchBanksCoinsThatOutliveARestart) {
     fs::remove_all(home);
     fs::create_directories(home);
     // A short match keeps the test quick.
-    Write(home / "remote.json", R"({"RoundTime": 2})");
-    Write(home / "loop.txt",
-          R"(# menu (the first start's daily reward first), play, drive, match end, claim, menu
+    WriteAll(home / "remote.json", R"({"RoundTime": 2})");
+    WriteAll(home / "loop.txt",
+             R"(# menu (the first start's daily reward first), play, drive, match end, claim, menu
 1.0 click DailyRewardClaim 3
 1.2 click PlayButton 3
 1.5 press 480 150
@@ -96,7 +95,7 @@ TEST(GameLoop, ScriptedMatchBanksCoinsThatOutliveARestart) {
     CloseStores();
 
     // The program starts again on the same saves and a new match begins.
-    Write(home / "again.txt", "1.2 click PlayButton 3\n2.0 quit\n");
+    WriteAll(home / "again.txt", "1.2 click PlayButton 3\n2.0 quit\n");
     const std::string hud = Artifact("game-loop-second-start-hud");
     ASSERT_EQ(Play(home, home / "again.txt", hud), 0) << LogOf(home);
     EXPECT_NE(LogOf(home).find("clicked PlayButton"), std::string::npos);
@@ -133,14 +132,14 @@ TEST(GameLoop, CarBoughtInTheGarageDrivesTheNextMatchAfterARestart) {
     const fs::path home = fs::temp_directory_path() / ("td-garage-" + std::to_string(::getpid()));
     fs::remove_all(home);
     fs::create_directories(home);
-    Write(home / "remote.json", "{}");
+    WriteAll(home / "remote.json", "{}");
     ASSERT_TRUE(OpenStores(home.string()));
     Data::Set("totalPoints", 300);
     Data::Set("TutorialMatches_Tap", 1);
     Data::SetDateTime("DailyRewardNext", std::chrono::time_point_cast<DateTime::duration>(
                                              std::chrono::system_clock::now() + std::chrono::hours(48)));
     CloseStores();
-    Write(home / "garage.txt", R"(# the garage: the next car, bought for coins (and so chosen)
+    WriteAll(home / "garage.txt", R"(# the garage: the next car, bought for coins (and so chosen)
 0.8 click GarageButton 3
 1.4 click GarageNext 2
 1.6 click GarageBuyCoins 2
@@ -153,7 +152,7 @@ TEST(GameLoop, CarBoughtInTheGarageDrivesTheNextMatchAfterARestart) {
     EXPECT_EQ(Data::GetInt("totalPoints", 0), 50);
     CloseStores();
 
-    Write(home / "match.txt", "0.8 click PlayButton 3\n2.4 quit\n");
+    WriteAll(home / "match.txt", "0.8 click PlayButton 3\n2.4 quit\n");
     const std::string shot = Artifact("garage-car-in-match");
     ASSERT_EQ(Play(home, home / "match.txt", shot), 0) << LogOf(home);
     EXPECT_NE(LogOf(home).find("clicked PlayButton"), std::string::npos);
@@ -165,10 +164,10 @@ TEST(GameLoop, TheKeyboardAlonePlaysAFirstMatchAndComesBackToTheMenu) {
     const fs::path home = fs::temp_directory_path() / ("td-keyboard-loop-" + std::to_string(::getpid()));
     fs::remove_all(home);
     fs::create_directories(home);
-    Write(home / "remote.json", R"({"RoundTime": 2})");
+    WriteAll(home / "remote.json", R"({"RoundTime": 2})");
     // Return claims the daily reward and presses play (each the focused main action); the first
     // match waits for steering, an arrow key starts it; Return continues from the list and claims.
-    Write(home / "keys.txt", R"(1.5 key Return
+    WriteAll(home / "keys.txt", R"(1.5 key Return
 2.5 key Return
 3.5 key Right 0.5
 8.0 key Return
@@ -193,8 +192,8 @@ TEST(GameLoop, TheArenaSelectorShowsAPictureOfTheArena) {
     const fs::path home = fs::temp_directory_path() / ("td-arena-picture-" + std::to_string(::getpid()));
     fs::remove_all(home);
     fs::create_directories(home);
-    Write(home / "remote.json", "{}");
-    Write(home / "script.txt", R"(1.0 key Return
+    WriteAll(home / "remote.json", "{}");
+    WriteAll(home / "script.txt", R"(1.0 key Return
 1.5 click ArenaButton 5
 3.0 quit
 )");

@@ -2,6 +2,8 @@
 // plays a clip full screen to its end, and the car drives on to the end of the match.
 #include <gtest/gtest.h>
 
+#include "support/file_text.h"
+
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -20,15 +22,8 @@ bool Windowed() {
     return std::getenv("TD_WINDOW_XVFB") != nullptr;
 }
 
-std::string Read(const fs::path& file) {
-    std::ifstream in(file);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void Write(const fs::path& file, const std::string& text) {
-    std::ofstream out(file);
-    out << text;
-}
+using testing_support::ReadAll;
+using testing_support::WriteAll;
 
 TEST(RewardedVideoWindow, ReviveWatchesAClipToItsEndAndThePlayerDrivesOn) {
     const fs::path home = fs::temp_directory_path() / ("td-revive-video-" + std::to_string(::getpid()));
@@ -45,20 +40,20 @@ TEST(RewardedVideoWindow, ReviveWatchesAClipToItsEndAndThePlayerDrivesOn) {
             fs::create_symlink(e.path(), data / e.path().filename());
     fs::create_directories(data / "arenas");
     for (const auto& e : fs::directory_iterator(source / "arenas")) {
-        nlohmann::json arena = nlohmann::json::parse(Read(e.path()));
+        nlohmann::json arena = nlohmann::json::parse(ReadAll(e.path()));
         arena["startZoneSize"] = 0;
         arena["endZoneSize"] = 60;
-        Write(data / "arenas" / e.path().filename(), arena.dump());
+        WriteAll(data / "arenas" / e.path().filename(), arena.dump());
     }
-    nlohmann::json match = nlohmann::json::parse(Read(source / "match.json"));
+    nlohmann::json match = nlohmann::json::parse(ReadAll(source / "match.json"));
     match["killZone"]["killTime"] = 0.3;
     match["matchFlow"]["reviveOfferDelay"] = 0.5;
     match["matchFlow"]["reviveCountdown"] = 1.0;
-    Write(data / "match.json", match.dump());
+    WriteAll(data / "match.json", match.dump());
     fs::copy_file(source.parent_path() / "tests/data/videos/short_clip.webm",
                   home / "videos/short_clip.webm");
-    Write(home / "remote.json", R"({"RoundTime": 60})");
-    Write(home / "revive.txt", R"(# play, go down, watch the video for the revive, drive on
+    WriteAll(home / "remote.json", R"({"RoundTime": 60})");
+    WriteAll(home / "revive.txt", R"(# play, go down, watch the video for the revive, drive on
 1.0 click DailyRewardClaim 3
 1.2 click PlayButton 3
 1.3 press 240 135
@@ -76,8 +71,8 @@ TEST(RewardedVideoWindow, ReviveWatchesAClipToItsEndAndThePlayerDrivesOn) {
     if (!Windowed()) cmd += " --offscreen";
     cmd += " > '" + (home / "out.txt").string() + "' 2>&1";
     const int status = std::system(cmd.c_str());
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << Read(home / "out.txt");
-    const std::string log = Read(home / "log.txt");
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadAll(home / "out.txt");
+    const std::string log = ReadAll(home / "log.txt");
     EXPECT_NE(log.find("clicked ReviveButton"), std::string::npos) << log;
     EXPECT_NE(log.find("Rewarded video shown for \"play_revive\""), std::string::npos) << log;
     const size_t earned = log.find("Rewarded video earned");

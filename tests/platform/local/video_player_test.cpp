@@ -2,6 +2,8 @@
 // loop), and anything that is not a WebM clip of ours is refused with a log line and no crash.
 #include <gtest/gtest.h>
 
+#include "support/file_text.h"
+
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -20,10 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using testing_support::ReadAll;
 
 class VideoPlayerTest : public ::testing::Test {
   protected:

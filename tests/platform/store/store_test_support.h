@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/engine/log.h"
+#include "support/file_text.h"
 
 namespace td::test {
 
@@ -57,8 +58,7 @@ class TempDir {
 };
 
 inline std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    return testing_support::ReadAll(path);
 }
 
 inline void WriteFile(const std::string& path, const std::string& bytes) {
