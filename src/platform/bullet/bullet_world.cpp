@@ -5,6 +5,7 @@
 #include <BulletCollision/CollisionDispatch/btManifoldResult.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "platform/engine/log.h"
@@ -224,11 +225,8 @@ void BulletWorld::RemoveBody(Rigidbody::Impl* b, bool sendExits) {
         ExitPairsOf(ids);
         return;
     }
-    for (auto it = pairs_.begin(); it != pairs_.end();) {
-        bool involved = std::find(ids.begin(), ids.end(), it->first.a) != ids.end() ||
-                        std::find(ids.begin(), ids.end(), it->first.b) != ids.end();
-        it = involved ? pairs_.erase(it) : std::next(it);
-    }
+    for (PairState& s : pairs_)
+        if (s.Involves(ids)) s.ended = true;
 }
 
 void BulletWorld::AddCollider(Collider::Impl* c) {
@@ -253,8 +251,8 @@ void BulletWorld::RemoveCollider(Collider::Impl* c, bool sendExits) {
     if (sendExits) {
         ExitPairsOf({c->id});
     } else {
-        for (auto it = pairs_.begin(); it != pairs_.end();)
-            it = (it->first.a == c->id || it->first.b == c->id) ? pairs_.erase(it) : std::next(it);
+        for (PairState& s : pairs_)
+            if (s.key.a == c->id || s.key.b == c->id) s.ended = true;
     }
 }
 
@@ -389,6 +387,7 @@ void BulletWorld::RefreshTag(Collider::Impl* c) {
 }
 
 void BulletWorld::Refilter(btCollisionObject* object) {
+    staticTreeDirty_ = true;
     if (btRigidBody* rb = btRigidBody::upcast(object)) {
         dynamics_->removeRigidBody(rb);
         dynamics_->addRigidBody(rb);
@@ -418,12 +417,14 @@ void BulletWorld::AddOwnObject(Collider::Impl* c) {
     if (c->objectInWorld || !c->object) return;
     dynamics_->addCollisionObject(c->object.get());
     c->objectInWorld = true;
+    staticTreeDirty_ = true;
 }
 
 void BulletWorld::RemoveOwnObject(Collider::Impl* c) {
     if (!c->objectInWorld) return;
     dynamics_->removeCollisionObject(c->object.get());
     c->objectInWorld = false;
+    staticTreeDirty_ = true;
 }
 
 void BulletWorld::RebuildBody(Rigidbody::Impl* b) {
@@ -529,6 +530,7 @@ void BulletWorld::UpdateStaticPose(Collider::Impl* c) {
     c->object->setWorldTransform(
         btTransform(ToBt(ct->rotation()), ToBt(ct->TransformPoint(c->owner->center()))));
     if (c->objectInWorld) dynamics_->updateSingleAabb(c->object.get());
+    staticTreeDirty_ = true;
 }
 
 void BulletWorld::RebuildStatic(Collider::Impl* c) {
@@ -572,6 +574,7 @@ void BulletWorld::PrepareQuery() {
 void BulletWorld::Flush() {
     if (!structureDirty_) return;
     structureDirty_ = false;
+    staticTreeDirty_ = true;
     if (attachmentsDirty_) ResolveAttachments();
     for (size_t i = 0; i < bodies_.size(); ++i)
         if (bodies_[i]->shapeDirty) RebuildBody(bodies_[i]);
@@ -690,9 +693,12 @@ void BulletWorld::Step(float dt) {
             }
         }
         UpdateTriggerPoses();
+        const auto start = std::chrono::steady_clock::now();
         dynamics_->stepSimulation(h, 0, h);
+        bulletSeconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (k + 1 < n) AccumulateImpulses();
     }
+    staticBoundsChecked_ = false;
     for (Rigidbody::Impl* b : bodies_) {
         b->stepForce.setZero();
         b->stepTorque.setZero();
@@ -745,13 +751,7 @@ void BulletWorld::AccumulateImpulses() {
 }
 
 void BulletWorld::CollectContacts() {
-    for (auto& [key, s] : pairs_)
-        s.touching = false;
-    auto pointVelocity = [](const Rigidbody::Impl* b, const btVector3& p) {
-        if (!b) return btVector3(0, 0, 0);
-        btVector3 r = p - b->body->getCenterOfMassPosition();
-        return b->preVelocity + b->preAngularVelocity.cross(r);
-    };
+    touches_.clear();
     int n = dispatcher_->getNumManifolds();
     for (int i = 0; i < n; ++i) {
         const btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
@@ -771,62 +771,111 @@ void BulletWorld::CollectContacts() {
         bool zeroIsA = c0->id < c1->id;
         Collider::Impl* ca = zeroIsA ? c0 : c1;
         Collider::Impl* cb = zeroIsA ? c1 : c0;
-        PairState& s = pairs_[PairKey{ca->id, cb->id}];
-        if (!s.touching) {
-            s.touching = true;
-            s.a = ca->owner;
-            s.b = cb->owner;
-            s.bodyA = ca->body;
-            s.bodyB = cb->body;
-            s.trigger = trigger;
-            s.contacts.clear();
-            s.impulse = Vector3(0.f);
-            btVector3 p = zeroIsA ? first.getPositionWorldOnA() : first.getPositionWorldOnB();
-            s.relativeVelocity = ToGlm(pointVelocity(cb->body, p) - pointVelocity(ca->body, p));
+        touches_.push_back({PairKey{ca->id, cb->id}, i, m, ca, cb, zeroIsA, trigger});
+    }
+    std::sort(touches_.begin(), touches_.end());
+    // Merge the sorted touches into the sorted pairs: pairs not touched stay (their exits are owed),
+    // pairs ended since the last step go.
+    nextPairs_.clear();
+    size_t p = 0;
+    for (size_t t = 0; t < touches_.size();) {
+        size_t last = t + 1;
+        while (last < touches_.size() && touches_[last].key == touches_[t].key)
+            ++last;
+        const PairKey& key = touches_[t].key;
+        for (; p < pairs_.size() && pairs_[p].key < key; ++p)
+            if (!pairs_[p].ended) {
+                pairs_[p].touching = false;
+                nextPairs_.push_back(std::move(pairs_[p]));
+            }
+        if (p < pairs_.size() && pairs_[p].key == key && !pairs_[p].ended) {
+            nextPairs_.push_back(std::move(pairs_[p]));
+        } else {
+            nextPairs_.emplace_back();
+            nextPairs_.back().key = key;
         }
-        if (trigger) continue;
+        if (p < pairs_.size() && pairs_[p].key == key) ++p;
+        TakeTouches(nextPairs_.back(), &touches_[t], touches_.data() + last);
+        t = last;
+    }
+    for (; p < pairs_.size(); ++p)
+        if (!pairs_[p].ended) {
+            pairs_[p].touching = false;
+            nextPairs_.push_back(std::move(pairs_[p]));
+        }
+    pairs_.swap(nextPairs_);
+    collected_ = true;
+}
+
+void BulletWorld::TakeTouches(PairState& s, const Touch* first, const Touch* last) {
+    auto pointVelocity = [](const Rigidbody::Impl* b, const btVector3& p) {
+        if (!b) return btVector3(0, 0, 0);
+        btVector3 r = p - b->body->getCenterOfMassPosition();
+        return b->preVelocity + b->preAngularVelocity.cross(r);
+    };
+    s.touching = true;
+    s.a = first->ca->owner;
+    s.b = first->cb->owner;
+    s.bodyA = first->ca->body;
+    s.bodyB = first->cb->body;
+    s.trigger = first->trigger;
+    s.contacts.clear();
+    s.impulse = Vector3(0.f);
+    const btManifoldPoint& p0 = first->manifold->getContactPoint(0);
+    btVector3 at = first->zeroIsA ? p0.getPositionWorldOnA() : p0.getPositionWorldOnB();
+    s.relativeVelocity = ToGlm(pointVelocity(s.bodyB, at) - pointVelocity(s.bodyA, at));
+    for (const Touch* t = first; t != last; ++t) {
+        if (t->trigger) continue;
+        const btPersistentManifold* m = t->manifold;
         btVector3 impulse(0, 0, 0);
-        for (int j = 0; j < np; ++j) {
+        for (int j = 0; j < m->getNumContacts(); ++j) {
             const btManifoldPoint& pt = m->getContactPoint(j);
             impulse += pt.m_normalWorldOnB * pt.m_appliedImpulse;
             ContactPoint cp;
-            cp.point = ToGlm(zeroIsA ? pt.getPositionWorldOnA() : pt.getPositionWorldOnB());
+            cp.point = ToGlm(t->zeroIsA ? pt.getPositionWorldOnA() : pt.getPositionWorldOnB());
             // normalWorldOnB points from body 1 towards body 0.
-            cp.normal = ToGlm(zeroIsA ? pt.m_normalWorldOnB : -pt.m_normalWorldOnB);
+            cp.normal = ToGlm(t->zeroIsA ? pt.m_normalWorldOnB : -pt.m_normalWorldOnB);
             cp.separation = pt.getDistance();
-            cp.thisCollider = ca->owner;
-            cp.otherCollider = cb->owner;
+            cp.thisCollider = t->ca->owner;
+            cp.otherCollider = t->cb->owner;
             s.contacts.push_back(cp);
         }
         auto acc = manifoldImpulse_.find(m);
         if (acc != manifoldImpulse_.end()) impulse += acc->second;
-        s.impulse += ToGlm(zeroIsA ? impulse : -impulse);
+        s.impulse += ToGlm(t->zeroIsA ? impulse : -impulse);
     }
-    collected_ = true;
 }
 
 // ---- events ------------------------------------------------------------------------------------
 
+BulletWorld::Event BulletWorld::EventOf(EventKind kind, const PairState& s, size_t index) {
+    return Event{kind,
+                 s.trigger,
+                 s.key,
+                 s.a,
+                 s.b,
+                 s.bodyA ? s.bodyA->owner : nullptr,
+                 s.bodyB ? s.bodyB->owner : nullptr,
+                 index};
+}
+
+BulletWorld::PairState* BulletWorld::FindPair(const PairKey& key) {
+    auto it = std::lower_bound(pairs_.begin(), pairs_.end(), key,
+                               [](const PairState& s, const PairKey& k) { return s.key < k; });
+    return it != pairs_.end() && it->key == key && !it->ended ? &*it : nullptr;
+}
+
 void BulletWorld::DispatchContacts() {
     if (collected_) {
         collected_ = false;
-        for (auto it = pairs_.begin(); it != pairs_.end();) {
-            PairState& s = it->second;
-            Event e{EventKind::Enter,
-                    s.trigger,
-                    it->first,
-                    s.a,
-                    s.b,
-                    s.bodyA ? s.bodyA->owner : nullptr,
-                    s.bodyB ? s.bodyB->owner : nullptr};
+        for (size_t i = 0; i < pairs_.size(); ++i) {
+            PairState& s = pairs_[i];
+            if (s.ended) continue;
             if (s.touching) {
-                e.kind = s.entered ? EventKind::Stay : EventKind::Enter;
-                events_.push_back(e);
-                ++it;
+                events_.push_back(EventOf(s.entered ? EventKind::Stay : EventKind::Enter, s, i));
             } else {
-                e.kind = EventKind::Exit;
-                if (s.entered) events_.push_back(e);
-                it = pairs_.erase(it);
+                if (s.entered) events_.push_back(EventOf(EventKind::Exit, s, i));
+                s.ended = true;
             }
         }
     }
@@ -836,28 +885,14 @@ void BulletWorld::DispatchContacts() {
 void BulletWorld::ExitPairsOf(const std::vector<uint64_t>& ids) {
     if (ids.empty()) return;
     std::vector<Event> exits;
-    for (auto it = pairs_.begin(); it != pairs_.end();) {
-        bool involved = std::find(ids.begin(), ids.end(), it->first.a) != ids.end() ||
-                        std::find(ids.begin(), ids.end(), it->first.b) != ids.end();
-        if (!involved) {
-            ++it;
-            continue;
-        }
-        PairState& s = it->second;
+    for (size_t i = 0; i < pairs_.size(); ++i) {
+        PairState& s = pairs_[i];
+        if (s.ended || !s.Involves(ids)) continue;
         // A body asleep on what left must not stay hanging in the air.
         for (Rigidbody::Impl* b : {s.bodyA, s.bodyB})
             if (b && b->world == this) b->Activate();
-        if (s.entered) {
-            Event e{EventKind::Exit,
-                    s.trigger,
-                    it->first,
-                    s.a,
-                    s.b,
-                    s.bodyA ? s.bodyA->owner : nullptr,
-                    s.bodyB ? s.bodyB->owner : nullptr};
-            exits.push_back(e);
-        }
-        it = pairs_.erase(it);
+        if (s.entered) exits.push_back(EventOf(EventKind::Exit, s, i));
+        s.ended = true;
     }
     // Sent at once, even from inside another callback, while the leaving collider still exists.
     for (const Event& e : exits)
@@ -920,13 +955,13 @@ void BulletWorld::Deliver(const Event& e) {
         return;
     }
     if (!a || !b) return;
-    auto it = pairs_.find(e.key);
-    if (it == pairs_.end()) return;  // ended while earlier events were delivered
-    if (e.kind == EventKind::Enter) it->second.entered = true;
-    DeliverSide(e.a, e.ra.get(), e.b, e.rb.get(), e, &it->second, true);
-    it = pairs_.find(e.key);
-    if (it == pairs_.end() || !e.a || !e.b) return;
-    DeliverSide(e.b, e.rb.get(), e.a, e.ra.get(), e, &it->second, false);
+    // Pairs only come and go with a step's contacts, never while events are out, so the index holds.
+    PairState& s = pairs_[e.pair];
+    if (s.ended) return;  // ended while earlier events were delivered
+    if (e.kind == EventKind::Enter) s.entered = true;
+    DeliverSide(e.a, e.ra.get(), e.b, e.rb.get(), e, &s, true);
+    if (s.ended || !e.a || !e.b) return;
+    DeliverSide(e.b, e.rb.get(), e.a, e.ra.get(), e, &s, false);
 }
 
 void BulletWorld::DeliverSide(const Ref<Collider>& selfRef, Rigidbody* selfBody,
@@ -1083,18 +1118,10 @@ void BulletWorld::IgnoreCollision(Collider::Impl* a, Collider::Impl* b, bool ign
             if (ob->getCollisionShape()->isCompound())
                 cache->cleanProxyFromPairs(ob->getBroadphaseHandle(), dispatcher_.get());
         }
-        auto it = pairs_.find(PairKey{key.first, key.second});
-        if (it != pairs_.end()) {
-            PairState& s = it->second;
-            bool owed = s.entered;
-            Event e{EventKind::Exit,
-                    s.trigger,
-                    it->first,
-                    s.a,
-                    s.b,
-                    s.bodyA ? s.bodyA->owner : nullptr,
-                    s.bodyB ? s.bodyB->owner : nullptr};
-            pairs_.erase(it);
+        if (PairState* s = FindPair(PairKey{key.first, key.second})) {
+            bool owed = s->entered;
+            Event e = EventOf(EventKind::Exit, *s, 0);
+            s->ended = true;
             if (owed) SendExit(e);
         }
     } else {
@@ -1171,15 +1198,74 @@ constexpr float kMaxRayLength = 1e5f;
 
 }  // namespace
 
+void BulletWorld::RebuildStaticTree() {
+    staticTreeDirty_ = false;
+    staticBoundsChecked_ = true;
+    staticTree_.clear();
+    staticLeaves_.clear();
+    movingLayers_ = 0;
+    for (Collider::Impl* c : colliders_) {
+        if (c->body) {
+            movingLayers_ |= 1u << c->layer;
+        } else if (c->object && c->objectInWorld && c->object->getBroadphaseHandle()) {
+            // The very bounds the broad phase culls with, so a ray finds exactly what it would find
+            // there (a hit may lie a hair outside the shape's own bounds).
+            auto* proxy = static_cast<btDbvtProxy*>(c->object->getBroadphaseHandle());
+            staticLeaves_.push_back({staticTree_.insert(proxy->leaf->volume, c->object.get()), proxy});
+        }
+    }
+}
+
+void BulletWorld::CastRay(const btVector3& from, const btVector3& to, int layerMask,
+                          btCollisionWorld::RayResultCallback& callback) {
+    // The bounds are brought up even for the static tree: the broad phase then sees the same updates
+    // in the same order as ever, and a seeded match plays out the same.
+    PrepareQuery();
+    if (staticTreeDirty_) {
+        RebuildStaticTree();
+    } else if (!staticBoundsChecked_) {
+        // A step may have widened or settled a static collider's bounds in the broad phase.
+        staticBoundsChecked_ = true;
+        for (auto& [leaf, proxy] : staticLeaves_) {
+            const btDbvtVolume& v = proxy->leaf->volume;
+            if (v.Mins() != leaf->volume.Mins() || v.Maxs() != leaf->volume.Maxs()) {
+                btDbvtVolume copy = v;
+                staticTree_.update(leaf, copy);
+            }
+        }
+    }
+    if (movingLayers_ & static_cast<uint32_t>(layerMask)) {
+        dynamics_->rayTest(from, to, callback);
+        return;
+    }
+    // What the broad phase does for each object whose bounds the ray crosses.
+    struct Visit : btDbvt::ICollide {
+        btTransform from, to;
+        btCollisionWorld::RayResultCallback* callback;
+        void Process(const btDbvtNode* leaf) override {
+            if (callback->m_closestHitFraction == 0.f) return;
+            auto* object = static_cast<btCollisionObject*>(leaf->data);
+            if (!callback->needsCollision(object->getBroadphaseHandle())) return;
+            btCollisionWorld::rayTestSingle(from, to, object, object->getCollisionShape(),
+                                            object->getWorldTransform(), *callback);
+        }
+    } visit;
+    visit.from = btTransform(btQuaternion::getIdentity(), from);
+    visit.to = btTransform(btQuaternion::getIdentity(), to);
+    visit.callback = &callback;
+    btDbvt::rayTest(staticTree_.m_root, from, to, visit);
+}
+
 bool BulletWorld::Raycast(const Vector3& origin, const Vector3& direction, RaycastHit* hit, float maxDistance,
                           int layerMask, bool hitTriggers) {
-    PrepareQuery();
     Vector3 dir = Normalized(direction);
-    if (dir == vec3::zero || !IsFinite(origin) || !(maxDistance > 0.f)) return false;
+    if (dir == vec3::zero || !IsFinite(origin) || !(maxDistance > 0.f)) {
+        PrepareQuery();
+        return false;
+    }
     float length = std::min(maxDistance, kMaxRayLength);
-    btVector3 from = ToBt(origin), to = ToBt(origin + dir * length);
     RayCollector cb(layerMask, hitTriggers, false);
-    dynamics_->rayTest(from, to, cb);
+    CastRay(ToBt(origin), ToBt(origin + dir * length), layerMask, cb);
     if (!cb.best.collider) return false;
     if (hit) *hit = MakeHit(origin, dir, length, cb.best);
     return true;
@@ -1187,13 +1273,15 @@ bool BulletWorld::Raycast(const Vector3& origin, const Vector3& direction, Rayca
 
 std::vector<RaycastHit> BulletWorld::RaycastAll(const Vector3& origin, const Vector3& direction,
                                                 float maxDistance, int layerMask, bool hitTriggers) {
-    PrepareQuery();
     std::vector<RaycastHit> out;
     Vector3 dir = Normalized(direction);
-    if (dir == vec3::zero || !IsFinite(origin) || !(maxDistance > 0.f)) return out;
+    if (dir == vec3::zero || !IsFinite(origin) || !(maxDistance > 0.f)) {
+        PrepareQuery();
+        return out;
+    }
     float length = std::min(maxDistance, kMaxRayLength);
     RayCollector cb(layerMask, hitTriggers, true);
-    dynamics_->rayTest(ToBt(origin), ToBt(origin + dir * length), cb);
+    CastRay(ToBt(origin), ToBt(origin + dir * length), layerMask, cb);
     // One hit per collider, the nearest; ties by creation order so the list is deterministic.
     std::sort(cb.hits.begin(), cb.hits.end(), [](const RayCollector::Hit& x, const RayCollector::Hit& y) {
         return x.fraction != y.fraction ? x.fraction < y.fraction : x.collider->id < y.collider->id;

@@ -2,9 +2,9 @@
 // The physics world of a scene on Bullet: keeps the bodies, colliders and joints that are enabled,
 // mirrors their transforms before each step and writes poses back after it, turns Bullet's contact
 // manifolds into enter/stay/exit events, and answers ray and overlap queries.
+#include <algorithm>
 #include <array>
 #include <deque>
-#include <map>
 #include <memory>
 #include <set>
 #include <unordered_map>
@@ -34,6 +34,9 @@ class BulletWorld : public PhysicsSystem {
     const PhysicsSettings& settings() const { return settings_; }
     float substepTime() const { return substepTime_; }
     btDiscreteDynamicsWorld* dynamics() { return dynamics_.get(); }
+    // Seconds spent inside Bullet's own stepSimulation since the world was made: benchmarks set the
+    // whole step against it.
+    double bulletSeconds() const { return bulletSeconds_; }
 
     void AddBody(Rigidbody::Impl* b);
     void RemoveBody(Rigidbody::Impl* b, bool sendExits = true);
@@ -76,17 +79,34 @@ class BulletWorld : public PhysicsSystem {
     struct PairKey {
         uint64_t a, b;  // collider ids, a < b
         bool operator<(const PairKey& o) const { return a != o.a ? a < o.a : b < o.b; }
+        bool operator==(const PairKey& o) const { return a == o.a && b == o.b; }
     };
     struct PairState {
+        PairKey key{0, 0};
         Ref<Collider> a, b;
         Rigidbody::Impl* bodyA = nullptr;
         Rigidbody::Impl* bodyB = nullptr;
         bool trigger = false;
         bool touching = false;               // seen this step
         bool entered = false;                // enter already sent
+        bool ended = false;                  // forgotten; dropped when the next step's contacts come in
         Vector3 relativeVelocity{0.f};       // of b relative to a
         Vector3 impulse{0.f};                // on a
         std::vector<ContactPoint> contacts;  // from a's side
+        bool Involves(const std::vector<uint64_t>& ids) const {
+            return std::find(ids.begin(), ids.end(), key.a) != ids.end() ||
+                   std::find(ids.begin(), ids.end(), key.b) != ids.end();
+        }
+    };
+    // One manifold that touched during the step, on its way into its pair.
+    struct Touch {
+        PairKey key;
+        int order;  // manifold order, which keeps the contact points in the order Bullet gave them
+        const btPersistentManifold* manifold;
+        Collider::Impl* ca;
+        Collider::Impl* cb;
+        bool zeroIsA, trigger;
+        bool operator<(const Touch& o) const { return key == o.key ? order < o.order : key < o.key; }
     };
     enum class EventKind { Enter, Stay, Exit };
     struct Event {
@@ -95,7 +115,13 @@ class BulletWorld : public PhysicsSystem {
         PairKey key;
         Ref<Collider> a, b;
         Ref<Rigidbody> ra, rb;
+        size_t pair = 0;  // index in pairs_ (enter and stay)
     };
+    static Event EventOf(EventKind kind, const PairState& s, size_t index);
+    // The live pair with that key, or null.
+    PairState* FindPair(const PairKey& key);
+    // Fills a pair from this step's manifolds of it.
+    void TakeTouches(PairState& s, const Touch* first, const Touch* last);
 
     void ResolveAttachments();
     Rigidbody::Impl* FindBody(Collider::Impl* c, bool* dormant) const;
@@ -127,9 +153,15 @@ class BulletWorld : public PhysicsSystem {
     static void FillCollision(Collision* col, Collider* other, Rigidbody* otherBody);
     void DeliverSide(const Ref<Collider>& self, Rigidbody* selfBody, const Ref<Collider>& other,
                      Rigidbody* otherBody, const Event& e, const PairState* state, bool sideA);
+    // Casts a ray through what the mask can see: the static tree alone when no moving object carries
+    // any of its layers, else the whole broad phase.
+    void CastRay(const btVector3& from, const btVector3& to, int layerMask,
+                 btCollisionWorld::RayResultCallback& callback);
+    void RebuildStaticTree();
 
     PhysicsSettings settings_;
     float substepTime_ = 0.02f / 3;
+    double bulletSeconds_ = 0;
     std::unique_ptr<btDefaultCollisionConfiguration> config_;
     std::unique_ptr<btCollisionDispatcher> dispatcher_;
     std::unique_ptr<btBroadphaseInterface> broadphase_;
@@ -155,9 +187,21 @@ class BulletWorld : public PhysicsSystem {
     };
     EnterInProgress* entering_ = nullptr;
     bool attachmentsDirty_ = true;
+    // Static colliders in a tree of their own, for rays that only look for layers nothing moving is on
+    // (the bots' whiskers against arena obstacles): no moving bodies to walk past.
+    btDbvt staticTree_;
+    bool staticTreeDirty_ = true;
+    bool staticBoundsChecked_ =
+        true;  // the leaves' bounds were compared with the broad phase's since the last step
+    std::vector<std::pair<btDbvtNode*, btDbvtProxy*>> staticLeaves_;
+    uint32_t movingLayers_ = 0;  // layers of the colliders that belong to bodies
 
     std::set<std::pair<uint64_t, uint64_t>> ignoredPairs_;
-    std::map<PairKey, PairState> pairs_;
+    // Touching pairs (and pairs ended since the last step), sorted by key so that events go out in a
+    // fixed order; a step's manifolds are sorted and merged in, with no lookup per pair.
+    std::vector<PairState> pairs_;
+    std::vector<PairState> nextPairs_;
+    std::vector<Touch> touches_;
     std::unordered_map<const btPersistentManifold*, btVector3> manifoldImpulse_;
     std::vector<Event> events_;
     size_t nextEvent_ = 0;

@@ -3,12 +3,8 @@
 namespace td {
 
 namespace {
-struct Slot {
-    Object* object = nullptr;
-    uint32_t generation = 0;
-};
 struct Registry {
-    std::vector<Slot> slots{Slot{}};  // slot 0 is never used, so a default Ref never resolves
+    std::vector<Object::Slot> slots{Object::Slot{}};  // slot 0 is never used
     std::vector<uint32_t> free;
 };
 Registry& Reg() {
@@ -25,6 +21,7 @@ Object::Object() {
     } else {
         slot_ = static_cast<uint32_t>(r.slots.size());
         r.slots.push_back({});
+        Publish();
     }
     Slot& s = r.slots[slot_];
     s.object = this;
@@ -39,11 +36,9 @@ Object::~Object() {
     r.free.push_back(slot_);
 }
 
-Object* Object::Resolve(uint32_t slot, uint32_t generation) {
-    Registry& r = Reg();
-    if (slot == 0 || slot >= r.slots.size()) return nullptr;
-    const Slot& s = r.slots[slot];
-    return s.generation == generation ? s.object : nullptr;
+void Object::Publish() {
+    const Registry& r = Reg();
+    table_ = Table{r.slots.data(), static_cast<uint32_t>(r.slots.size())};
 }
 
 }  // namespace td

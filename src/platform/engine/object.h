@@ -18,11 +18,28 @@ class Object {
     // Set once destruction was requested; the object stays readable until the end of the frame.
     bool destroyRequested() const { return destroyRequested_; }
 
-    // The registry lookup behind Ref: the live object in that slot with that generation, or null.
-    static Object* Resolve(uint32_t slot, uint32_t generation);
+    // The registry lookup behind Ref: the live object in that slot with that generation, or null. Inline,
+    // as every Ref read (contact delivery reads thousands a step) goes through it.
+    static Object* Resolve(uint32_t slot, uint32_t generation) {
+        if (slot >= table_.size) return nullptr;
+        const Slot& s = table_.slots[slot];
+        return s.generation == generation ? s.object : nullptr;
+    }
+
+    struct Slot {
+        Object* object = nullptr;
+        uint32_t generation = 0;
+    };
 
   private:
     friend class Scene;
+    // Where the registry's slots are now (slot 0 is never used, so a default Ref never resolves).
+    struct Table {
+        const Slot* slots;
+        uint32_t size;
+    };
+    static inline constinit Table table_{nullptr, 0};
+    static void Publish();
     uint32_t slot_;
     uint32_t generation_;
     bool destroyRequested_ = false;

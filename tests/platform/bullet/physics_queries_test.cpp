@@ -197,6 +197,41 @@ TEST(PhysicsQueries, FastBodiesAreFoundWhereTheStepLeftThem) {
     EXPECT_FALSE(Physics::Raycast(Vector3(-0.2f, 5, 0), vec3::down)) << "nor is it where it was";
 }
 
+// Rays that look only for obstacles, as the bots' whiskers do, with nothing moving on that layer: they
+// see obstacles as they are placed, moved, added and removed, and a body that joins the layer.
+TEST(PhysicsQueries, ObstacleRaysFollowTheArenaAsItChanges) {
+    PhysicsScene w;
+    w.Ground();
+    GameObject* wall = w.Box("wall", Vector3(0, 1, 5), Vector3(4, 2, 1), 0.f, kObstacleLayer);
+    GameObject* car = w.Box("car", Vector3(0, 0.5f, -3), Vector3(1), 2.f);
+    const int obstacles = 1 << kObstacleLayer;
+    auto distance = [&](const Vector3& from, const Vector3& dir) {
+        RaycastHit hit;
+        return Physics::Raycast(from, dir, &hit, 20.f, obstacles) ? hit.distance : -1.f;
+    };
+    w.Run(2);
+    EXPECT_NEAR(distance(Vector3(0, 1, 0), vec3::forward), 4.5f, 0.01f);
+    EXPECT_FLOAT_EQ(distance(Vector3(0, 0.5f, 0), vec3::back), -1.f) << "the car is on another layer";
+    EXPECT_EQ(Physics::RaycastAll(Ray{Vector3(0, 1, -10), vec3::forward}, 20.f, obstacles).size(), 1u);
+
+    GameObject* rock = w.Box("rock", Vector3(0, 1, 2), Vector3(1), 0.f, kObstacleLayer);
+    EXPECT_NEAR(distance(Vector3(0, 1, 0), vec3::forward), 1.5f, 0.01f) << "a new obstacle counts at once";
+    rock->SetActive(false);
+    EXPECT_NEAR(distance(Vector3(0, 1, 0), vec3::forward), 4.5f, 0.01f);
+    wall->transform()->SetPosition(Vector3(0, 1, 8));
+    Physics::SyncTransforms();
+    EXPECT_NEAR(distance(Vector3(0, 1, 0), vec3::forward), 7.5f, 0.01f);
+
+    // A body on the obstacle layer is seen too, where the last step left it.
+    car->layer = kObstacleLayer;
+    car->GetComponent<Rigidbody>()->SetVelocity(Vector3(0, 0, -5));
+    w.Run(10);
+    const float z = car->transform()->position().z;
+    EXPECT_NEAR(distance(Vector3(0, 0.5f, 0), vec3::back), -z - 0.5f, 0.02f);
+    wall->SetActive(false);
+    EXPECT_FLOAT_EQ(distance(Vector3(0, 1, 0), vec3::forward), -1.f);
+}
+
 TEST(PhysicsQueries, LayerNamesComeFromTheSettings) {
     PhysicsSettings settings;
     settings.layerNames[kGroundLayer] = "Ground";
