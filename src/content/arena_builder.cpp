@@ -241,6 +241,10 @@ void BuildArena(GameObject& root, const Json& doc, int groundLayer, int obstacle
         g->transform()->SetLocalRotation(AngleAxis(p.yaw, vec3::up));
         Model(*g, Get<std::string>(e, "model", "rock"), Get<Color>(e, "color", Color::FromHex(0x8a8580)),
               Get<Vector3>(e, "scale", Vector3(1.f)));
+        // Scenery lies at the edges, mostly over water: its shadows would cost a pass for nothing seen.
+        if (!Get<bool>(e, "shadows", false))
+            for (MeshRenderer* r : g->GetComponentsInChildren<MeshRenderer>(true))
+                r->castShadows = false;
     }
 
     if (auto it = doc.find("props"); it != doc.end() && it->is_array()) {

@@ -112,7 +112,7 @@ TEST(ArenaLook, EveryArenaIsDrawnWithinBudgetAndBlocksOnlyWhatItDraws) {
         EXPECT_NE(picture->GetComponentInChildren<CameraTarget>(true), nullptr);
         for (Collider* c : picture->GetComponentsInChildren<Collider>(true))
             EXPECT_NE(c->gameObject()->layer, kGroundLayer) << "no ground to drive on in a picture";
-        EXPECT_GT(picture->GetComponentsInChildren<MeshRenderer>(true).size(), 60u);
+        EXPECT_GT(picture->GetComponentsInChildren<MeshRenderer>(true).size(), 40u);
         DestroyImmediate(picture);
     }
     EXPECT_EQ(waters.size(), world.maps->maps.size()) << "each arena its own water";

@@ -374,11 +374,12 @@ Model Rock() {
     return {{Tinted(body, "rock")}, {}};
 }
 
+// One part (one draw per pass): the trunk's dark wood takes the caller's tint too, a shade darker.
 Model Tree() {
-    MeshBuilder trunk, leaves;
-    trunk.Cylinder({0, 0.4f, 0}, 0.1f, 0.8f, 5, kWoodDark);
-    leaves.Cone({0, 1.1f, 0}, 0.6f, 0.9f, 7, kWhite).Cone({0, 1.6f, 0}, 0.42f, 0.7f, 7, kShade);
-    return {{Fixed(trunk, "trunk"), Tinted(leaves, "leaves")}, {}};
+    MeshBuilder tree;
+    tree.Cylinder({0, 0.4f, 0}, 0.1f, 0.8f, 5, kWoodDark);
+    tree.Cone({0, 1.1f, 0}, 0.6f, 0.9f, 7, kWhite).Cone({0, 1.6f, 0}, 0.42f, 0.7f, 7, kShade);
+    return {{Tinted(tree, "tree")}, {}};
 }
 
 Model Crate() {

@@ -114,7 +114,12 @@ BulletWorld::BulletWorld(const PhysicsSettings& settings) : settings_(settings) 
         settings_.layerNames = LastLayerNames();
 
     substepTime_ = Time::kFixedDeltaTime / static_cast<float>(settings_.substeps);
-    config_ = std::make_unique<btDefaultCollisionConfiguration>();
+    // Bullet's default pools (4096 manifolds and algorithms) are written through when made: 4.4 MB
+    // resident for a match that keeps a few hundred contacts. Past the pool Bullet allocates as it goes.
+    btDefaultCollisionConstructionInfo pools;
+    pools.m_defaultMaxPersistentManifoldPoolSize = 1024;
+    pools.m_defaultMaxCollisionAlgorithmPoolSize = 1024;
+    config_ = std::make_unique<btDefaultCollisionConfiguration>(pools);
     dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
     broadphase_ = std::make_unique<btDbvtBroadphase>();
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
