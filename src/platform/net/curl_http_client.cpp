@@ -63,8 +63,9 @@ void CurlHttpClient::Send(HttpRequest request, Completion completion) {
     auto transfer = std::make_unique<Transfer>();
     transfer->request = std::move(request);
     transfer->completion = std::move(completion);
-    std::string error;
-    const bool started = Start(error);
+    // An empty or other address is answered here: it needs neither libcurl nor the worker.
+    std::string error = "not an http or https address";
+    const bool started = IsHttpUrl(transfer->request.url) && Start(error);
     if (!started) transfer->response.error = error;
     {
         std::lock_guard lock(mutex_);
@@ -111,11 +112,6 @@ void CurlHttpClient::Run() {
         }
         for (auto& transfer : fresh) {
             const HttpRequest& r = transfer->request;
-            if (!IsHttpUrl(r.url)) {
-                transfer->response.error = "not an http or https address";
-                finish(std::move(transfer));
-                continue;
-            }
             CURL* easy = curl_easy_init();
             transfer->easy = easy;
             auto sink = std::make_unique<std::pair<std::string*, size_t>>(&transfer->response.body,

@@ -60,8 +60,8 @@ TEST(CurlHttpClient, AnswersArriveOnTheDeliveringThreadWithStatusAndBody) {
     EXPECT_EQ(received[0].contentType, "application/json");
 }
 
-// Every outside address is empty by default: a client that sends nothing never loads libcurl (and its
-// TLS and directory libraries); the first request does.
+// Every outside address is empty by default: a client that sends nothing, or only to an unset address,
+// never loads libcurl (and its TLS and directory libraries); the first real request does.
 TEST(CurlHttpClient, LibcurlIsLoadedOnlyByTheFirstRequest) {
     if (test::LibraryMapped("libcurl.so")) GTEST_SKIP() << "an earlier test in this process sent a request";
     LoopbackServer server;
