@@ -52,6 +52,13 @@ PowerupType ParsePowerupType(const std::string& s) {
     return PowerupType::SHIELD;
 }
 
+// A body moved by code, not by forces (bullets and the chainsaw ride on cars or fly straight).
+void AddKinematicBody(GameObject& root) {
+    auto* body = root.AddComponent<Rigidbody>();
+    body->SetKinematic(true);
+    body->SetUseGravity(false);
+}
+
 void AddModelChild(GameObject& on, const std::string& model, Color color, const Vector3& scale) {
     GameObject* m = on.scene()->CreateGameObject("model", on.transform());
     m->transform()->SetLocalScale(scale);
@@ -124,9 +131,7 @@ void RegisterMatchTemplates(const Json& match, const Json& powerups, const Physi
     const float radius = Get<float>(bullet, "radius", 0.07f);
     Templates::Register("bullet", [=](GameObject& root) {
         root.layer = ballSensor;
-        auto* body = root.AddComponent<Rigidbody>();
-        body->SetKinematic(true);
-        body->SetUseGravity(false);
+        AddKinematicBody(root);
         auto* sphere = root.AddComponent<SphereCollider>();
         sphere->SetRadius(radius);
         sphere->SetTrigger(true);
@@ -139,9 +144,7 @@ void RegisterMatchTemplates(const Json& match, const Json& powerups, const Physi
     const Vector3 sawSize = Get<Vector3>(Child(powerups, "chainsaw"), "size", Vector3(0.7f, 0.2f, 0.25f));
     Templates::Register("chainsaw", [=](GameObject& root) {
         root.layer = ballSensor;
-        auto* body = root.AddComponent<Rigidbody>();
-        body->SetKinematic(true);
-        body->SetUseGravity(false);
+        AddKinematicBody(root);
         auto* box = root.AddComponent<BoxCollider>();
         box->SetSize(sawSize);
         box->SetTrigger(true);

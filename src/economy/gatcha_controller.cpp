@@ -181,24 +181,21 @@ void GatchaController::GiveReward(const GatchaPoolItem& item) {
     wonItem = item;
     ShopManager* shop = ShopManager::Instance;
     if (!shop) return;
-    const size_t id = static_cast<size_t>(item.id);
-    const int itemId = item.id;
+    using Analytics::EventsManager;
+    const int id = item.id;
+    const ContentUnlockSource source = ContentUnlockSource::Gatcha;
     switch (item.kind) {
         case Kind::Avatar:
-            shop->shopAvatars[id].SetIsAvalible(true);
-            Analytics::EventsManager::AvatarUnlock(itemId, ContentUnlockSource::Gatcha);
+            UnlockEntry(shop->shopAvatars, id, source, &EventsManager::AvatarUnlock);
             break;
         case Kind::Flag:
-            shop->shopFlags[id].SetIsAvalible(true);
-            Analytics::EventsManager::FlagUnlock(itemId, ContentUnlockSource::Gatcha);
+            UnlockEntry(shop->shopFlags, id, source, &EventsManager::FlagUnlock);
             break;
         case Kind::Car:
-            shop->shopCars[id].SetIsAvalible(true);
-            Analytics::EventsManager::CarUnlock(itemId, ContentUnlockSource::Gatcha);
+            UnlockEntry(shop->shopCars, id, source, &EventsManager::CarUnlock);
             break;
         case Kind::Bowler:
-            shop->shopBowlers[id].SetIsAvalible(true);
-            Analytics::EventsManager::BowlerUnlock(itemId, ContentUnlockSource::Gatcha);
+            UnlockEntry(shop->shopBowlers, id, source, &EventsManager::BowlerUnlock);
             break;
         case Kind::Coins:
             break;

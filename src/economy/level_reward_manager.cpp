@@ -33,9 +33,7 @@ void Invalid(LevelReward::RewardType t, int id) {
 template <typename Entry>
 void UnlockIn(const std::vector<Entry>* list, LevelReward::RewardType type, int id,
               void (*report)(int, ContentUnlockSource)) {
-    if (!list || id < 0 || static_cast<size_t>(id) >= list->size()) return Invalid(type, id);
-    (*list)[static_cast<size_t>(id)].SetIsAvalible(true);
-    report(id, ContentUnlockSource::Level);
+    if (!list || !UnlockEntry(*list, id, ContentUnlockSource::Level, report)) Invalid(type, id);
 }
 }  // namespace
 

@@ -55,6 +55,19 @@ int FloorPrice(const char* remoteKey, float multiplier, int base) {
                          " gives no usable price; using the catalogue price"));
     return base;
 }
+// The coin price: the remote factor over the catalogue's; where the Varnex edition replaces videos, an
+// item sold only for videos costs 100 coins a video.
+int CoinPrice(const char* remoteKey, float multiplier, int coins, int ads) {
+    const int price = FloorPrice(remoteKey, multiplier, coins);
+    if (price == 0 && VarnexManager::IsOn()) return ads * 100;
+    return price;
+}
+
+// The video price: none in the Varnex edition.
+int AdPrice(const char* remoteKey, float multiplier, int ads) {
+    if (VarnexManager::IsOn()) return 0;
+    return FloorPrice(remoteKey, multiplier, ads);
+}
 }  // namespace
 
 // Cars.
@@ -81,14 +94,11 @@ void ShopCarModel::SetGreedyAds(int count) const {
     Data::Set(Key("car_ads@", carId()), static_cast<int32_t>(count));
 }
 int ShopCarModel::CarPriceCoins() const {
-    const int price =
-        FloorPrice("CarCoinPriceMultipler", RemoteValues::CarCoinPriceMultipler(), defaultCarPriceCoins);
-    if (price == 0 && VarnexManager::IsOn()) return defaultCarPriceAds * 100;
-    return price;
+    return CoinPrice("CarCoinPriceMultipler", RemoteValues::CarCoinPriceMultipler(), defaultCarPriceCoins,
+                     defaultCarPriceAds);
 }
 int ShopCarModel::CarPriceAds() const {
-    if (VarnexManager::IsOn()) return 0;
-    return FloorPrice("CarAdPriceMultipler", RemoteValues::CarAdPriceMultipler(), defaultCarPriceAds);
+    return AdPrice("CarAdPriceMultipler", RemoteValues::CarAdPriceMultipler(), defaultCarPriceAds);
 }
 int ShopCarModel::GreedyAdAmount() {
     return RemoteValues::CarAds();
@@ -120,15 +130,11 @@ void ShopBowlerModel::SetGreedyAds(int count) const {
     Data::Set(Key("bowler_ads@", bowlerId()), static_cast<int32_t>(count));
 }
 int ShopBowlerModel::BowlerPriceCoins() const {
-    const int price = FloorPrice("BowlerCoinPriceMultipler", RemoteValues::BowlerCoinPriceMultipler(),
-                                 defaultBowlerPriceCoins);
-    if (price == 0 && VarnexManager::IsOn()) return defaultBowlerPriceAds * 100;
-    return price;
+    return CoinPrice("BowlerCoinPriceMultipler", RemoteValues::BowlerCoinPriceMultipler(),
+                     defaultBowlerPriceCoins, defaultBowlerPriceAds);
 }
 int ShopBowlerModel::BowlerPriceAds() const {
-    if (VarnexManager::IsOn()) return 0;
-    return FloorPrice("BowlerAdPriceMultipler", RemoteValues::BowlerAdPriceMultipler(),
-                      defaultBowlerPriceAds);
+    return AdPrice("BowlerAdPriceMultipler", RemoteValues::BowlerAdPriceMultipler(), defaultBowlerPriceAds);
 }
 int ShopBowlerModel::GreedyAdAmount() {
     return RemoteValues::BowlerAds();

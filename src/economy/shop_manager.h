@@ -109,6 +109,17 @@ struct ShopAvatarModel {
     void SetIsAvalible(bool owned) const;
 };
 
+// Makes entry `id` of a catalogue list owned and reports the unlock with its source through `report`
+// (an EventsManager unlock event); false, changing nothing, for an id outside the list.
+template <typename Entry>
+bool UnlockEntry(const std::vector<Entry>& list, int id, ContentUnlockSource source,
+                 void (*report)(int, ContentUnlockSource)) {
+    if (id < 0 || static_cast<size_t>(id) >= list.size()) return false;
+    list[static_cast<size_t>(id)].SetIsAvalible(true);
+    report(id, source);
+    return true;
+}
+
 class ShopManager : public SingletonComponent<ShopManager> {
   public:
     std::vector<ShopCarModel> shopCars;

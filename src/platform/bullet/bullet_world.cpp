@@ -114,7 +114,12 @@ BulletWorld::BulletWorld(const PhysicsSettings& settings) : settings_(settings) 
         settings_.layerNames = LastLayerNames();
 
     substepTime_ = Time::kFixedDeltaTime / static_cast<float>(settings_.substeps);
-    config_ = std::make_unique<btDefaultCollisionConfiguration>();
+    // Bullet's default pools (4096 manifolds and algorithms) are written through when made: 4.4 MB
+    // resident for a match that keeps a few hundred contacts. Past the pool Bullet allocates as it goes.
+    btDefaultCollisionConstructionInfo pools;
+    pools.m_defaultMaxPersistentManifoldPoolSize = 1024;
+    pools.m_defaultMaxCollisionAlgorithmPoolSize = 1024;
+    config_ = std::make_unique<btDefaultCollisionConfiguration>(pools);
     dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
     broadphase_ = std::make_unique<btDbvtBroadphase>();
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
@@ -653,7 +658,8 @@ void BulletWorld::SyncTransforms() {
 
 void BulletWorld::UpdateTriggerPoses() {
     for (Rigidbody::Impl* b : bodies_) {
-        if (b->triggers.empty() || !b->inWorld) continue;
+        // A sleeping body has not moved: its triggers are where they were (a move wakes it).
+        if (b->triggers.empty() || !b->inWorld || !b->body->isActive()) continue;
         const btTransform& pose = b->body->getWorldTransform();
         for (Collider::Impl* c : b->triggers)
             if (c->object) c->object->setWorldTransform(pose * c->localToBody);
@@ -922,14 +928,25 @@ void BulletWorld::SendExit(const Event& e) {
         for (size_t i = 0; i <= p.index && i < p.receivers->size(); ++i) {
             Component* c = (*p.receivers)[i].get();
             if (!c || c->destroyRequested() || !c->isActiveAndEnabled()) continue;
-            if (e.trigger)
-                c->OnTriggerExit(e.b.get());
-            else
-                c->OnCollisionExit(col);
+            Hear(c, EventKind::Exit, e.trigger, e.b.get(), col);
         }
         return;
     }
     Deliver(e);
+}
+
+void BulletWorld::Hear(Component* c, EventKind kind, bool trigger, Collider* other, const Collision& col) {
+    switch (kind) {
+        case EventKind::Enter:
+            trigger ? c->OnTriggerEnter(other) : c->OnCollisionEnter(col);
+            break;
+        case EventKind::Stay:
+            trigger ? c->OnTriggerStay(other) : c->OnCollisionStay(col);
+            break;
+        case EventKind::Exit:
+            trigger ? c->OnTriggerExit(other) : c->OnCollisionExit(col);
+            break;
+    }
 }
 
 void BulletWorld::FillCollision(Collision* col, Collider* other, Rigidbody* otherBody) {
@@ -1010,31 +1027,7 @@ void BulletWorld::DeliverSide(const Ref<Collider>& selfRef, Rigidbody* selfBody,
         if (!c || c->destroyRequested() || !c->isActiveAndEnabled()) continue;
         // A side destroyed by an earlier receiver ends the delivery; its pointers would dangle.
         if (!selfRef.get() || (e.kind != EventKind::Exit && !otherRef.get())) break;
-        if (e.trigger) {
-            switch (e.kind) {
-                case EventKind::Enter:
-                    c->OnTriggerEnter(other);
-                    break;
-                case EventKind::Stay:
-                    c->OnTriggerStay(other);
-                    break;
-                case EventKind::Exit:
-                    c->OnTriggerExit(other);
-                    break;
-            }
-        } else {
-            switch (e.kind) {
-                case EventKind::Enter:
-                    c->OnCollisionEnter(col);
-                    break;
-                case EventKind::Stay:
-                    c->OnCollisionStay(col);
-                    break;
-                case EventKind::Exit:
-                    c->OnCollisionExit(col);
-                    break;
-            }
-        }
+        Hear(c, e.kind, e.trigger, other, col);
         if (progress.ended) break;
     }
     --depth_;

@@ -150,6 +150,8 @@ class BulletWorld : public PhysicsSystem {
     void FlushEvents();
     void Deliver(const Event& e);
     void SendExit(const Event& e);
+    // Calls the hook of one receiver for an event.
+    static void Hear(Component* c, EventKind kind, bool trigger, Collider* other, const Collision& col);
     static void FillCollision(Collision* col, Collider* other, Rigidbody* otherBody);
     void DeliverSide(const Ref<Collider>& self, Rigidbody* selfBody, const Ref<Collider>& other,
                      Rigidbody* otherBody, const Event& e, const PairState* state, bool sideA);

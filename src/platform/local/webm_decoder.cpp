@@ -1,18 +1,14 @@
 #include "platform/local/webm_decoder.h"
 
-#include "platform/local/ffmpeg_log.h"
+#include "platform/local/ffmpeg_library.h"
 
 #include <algorithm>
 #include <cstring>
 #include <fstream>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libswscale/swscale.h>
-}
-
 namespace td {
+
+using namespace ffmpeg;
 
 namespace {
 
@@ -91,6 +87,10 @@ WebmDecoder::WebmDecoder() = default;
 WebmDecoder::~WebmDecoder() = default;
 
 bool WebmDecoder::OpenFile(const std::string& path, std::string& error) {
+    if (std::string why; !ffmpeg::Open(why)) {
+        error = "'" + path + "' cannot be played: the game " + why;
+        return false;
+    }
     std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) {
         error = "cannot read '" + path + "'";
@@ -118,6 +118,10 @@ bool WebmDecoder::OpenFile(const std::string& path, std::string& error) {
 }
 
 bool WebmDecoder::OpenMemory(std::string_view bytes, std::string& error) {
+    if (std::string why; !ffmpeg::Open(why)) {
+        error = "cannot be played: the game " + why;
+        return false;
+    }
     if (bytes.size() > kMaxFileBytes) {
         error = "is larger than a clip may be";
         return false;
@@ -128,7 +132,6 @@ bool WebmDecoder::OpenMemory(std::string_view bytes, std::string& error) {
 }
 
 bool WebmDecoder::Open(std::string& error) {
-    QuietFfmpeg();
     Impl& d = *impl_;
     damaged_ = false;
     auto fail = [&](const char* why) {

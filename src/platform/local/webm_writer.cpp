@@ -1,20 +1,14 @@
 #include "platform/local/webm_writer.h"
 
-#include "platform/local/ffmpeg_log.h"
+#include "platform/local/ffmpeg_library.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/channel_layout.h>
-#include <libavutil/opt.h>
-#include <libswscale/swscale.h>
-}
-
 namespace td {
+
+using namespace ffmpeg;
 
 struct WebmWriter::Impl {
     std::string path, partPath;
@@ -90,7 +84,10 @@ WebmWriter::~WebmWriter() {
 }
 
 bool WebmWriter::Open(const std::string& path, const WebmWriterSettings& s, std::string& error) {
-    QuietFfmpeg();
+    if (std::string why; !ffmpeg::Open(why)) {
+        error = "cannot record '" + path + "': the game " + why;
+        return false;
+    }
     impl_ = std::make_unique<Impl>();
     Impl& d = *impl_;
     d.path = path;

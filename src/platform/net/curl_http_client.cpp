@@ -1,12 +1,13 @@
 #include "platform/net/curl_http_client.h"
 
-#include <curl/curl.h>
-
 #include <vector>
 
 #include "platform/engine/log.h"
+#include "platform/net/curl_library.h"
 
 namespace td {
+
+using namespace curl;
 
 struct CurlHttpClient::Transfer {
     HttpRequest request;
@@ -23,12 +24,6 @@ struct CurlHttpClient::Transfer {
 };
 
 namespace {
-void GlobalInit() {
-    // Once per process, before any thread uses curl.
-    static const bool done = [] { return curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; }();
-    (void)done;
-}
-
 size_t Collect(char* data, size_t size, size_t count, void* user) {
     auto* body = static_cast<std::pair<std::string*, size_t>*>(user);
     const size_t bytes = size * count;
@@ -38,29 +33,46 @@ size_t Collect(char* data, size_t size, size_t count, void* user) {
 }
 }  // namespace
 
-CurlHttpClient::CurlHttpClient() {
-    GlobalInit();
-    multi_ = curl_multi_init();
-    worker_ = std::thread([this] { Run(); });
-}
+CurlHttpClient::CurlHttpClient() = default;
 
 CurlHttpClient::~CurlHttpClient() {
+    if (!multi_) return;
     stop_ = true;
     curl_multi_wakeup(static_cast<CURLM*>(multi_));
     if (worker_.joinable()) worker_.join();
     curl_multi_cleanup(static_cast<CURLM*>(multi_));
 }
 
+bool CurlHttpClient::Start(std::string& error) {
+    // The library and the worker come with the first request: a run that reaches no service has
+    // neither.
+    std::call_once(started_, [this] {
+        if (!curl::Open(startError_)) return;
+        multi_ = curl_multi_init();
+        if (!multi_) {
+            startError_ = "could not set up libcurl";
+            return;
+        }
+        worker_ = std::thread([this] { Run(); });
+    });
+    error = startError_;
+    return multi_ != nullptr;
+}
+
 void CurlHttpClient::Send(HttpRequest request, Completion completion) {
     auto transfer = std::make_unique<Transfer>();
     transfer->request = std::move(request);
     transfer->completion = std::move(completion);
+    // An empty or other address is answered here: it needs neither libcurl nor the worker.
+    std::string error = "not an http or https address";
+    const bool started = IsHttpUrl(transfer->request.url) && Start(error);
+    if (!started) transfer->response.error = error;
     {
         std::lock_guard lock(mutex_);
-        queued_.push_back(std::move(transfer));
+        (started ? queued_ : finished_).push_back(std::move(transfer));
         ++inFlight_;
     }
-    curl_multi_wakeup(static_cast<CURLM*>(multi_));
+    if (started) curl_multi_wakeup(static_cast<CURLM*>(multi_));
 }
 
 void CurlHttpClient::DeliverFinished() {
@@ -100,11 +112,6 @@ void CurlHttpClient::Run() {
         }
         for (auto& transfer : fresh) {
             const HttpRequest& r = transfer->request;
-            if (!IsHttpUrl(r.url)) {
-                transfer->response.error = "not an http or https address";
-                finish(std::move(transfer));
-                continue;
-            }
             CURL* easy = curl_easy_init();
             transfer->easy = easy;
             auto sink = std::make_unique<std::pair<std::string*, size_t>>(&transfer->response.body,

@@ -1,12 +1,14 @@
 #pragma once
 // HTTP over libcurl: one worker thread runs every transfer at once (a multi handle), so a slow
 // server holds up neither the game nor the other requests. TLS peers and host names are verified;
-// only http and https are spoken, redirects are not followed.
+// only http and https are spoken, redirects are not followed. libcurl and the worker start with the
+// first request.
 #include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "platform/http.h"
@@ -27,6 +29,7 @@ class CurlHttpClient : public HttpClient {
 
   private:
     struct Transfer;
+    bool Start(std::string& error);
     void Run();
 
     mutable std::mutex mutex_;
@@ -34,6 +37,8 @@ class CurlHttpClient : public HttpClient {
     std::deque<std::unique_ptr<Transfer>> finished_;  // done, completion not yet run
     size_t inFlight_ = 0;
     std::atomic<bool> stop_{false};
+    std::once_flag started_;
+    std::string startError_;
     void* multi_ = nullptr;  // CURLM*, used by the worker only (and wakeup from anywhere)
     std::thread worker_;
 };

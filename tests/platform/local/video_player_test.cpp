@@ -16,6 +16,7 @@
 #include "platform/engine.h"
 #include "platform/local/video_clips.h"
 #include "platform/video.h"
+#include "support/mapped_library.h"
 
 namespace td {
 namespace {
@@ -79,6 +80,22 @@ TEST_F(VideoPlayerTest, AClipShowsEveryPictureThenEndsOnce) {
     EXPECT_EQ(player->texture()->pixels.size(), 160u * 90u * 4u);
     player->Stop();
     EXPECT_TRUE(player->texture()->pixels.empty());
+}
+
+bool FfmpegMapped() {
+    return test::LibraryMapped("libavcodec.so");
+}
+
+// A run that shows no clip never loads FFmpeg (tens of shared objects and megabytes resident); the
+// first clip opens it.
+TEST_F(VideoPlayerTest, FfmpegIsLoadedOnlyWhenTheFirstClipPlays) {
+    if (FfmpegMapped()) GTEST_SKIP() << "an earlier test in this process played a clip";
+    player->url = videotest::ShortClip();
+    EXPECT_FALSE(FfmpegMapped());
+    ASSERT_TRUE(player->Play()) << log;
+    EXPECT_TRUE(FfmpegMapped());
+    PlayOut();
+    EXPECT_EQ(player->framesShown(), videotest::kShortClipFrames);
 }
 
 TEST_F(VideoPlayerTest, ThePictureIsTheClipsFrameInTheTexture) {

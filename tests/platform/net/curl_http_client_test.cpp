@@ -6,6 +6,7 @@
 
 #include "platform/net/curl_http_client.h"
 #include "support/loopback_server.h"
+#include "support/mapped_library.h"
 
 namespace td {
 namespace {
@@ -57,6 +58,22 @@ TEST(CurlHttpClient, AnswersArriveOnTheDeliveringThreadWithStatusAndBody) {
     EXPECT_EQ(received[0].method, "POST");
     EXPECT_EQ(received[0].body, R"({"events":[]})");
     EXPECT_EQ(received[0].contentType, "application/json");
+}
+
+// Every outside address is empty by default: a client that sends nothing, or only to an unset address,
+// never loads libcurl (and its TLS and directory libraries); the first real request does.
+TEST(CurlHttpClient, LibcurlIsLoadedOnlyByTheFirstRequest) {
+    if (test::LibraryMapped("libcurl.so")) GTEST_SKIP() << "an earlier test in this process sent a request";
+    LoopbackServer server;
+    server.Set("/config", Answer{200, "{}"});
+    { CurlHttpClient idle; }
+    CurlHttpClient client;
+    EXPECT_FALSE(test::LibraryMapped("libcurl.so"));
+    Exchange get;
+    client.Send(HttpRequest::Get(server.Url("/config")), Into(get));
+    EXPECT_TRUE(test::LibraryMapped("libcurl.so"));
+    ASSERT_TRUE(Deliver(client, get));
+    EXPECT_EQ(get.response.status, 200);
 }
 
 TEST(CurlHttpClient, FailuresComeBackAsAnswersWithAReason) {

@@ -1,0 +1,45 @@
+#include "platform/net/curl_library.h"
+
+#include <dlfcn.h>
+
+#include <mutex>
+
+#include "platform/engine/log.h"
+
+namespace td::curl {
+
+namespace {
+
+// The ABI the game was built against (libcurl 7 and 8 keep soname 4).
+constexpr const char* kSoname = "libcurl.so.4";
+
+std::string OpenAll() {
+    void* lib = dlopen(kSoname, RTLD_NOW | RTLD_LOCAL);
+    if (!lib) {
+        const char* why = dlerror();
+        return Str("cannot open ", kSoname, " (", why ? why : "unknown reason", ")");
+    }
+#define TD_CURL_RESOLVE(name)                                      \
+    name = reinterpret_cast<decltype(&::name)>(dlsym(lib, #name)); \
+    if (!name) return Str(#name " is missing from ", kSoname);
+    TD_CURL_FUNCTIONS(TD_CURL_RESOLVE)
+#undef TD_CURL_RESOLVE
+    if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) return "could not set up libcurl";
+    return "";
+}
+
+}  // namespace
+
+bool Open(std::string& error) {
+    static std::once_flag once;
+    static std::string failure;
+    std::call_once(once, [] {
+        failure = OpenAll();
+        if (!failure.empty()) Log::Warning(Str("HTTP: ", failure, "; no outside service can be reached"));
+    });
+    if (failure.empty()) return true;
+    error = failure;
+    return false;
+}
+
+}  // namespace td::curl
