@@ -92,6 +92,9 @@ void MainMenuScreen::Update() {
                   : waitSeconds >= 1.f    ? "x2 in " + GameManager::FormatBoostTime(waitSeconds)
                   : VarnexManager::IsOn() ? "x2 COINS <sprite=0> " + std::to_string(cost)
                                           : "x2 COINS <sprite=1>";
+        // Two faces: the offer, and the running boost lit with its time left. (The button is hidden
+        // while the boost waits, and in the Varnex edition while its price is out of reach.)
+        ShowAffordable(b, true, gm->IsCashBoosted() ? "primary" : "accent");
     }
     if (Label* c = coinsAmount.get()) {
         c->text = "<sprite=0> " + std::to_string(gm->totalDisplayedPoints);

@@ -18,6 +18,7 @@
 #include "ui/menu_screens.h"
 #include "ui/screens_fixture.h"
 #include "ui/small_dialogs.h"
+#include "ui/ui_style.h"
 #include "ui/widgets/level_bar_positioner.h"
 
 namespace td {
@@ -794,6 +795,31 @@ TEST(ResultList, ArrowKeysPageThroughALongList) {
     key(KeyCode::UpArrow);
     EXPECT_FLOAT_EQ(list->verticalNormalizedPosition(), 1.f);
     EXPECT_TRUE(s.Shown("GameWonScreen")) << "paging pressed nothing";
+}
+
+}  // namespace
+}  // namespace td
+
+namespace td {
+namespace {
+
+using testing_support::Screens;
+
+// The boost button's faces: the offer in the accent colour, the running boost lit in the primary
+// colour.
+TEST(MainMenu, BoostButtonShowsTheOfferAndTheRunningBoostApart) {
+    Screens s;
+    const UIStyle& style = UIStyle::Current();
+    s.world.gm().totalPoints = 1000;
+    s.world.RunUntil([&] { return s.world.flow().CanPlay(); }, 500);
+    s.world.gm().SetPlayCount(3);
+    s.world.Run(2);
+    ASSERT_TRUE(s.Shown("BoostButton"));
+    EXPECT_EQ(s.Get<Image>("BoostButton")->color, style.ColorOf("accent"));
+    s.world.gm().boostActiveTime = 200.f;
+    s.world.Run(2);
+    EXPECT_EQ(s.Get<Image>("BoostButton")->color, style.ColorOf("primary"));
+    EXPECT_EQ(s.Text("BoostButtonLabel").substr(0, 3), "x2 ");
 }
 
 }  // namespace
