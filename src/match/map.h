@@ -13,9 +13,10 @@ struct Map {
     std::string mapCode;
     // Template name of the arena model that is placed.
     std::string mapModel;
+    // The template of the arena's picture-only model, which the selector renders into its picture.
     std::string mapPreview;
-    // The arena selector's picture of the arena: the arena has no rendered preview, so its ground's
-    // colour stands in for one.
+    // The arena's ground colour: it stands in for the picture where none is rendered (a reward's
+    // tile, an arena without a picture model).
     Color previewColor{1.f, 1.f, 1.f, 1.f};
     int minLevel = 0;
     float startKillZoneSize = 15.f;
