@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "platform/engine/log.h"
+#include "platform/engine/shared_library.h"
 
 namespace td::ffmpeg {
 
@@ -30,11 +31,9 @@ std::string OpenAll(Libraries& libs) {
                              {&libs.avformat, TD_SONAME(avformat, LIBAVFORMAT_VERSION_MAJOR)},
                              {&libs.swscale, TD_SONAME(swscale, LIBSWSCALE_VERSION_MAJOR)}};
     for (const Wanted& w : wanted) {
-        *w.handle = dlopen(w.soname, RTLD_NOW | RTLD_LOCAL);
-        if (!*w.handle) {
-            const char* why = dlerror();
-            return Str("cannot open ", w.soname, " (", why ? why : "unknown reason", ")");
-        }
+        std::string why;
+        *w.handle = OpenSharedLibrary(w.soname, why);
+        if (!*w.handle) return why;
     }
 #define TD_FFMPEG_RESOLVE(library, name)                                    \
     name = reinterpret_cast<decltype(&::name)>(dlsym(libs.library, #name)); \

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "platform/engine/log.h"
+#include "platform/engine/shared_library.h"
 
 namespace td::curl {
 
@@ -14,11 +15,9 @@ namespace {
 constexpr const char* kSoname = "libcurl.so.4";
 
 std::string OpenAll() {
-    void* lib = dlopen(kSoname, RTLD_NOW | RTLD_LOCAL);
-    if (!lib) {
-        const char* why = dlerror();
-        return Str("cannot open ", kSoname, " (", why ? why : "unknown reason", ")");
-    }
+    std::string why;
+    void* lib = OpenSharedLibrary(kSoname, why);
+    if (!lib) return why;
 #define TD_CURL_RESOLVE(name)                                      \
     name = reinterpret_cast<decltype(&::name)>(dlsym(lib, #name)); \
     if (!name) return Str(#name " is missing from ", kSoname);
