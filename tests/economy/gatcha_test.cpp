@@ -9,6 +9,7 @@
 #include "economy/daily_reward_manager.h"
 #include "economy/gatcha_controller.h"
 #include "economy/level_reward_manager.h"
+#include "economy/own_everything.h"
 #include "economy/shop_manager.h"
 #include "economy/varnex_manager.h"
 #include "foundation/data.h"
@@ -76,16 +77,7 @@ struct Economy {
         pendingVideo = nullptr;
         done(true);
     }
-    void OwnEverything() const {
-        for (auto& a : shop->shopAvatars)
-            a.SetIsAvalible(true);
-        for (auto& f : shop->shopFlags)
-            f.SetIsAvalible(true);
-        for (auto& c : shop->shopCars)
-            c.SetIsAvalible(true);
-        for (auto& b : shop->shopBowlers)
-            b.SetIsAvalible(true);
-    }
+    void OwnEverything() const { td::OwnEverything(*shop); }
     void Wait(std::chrono::seconds s) { clockNow += s; }
 };
 

@@ -7,6 +7,7 @@
 #include "content/ui_layout_loader.h"
 #include "economy/gatcha_controller.h"
 #include "economy/leaderboard_manager.h"
+#include "economy/own_everything.h"
 #include "economy/shop_manager.h"
 #include "ui/gatcha_screen.h"
 #include "ui/item_preview.h"
@@ -160,15 +161,7 @@ TEST(ChestPanel, KeyOpenAndCloseDuringTheOpeningCreditsOnce) {
     ASSERT_TRUE(s.Click("ChestKey"));
     s.world.Run(1);
     EXPECT_EQ(s.Text("ChestKeys"), "1");
-    ShopManager* shop = ShopManager::Instance;
-    for (auto& a : shop->shopAvatars)
-        a.SetIsAvalible(true);
-    for (auto& f : shop->shopFlags)
-        f.SetIsAvalible(true);
-    for (auto& c : shop->shopCars)
-        c.SetIsAvalible(true);
-    for (auto& b : shop->shopBowlers)
-        b.SetIsAvalible(true);
+    OwnEverything(*ShopManager::Instance);
     const int coins = s.world.gm().totalPoints;
     ASSERT_TRUE(s.Click("ChestOpen"));
     s.world.Run(20);  // a third of a second into the opening

@@ -11,22 +11,14 @@
 #include "platform/gl/image_file.h"
 #include "platform/ui.h"
 #include "ui/animate_ui.h"
+#include "window/picture.h"
 
 namespace td {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Shot {
-    int width = 0, height = 0;
-    std::vector<uint8_t> px;
-    std::array<int, 3> At(int x, int y) const {
-        size_t i = (static_cast<size_t>(y) * width + x) * 4;
-        return {px[i], px[i + 1], px[i + 2]};
-    }
-};
-
-Shot ShootDialog(const std::string& name, const std::string& size) {
+Picture ShootDialog(const std::string& name, const std::string& size) {
     fs::create_directories(TD_WINDOW_ARTIFACTS);
     std::string file = std::string(TD_WINDOW_ARTIFACTS) + "/" + name + ".png";
     fs::remove(file);
@@ -43,7 +35,7 @@ Shot ShootDialog(const std::string& name, const std::string& size) {
             UILayoutLoader::Find<AnimateUI>(root, panel)->startOpen = true;
     });
     EXPECT_EQ(rc, 0);
-    Shot s;
+    Picture s;
     EXPECT_TRUE(gl::ReadPng(file, s.width, s.height, s.px)) << file;
     return s;
 }
@@ -54,7 +46,7 @@ bool Near(const std::array<int, 3>& c, int r, int g, int b, int tolerance = 40) 
 
 TEST(UiFrames, TheLayoutDialogDrawsItsPanelButtonsAndText) {
     for (auto [size, scale] : {std::pair<const char*, float>{"960x540", 0.5f}, {"720x540", 0.375f}}) {
-        Shot s = ShootDialog(std::string("ui-dialog-") + size, size);
+        Picture s = ShootDialog(std::string("ui-dialog-") + size, size);
         ASSERT_GT(s.width, 0);
         float cx = s.width / 2.f, cy = s.height / 2.f;  // rows from the top
         // The OK button (orange) three quarters across the 900-unit dialog, 95 units above its bottom.

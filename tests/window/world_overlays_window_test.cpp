@@ -22,6 +22,7 @@
 #include "vehicles/car_base.h"
 #include "vehicles/match_player.h"
 #include "vehicles/off_screen_arrow.h"
+#include "window/picture.h"
 
 namespace td {
 namespace {
@@ -88,23 +89,6 @@ struct MatchProbe : Component {
     }
 };
 
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<uint8_t> px;
-    std::array<int, 3> At(int x, int y) const {
-        const size_t i = (static_cast<size_t>(y) * width + x) * 4;
-        return {px[i], px[i + 1], px[i + 2]};
-    }
-    template <typename F>
-    int Count(int x0, int y0, int x1, int y1, F pred) const {
-        int n = 0;
-        for (int y = std::max(0, y0); y < std::min(height, y1); ++y)
-            for (int x = std::max(0, x0); x < std::min(width, x1); ++x)
-                if (pred(At(x, y))) ++n;
-        return n;
-    }
-};
-
 Picture ShootMatch(const std::string& name, bool openDialog) {
     const fs::path home = fs::temp_directory_path() / ("td-overlays-" + std::to_string(::getpid()));
     fs::remove_all(home);
@@ -140,10 +124,6 @@ Picture ShootMatch(const std::string& name, bool openDialog) {
     Picture p;
     EXPECT_TRUE(gl::ReadPng(file, p.width, p.height, p.px)) << file;
     return p;
-}
-
-bool IsWhite(const std::array<int, 3>& c) {
-    return c[0] >= 235 && c[1] >= 235 && c[2] >= 235;
 }
 
 // A colour as the dialog's backdrop shows it: the fade of data/ui/style.json (#070B14, alpha C8) over it.
