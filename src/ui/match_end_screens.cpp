@@ -7,8 +7,8 @@
 
 #include "economy/level_reward_manager.h"
 #include "economy/varnex_manager.h"
+#include "foundation/match_events.h"
 #include "match/game_manager.h"
-#include "match/match_events.h"
 #include "match/match_flow.h"
 #include "presentation/audio_manager.h"
 #include "presentation/audio_source.h"

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "foundation/data.h"
+#include "foundation/match_events.h"
 #include "foundation/remote_config.h"
 #include "foundation/utils.h"
 #include "match/game_manager.h"
-#include "match/match_events.h"
 #include "match/match_flow.h"
 #include "platform/input.h"
 #include "presentation/audio_manager.h"
