@@ -56,6 +56,14 @@ size_t SequenceLength(unsigned char lead) {
     if (lead >= 0xf0 && lead <= 0xf4) return 4;
     return 0;
 }
+
+// Whether entry `id` of one of the shop's lists is the player's to choose (and a profile keeps it).
+template <typename Entry>
+bool Choosable(std::vector<Entry> ShopManager::*list, int id) {
+    const ShopManager* shop = ShopManager::Instance;
+    const Entry* entry = shop ? Extensions::TryAt(shop->*list, id) : nullptr;
+    return GM() && entry && entry->IsAvalible();
+}
 }  // namespace
 
 std::string CleanPlayerName(const std::string& typed) {
@@ -358,10 +366,8 @@ void ShopScreen::RenderGrid() {
 }
 
 void ShopScreen::SelectFlag(int flagId) {
-    const ShopManager* shop = ShopManager::Instance;
+    if (!Choosable(&ShopManager::shopFlags, flagId)) return;
     GameManager* gm = GM();
-    const ShopFlagModel* flag = shop ? Extensions::TryAt(shop->shopFlags, flagId) : nullptr;
-    if (!gm || !flag || !flag->IsAvalible()) return;
     AudioManager::PlaySfx(nullptr, "skinChoose", true);
     gm->selectedFlag = flagId;
     Data::Set("selectedFlag", static_cast<int32_t>(flagId));
@@ -370,12 +376,9 @@ void ShopScreen::SelectFlag(int flagId) {
 }
 
 void ShopScreen::SelectAvatar(int avatarId) {
-    const ShopManager* shop = ShopManager::Instance;
-    GameManager* gm = GM();
-    const ShopAvatarModel* avatar = shop ? Extensions::TryAt(shop->shopAvatars, avatarId) : nullptr;
-    if (!gm || !avatar || !avatar->IsAvalible()) return;
+    if (!Choosable(&ShopManager::shopAvatars, avatarId)) return;
     AudioManager::PlaySfx(nullptr, "avatarChoose", true);
-    gm->SetPlayerAvatar(avatarId);
+    GM()->SetPlayerAvatar(avatarId);
     Render();
 }
 
