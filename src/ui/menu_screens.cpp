@@ -37,15 +37,6 @@ void NotEnoughCoins() {
 }  // namespace
 
 // Main menu.
-void MainMenuScreen::Awake() {
-    Instance = this;
-}
-
-void MainMenuScreen::OnDestroy() {
-    if (Instance == this) Instance = nullptr;
-    AnimateUI::OnDestroy();
-}
-
 void MainMenuScreen::Play() {
     MatchFlow* flow = MatchFlow::Instance;
     if (!flow || !flow->CanPlay()) return;
