@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <future>
 #include <map>
 #include <unordered_map>
 
@@ -12,6 +13,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
+#include "platform/engine/background_task.h"
 #include "platform/engine/startup_phases.h"
 #include "platform/gl/font_atlas.h"
 #include "platform/gl/gl_shaders.h"
@@ -277,7 +279,17 @@ struct Renderer::Impl {
     // Frames stay in mainFbo for ReadPixels; otherwise a shown frame is drawn straight into the window.
     bool keepFrame = true;
     void Collect();
+    // The font and the sprite atlas baked ahead (Prepare); last, so a renderer that never initialised
+    // waits for the worker before the font goes.
+    std::vector<uint8_t> spritePixels;
+    std::future<void> prepared;
+    void BakeAtlases(const std::string& fontPath);
 };
+
+void Renderer::Impl::BakeAtlases(const std::string& fontPath) {
+    if (!font.Load(fontPath)) Log::Warning("Text is not drawn: no font");
+    spritePixels = MakeSpriteAtlas();
+}
 
 bool Renderer::Impl::Init(const std::string& fontPath, std::string& error) {
     int major = 0, minor = 0;
@@ -304,7 +316,10 @@ bool Renderer::Impl::Init(const std::string& fontPath, std::string& error) {
         return false;
     }
     StartupPhases::Mark("shaders");
-    if (!font.Load(fontPath)) Log::Warning("Text is not drawn: no font");
+    if (prepared.valid())
+        prepared.get();
+    else
+        BakeAtlases(fontPath);
     glGenTextures(1, &fontTex);
     glBindTexture(GL_TEXTURE_2D, fontTex);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -318,7 +333,7 @@ bool Renderer::Impl::Init(const std::string& fontPath, std::string& error) {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
 
     StartupPhases::Mark("font_atlas");
-    std::vector<uint8_t> sprites = MakeSpriteAtlas();
+    const std::vector<uint8_t> sprites = std::move(spritePixels);
     glGenTextures(1, &spriteTex);
     glBindTexture(GL_TEXTURE_2D, spriteTex);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kSpriteSize * kSpriteCount, kSpriteSize, 0, GL_RGBA,
@@ -1201,6 +1216,10 @@ void Renderer::Impl::Collect() {
 
 Renderer::Renderer() : impl_(std::make_unique<Impl>()) {}
 Renderer::~Renderer() = default;
+
+void Renderer::Prepare(const std::string& fontPath) {
+    impl_->prepared = RunInBackground([d = impl_.get(), fontPath] { d->BakeAtlases(fontPath); });
+}
 
 bool Renderer::Init(const std::string& fontPath, std::string& error) {
     return impl_->Init(fontPath, error);
