@@ -301,6 +301,8 @@ namespace {
 // More than any frame draws: a queue this long means nobody draws the frames, so it is dropped.
 constexpr size_t kQueueLimit = 200000;
 
+bool gEnabled = true;
+
 std::vector<Draw2D::Command>& Queue() {
     static std::vector<Draw2D::Command> queue;
     if (queue.size() >= kQueueLimit) {
@@ -310,6 +312,9 @@ std::vector<Draw2D::Command>& Queue() {
         queue.clear();
     }
     return queue;
+}
+void Push(Draw2D::Command&& c) {
+    if (gEnabled) Queue().push_back(std::move(c));
 }
 Draw2D::Measurer& MeasurerSlot() {
     static Draw2D::Measurer measurer;
@@ -324,7 +329,7 @@ void Draw2D::Quad(const Rect& r, Color color, int order) {
     c.color = color;
     c.color2 = color;
     c.order = order;
-    Queue().push_back(std::move(c));
+    Push(std::move(c));
 }
 
 void Draw2D::RoundedQuad(const Rect& r, Color top, Color bottom, float radius, float softness, int order) {
@@ -336,7 +341,7 @@ void Draw2D::RoundedQuad(const Rect& r, Color top, Color bottom, float radius, f
     c.radius = std::clamp(radius, 0.f, std::min(r.width, r.height) * 0.5f);
     c.softness = std::max(0.f, softness);
     c.order = order;
-    Queue().push_back(std::move(c));
+    Push(std::move(c));
 }
 
 void Draw2D::Panel(const Rect& r, const PanelStyle& s, int order) {
@@ -366,7 +371,7 @@ void Draw2D::Image(const Rect& r, const TexturePtr& texture, Color tint, int ord
     c.color = tint;
     c.order = order;
     c.uv = uv;
-    Queue().push_back(std::move(c));
+    Push(std::move(c));
 }
 
 void Draw2D::SpriteAt(Sprite sprite, Vector2 center, float halfSize, float degrees, Color tint, int order) {
@@ -377,7 +382,7 @@ void Draw2D::SpriteAt(Sprite sprite, Vector2 center, float halfSize, float degre
     c.degrees = degrees;
     c.color = tint;
     c.order = order;
-    Queue().push_back(std::move(c));
+    Push(std::move(c));
 }
 
 void Draw2D::Text(std::string_view text, Vector2 topLeft, const TextStyle& style, int order) {
@@ -387,7 +392,7 @@ void Draw2D::Text(std::string_view text, Vector2 topLeft, const TextStyle& style
     c.text = std::string(text);
     c.style = style;
     c.order = order;
-    Queue().push_back(std::move(c));
+    Push(std::move(c));
 }
 
 Vector2 Draw2D::MeasureText(std::string_view text, const TextStyle& style) {
@@ -400,14 +405,14 @@ void Draw2D::PushClip(const Rect& r, int order) {
     c.kind = Command::Kind::PushClip;
     c.rect = r;
     c.order = order;
-    Queue().push_back(std::move(c));
+    Push(std::move(c));
 }
 
 void Draw2D::PopClip(int order) {
     Command c;
     c.kind = Command::Kind::PopClip;
     c.order = order;
-    Queue().push_back(std::move(c));
+    Push(std::move(c));
 }
 
 const std::vector<Draw2D::Command>& Draw2D::Commands() {
@@ -421,6 +426,13 @@ std::vector<Draw2D::Command> Draw2D::InDrawOrder() {
     return cmds;
 }
 void Draw2D::Clear() {
+    Queue().clear();
+}
+bool Draw2D::enabled() {
+    return gEnabled;
+}
+void Draw2D::SetEnabled(bool enabled) {
+    gEnabled = enabled;
     Queue().clear();
 }
 void Draw2D::SetMeasurer(Measurer measurer) {
