@@ -29,7 +29,6 @@
 #include "platform/engine.h"
 #include "platform/engine/startup_phases.h"
 #include "platform/json_reader.h"
-#include "platform/local/ffmpeg_library.h"
 #include "platform/store/data_folder_lock.h"
 #include "services/ad_manager.h"
 #include "services/gdpr_manager.h"
@@ -175,14 +174,7 @@ int RunProgram(int argc, char** argv) {
     const std::optional<DamagedInstall> damage = CheckInstall(contentDir);
     if (damage) Log::Error(Str("Damaged install: ", damage->file, " (", damage->what, ")"));
     StartupPhases::Mark("install_check");
-    std::future<void> videoLibraries;
     int status = RunWindowed(o, dataDir, [&](Scene& scene) {
-        // The ad provider checks its clips in the first frame: FFmpeg opens on a worker meanwhile, while
-        // the scene is built (after the window, whose driver loading would only wait for it).
-        videoLibraries = std::async(std::launch::async, [] {
-            std::string unused;
-            ffmpeg::Open(unused);
-        });
         if (damage) {
             // No game without its menu, match end, cars or balls: say which file and how to repair it.
             BuildDamagedInstallScreen(scene, *damage, [] { RequestWindowClose(); });
