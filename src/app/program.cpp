@@ -24,6 +24,7 @@
 #include "app/window_runner.h"
 #include "content/game_data.h"
 #include "content/game_feedback.h"
+#include "content/item_art.h"
 #include "content/promo_builder.h"
 #include "foundation/remote_config.h"
 #include "platform/engine.h"
@@ -171,6 +172,8 @@ int RunProgram(int argc, char** argv) {
     const bool quietAudio = scripted || offscreen;
     // Synthesizing the sounds takes as long as a good part of opening the window: both at once.
     std::future<PreparedSounds> sounds = PrepareSounds(quietAudio, contentDir);
+    // So are the catalogue's pictures.
+    std::future<ShopManager::PictureEntries> pictures = PaintCatalogueAhead(contentDir);
     const std::optional<DamagedInstall> damage = CheckInstall(contentDir);
     if (damage) Log::Error(Str("Damaged install: ", damage->file, " (", damage->what, ")"));
     StartupPhases::Mark("install_check");
@@ -192,6 +195,7 @@ int RunProgram(int argc, char** argv) {
         play.botsCount = bots;
         play.quietAudio = quietAudio;
         play.preparedSounds = &sounds;
+        play.paintedCatalogue = &pictures;
         BuildPlayScene(scene, play);
         if (AdManager* ads = AdManager::Instance) ads->appKey = ServiceSettings::Current().adsAppKey();
         BuildCrossPromotion(scene, contentDir, dataDir, ServiceSettings::Current().promoStorageUrl());

@@ -151,6 +151,9 @@ int RunWindowed(const Options& options, const std::string& dataDir, std::functio
     // The context: a window, or for offscreen runs EGL without any window, else SDL's offscreen driver.
     gl::EglContext egl;
     Window window;
+    // The font and sprites need no context: they are baked while the window opens.
+    gl::Renderer renderer;
+    renderer.Prepare(kFontPath);
     bool windowed = true;
     std::string error;
     if (flags.offscreen) {
@@ -175,7 +178,6 @@ int RunWindowed(const Options& options, const std::string& dataDir, std::functio
         }
     }
     StartupPhases::Mark("window");
-    gl::Renderer renderer;
     if (!renderer.Init(kFontPath, error)) {
         std::cerr << "tether-derby: " << error << "\n";
         return 1;

@@ -254,7 +254,12 @@ void BuildGameScene(Scene& scene, const GameSceneOptions& options) {
     varnex->powerupCost = Get<int>(v, "powerupCost", 50);
 
     auto* shop = managers->AddComponent<ShopManager>();
-    shop->LoadCatalogue(dir);
+    if (options.paintedCatalogue && options.paintedCatalogue->valid()) {
+        ShopManager::PictureEntries painted = options.paintedCatalogue->get();
+        shop->LoadCatalogue(dir, &painted);
+    } else {
+        shop->LoadCatalogue(dir);
+    }
     managers->AddComponent<AdsManager>();
     scene.CreateGameObject("AdManager")->AddComponent<AdManager>();
     managers->AddComponent<PowerupManager>()->powerups = LoadPowerups(powerupsDoc);

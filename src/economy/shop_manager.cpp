@@ -197,7 +197,22 @@ void ShopManager::Awake() {
     bowlerAds = std::make_unique<RemoteConfigInt>("BowlerAds");
 }
 
-bool ShopManager::LoadCatalogue(const std::string& dataDir) {
+ShopManager::PictureEntries ShopManager::ReadPictureEntries(const std::string& dataDir) {
+    const std::string dir = dataDir + "/shop/";
+    PictureEntries read;
+    read.flagsRead = json_reader::ReadListFile(dir + "flags.json", "flags", read.flags,
+                                               [](ShopFlagModel& f, size_t id, const auto& e) {
+                                                   f.flagModel = "flag_" + std::to_string(id);
+                                                   // A stripe of the wrong form keeps its place, so the
+                                                   // pattern keeps its layout.
+                                                   json_reader::ReadEntries(e, "colors", f.colors);
+                                               });
+    read.avatarsRead = json_reader::ReadListFile(dir + "avatars.json", "avatars", read.avatars,
+                                                 [](ShopAvatarModel&, size_t, const auto&) {});
+    return read;
+}
+
+bool ShopManager::LoadCatalogue(const std::string& dataDir, PictureEntries* readAhead) {
     const std::string dir = dataDir + "/shop/";
     bool ok = json_reader::ReadListFile(
         dir + "cars.json", "cars", shopCars,
@@ -207,16 +222,10 @@ bool ShopManager::LoadCatalogue(const std::string& dataDir) {
                                         b.bowlerModel = "ball_" + b.model;
                                         b.shopModel = b.bowlerModel;
                                     });
-    ok &= json_reader::ReadListFile(dir + "flags.json", "flags", shopFlags,
-                                    [](ShopFlagModel& f, size_t id, const auto& e) {
-                                        f.flagModel = "flag_" + std::to_string(id);
-                                        // A stripe of the wrong form keeps its place, so the pattern keeps
-                                        // its layout.
-                                        json_reader::ReadEntries(e, "colors", f.colors);
-                                    });
-    ok &= json_reader::ReadListFile(dir + "avatars.json", "avatars", shopAvatars,
-                                    [](ShopAvatarModel&, size_t, const auto&) {});
-    return ok;
+    PictureEntries read = readAhead ? std::move(*readAhead) : ReadPictureEntries(dataDir);
+    if (read.flagsRead) shopFlags = std::move(read.flags);
+    if (read.avatarsRead) shopAvatars = std::move(read.avatars);
+    return ok && read.flagsRead && read.avatarsRead;
 }
 
 }  // namespace td

@@ -145,9 +145,19 @@ class ShopManager : public SingletonComponent<ShopManager> {
     // above totalAds becomes owned, each unlock reported with the source Ads.
     void UnlockByTotalAds(int totalAds) const;
 
+    // The flags and avatars of the catalogue, read apart from the rest so that start-up can read them
+    // (and paint their pictures) on a worker while the window opens.
+    struct PictureEntries {
+        std::vector<ShopFlagModel> flags;
+        std::vector<ShopAvatarModel> avatars;
+        bool flagsRead = false, avatarsRead = false;  // false: the file was missing or damaged (logged)
+    };
+    static PictureEntries ReadPictureEntries(const std::string& dataDir);
+
     // Loads the four lists from data/shop/{cars,bowlers,flags,avatars}.json; false (and a log line)
-    // when a file is missing or damaged, leaving that list as it was.
-    bool LoadCatalogue(const std::string& dataDir);
+    // when a file is missing or damaged, leaving that list as it was. Flags and avatars read ahead
+    // (ReadPictureEntries) are taken instead of reading their files again.
+    bool LoadCatalogue(const std::string& dataDir, PictureEntries* readAhead = nullptr);
 
     // The fixed video counts "CarAds" and "BowlerAds": remote values kept on the device once the
     // service sent one, read through ShopCarModel/ShopBowlerModel::GreedyAdAmount.

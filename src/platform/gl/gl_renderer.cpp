@@ -4,13 +4,16 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <future>
 #include <map>
 #include <unordered_map>
 
 #include <epoxy/gl.h>
+#include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
+#include "platform/engine/background_task.h"
 #include "platform/engine/startup_phases.h"
 #include "platform/gl/font_atlas.h"
 #include "platform/gl/gl_shaders.h"
@@ -115,7 +118,27 @@ struct GpuMesh {
     GLuint vao = 0, vbo = 0, ibo = 0;
     GLsizei count = 0;
     long frameUsed = 0;
+    // Every face of the mesh lies square to one normal (the ground, markings on it): its light is
+    // worked out once per draw instead of per pixel.
+    bool flat = false;
+    glm::vec3 flatNormal{0.f, 1.f, 0.f};
 };
+
+// Whether every vertex normal is `normal` and every face lies square to it.
+bool IsFlat(const Mesh& mesh, glm::vec3& normal) {
+    if (mesh.normals.size() != mesh.positions.size() || mesh.normals.empty()) return false;
+    normal = mesh.normals[0];
+    for (const Vector3& n : mesh.normals)
+        if (glm::dot(n, normal) < 0.99999f) return false;
+    for (size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
+        const Vector3& a = mesh.positions[mesh.indices[t]];
+        const glm::vec3 face =
+            glm::cross(mesh.positions[mesh.indices[t + 1]] - a, mesh.positions[mesh.indices[t + 2]] - a);
+        const float length = glm::length(face);
+        if (length > 1e-8f && std::fabs(glm::dot(face, normal)) < 0.99999f * length) return false;
+    }
+    return true;
+}
 
 struct GpuTexture {
     std::weak_ptr<Texture> source;
@@ -187,7 +210,8 @@ struct Renderer::Impl {
         kShadows = 8,
         kWater = 16,
         kZone = 32,
-        kLight2 = 64
+        kLight2 = 64,
+        kFlat = 128
     };
     std::map<int, Program> variants;
     struct ViewUniforms {
@@ -255,7 +279,17 @@ struct Renderer::Impl {
     // Frames stay in mainFbo for ReadPixels; otherwise a shown frame is drawn straight into the window.
     bool keepFrame = true;
     void Collect();
+    // The font and the sprite atlas baked ahead (Prepare); last, so a renderer that never initialised
+    // waits for the worker before the font goes.
+    std::vector<uint8_t> spritePixels;
+    std::future<void> prepared;
+    void BakeAtlases(const std::string& fontPath);
 };
+
+void Renderer::Impl::BakeAtlases(const std::string& fontPath) {
+    if (!font.Load(fontPath)) Log::Warning("Text is not drawn: no font");
+    spritePixels = MakeSpriteAtlas();
+}
 
 bool Renderer::Impl::Init(const std::string& fontPath, std::string& error) {
     int major = 0, minor = 0;
@@ -282,7 +316,10 @@ bool Renderer::Impl::Init(const std::string& fontPath, std::string& error) {
         return false;
     }
     StartupPhases::Mark("shaders");
-    if (!font.Load(fontPath)) Log::Warning("Text is not drawn: no font");
+    if (prepared.valid())
+        prepared.get();
+    else
+        BakeAtlases(fontPath);
     glGenTextures(1, &fontTex);
     glBindTexture(GL_TEXTURE_2D, fontTex);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -296,7 +333,7 @@ bool Renderer::Impl::Init(const std::string& fontPath, std::string& error) {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
 
     StartupPhases::Mark("font_atlas");
-    std::vector<uint8_t> sprites = MakeSpriteAtlas();
+    const std::vector<uint8_t> sprites = std::move(spritePixels);
     glGenTextures(1, &spriteTex);
     glBindTexture(GL_TEXTURE_2D, spriteTex);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kSpriteSize * kSpriteCount, kSpriteSize, 0, GL_RGBA,
@@ -365,6 +402,7 @@ Program* Renderer::Impl::Use(int features) {
         if (features & kWater) defines += "#define WATER\n";
         if (features & kZone) defines += "#define ZONE\n";
         if (features & kLight2) defines += "#define LIGHT2\n";
+        if (features & kFlat) defines += "#define FLAT\n";
         std::string vs = defines + shaders::kLitVertex, fs = defines + shaders::kLitFragment, why;
         p.id = Link(vs.c_str(), fs.c_str(), why);
         if (!p.id) {
@@ -378,7 +416,10 @@ Program* Renderer::Impl::Use(int features) {
     if (token != uniforms.token) {
         token = uniforms.token;
         p.Set("uViewProj", uniforms.viewProj);
-        p.Set("uLightViewProj", uniforms.lightViewProj);
+        // Clip space of the light to texture coordinates and depth in [0, 1].
+        const glm::mat4 bias =
+            glm::translate(glm::mat4(1.f), glm::vec3(0.5f)) * glm::scale(glm::mat4(1.f), glm::vec3(0.5f));
+        p.Set("uShadowMatrix", bias * uniforms.lightViewProj);
         p.Set("uLightDir", uniforms.lightDir);
         p.Set("uLightColor", uniforms.lightColor);
         p.Set("uAmbient", uniforms.ambient);
@@ -439,6 +480,7 @@ GpuMesh* Renderer::Impl::Upload(const MeshPtr& mesh) {
     g.source = mesh;
     g.version = mesh->version();
     g.count = static_cast<GLsizei>(mesh->indices.size());
+    g.flat = IsFlat(*mesh, g.flatNormal);
     return g.count > 0 ? &g : nullptr;
 }
 
@@ -504,8 +546,11 @@ void Renderer::Impl::EnsureShadow(int size, bool soft) {
     glBindTexture(GL_TEXTURE_2D, shadowTex);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_FLOAT,
                  nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    // Outside the map nothing casts: the border is the far plane, so lookups there come out lit.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_BORDER);
+    const float far[4] = {1.f, 1.f, 1.f, 1.f};
+    glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, far);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
@@ -703,12 +748,25 @@ void Renderer::Impl::RenderView(Scene& scene, Camera& cam, int w, int h, GLuint 
         } else {
             if (shadows && m.receiveShadows) features |= kShadows;
             if (light2) features |= kLight2;
+            if (it.mesh->flat && m.shader != "Water") features |= kFlat;
         }
         if (m.shader == "Water") features |= kWater;
         // Pictures for screens (previews) stand outside the world: no zone tint there.
         if (zone.enabled && withExtras && m.shader != "Zone") features |= kZone;
         Program* p = Use(features);
         if (!p) return nullptr;
+        if (features & kFlat) {
+            // The per-pixel light of the lit shader, for the one normal of a flat mesh. The shadow
+            // takes away all but 35 % of the sun's share.
+            const glm::vec3 n =
+                glm::normalize(glm::inverseTranspose(glm::mat3(it.model)) * it.mesh->flatNormal);
+            const glm::vec3 sun = uniforms.lightColor * std::max(glm::dot(n, -uniforms.lightDir), 0.f);
+            glm::vec3 shade = glm::mix(uniforms.groundAmbient, uniforms.ambient, 0.5f + 0.5f * n.y);
+            if (light2) shade += uniforms.light2Color * std::max(glm::dot(n, -uniforms.light2Dir), 0.f);
+            const bool shadowed = (features & kShadows) != 0;
+            p->Set("uFlatLight", shade + sun * (shadowed ? 0.35f : 1.f));
+            p->Set("uFlatSun", sun * (shadowed ? 0.65f : 0.f));
+        }
         if (m.mainTexture) {
             bool flipped = false;
             glBindTexture(GL_TEXTURE_2D, TextureFor(m.mainTexture, flipped));
@@ -1158,6 +1216,10 @@ void Renderer::Impl::Collect() {
 
 Renderer::Renderer() : impl_(std::make_unique<Impl>()) {}
 Renderer::~Renderer() = default;
+
+void Renderer::Prepare(const std::string& fontPath) {
+    impl_->prepared = RunInBackground([d = impl_.get(), fontPath] { d->BakeAtlases(fontPath); });
+}
 
 bool Renderer::Init(const std::string& fontPath, std::string& error) {
     return impl_->Init(fontPath, error);

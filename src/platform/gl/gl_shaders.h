@@ -3,9 +3,9 @@
 namespace td::gl::shaders {
 
 // Lit, unlit, transparent, zone, water and lines share one program; uniforms pick the variant.
-// Variants are chosen by defines (OUTLINE, UNLIT, TEXTURE, SHADOWS, WATER, ZONE, LIGHT2) rather than by
-// uniforms:
-// the software rasteriser runs every branch of a shader, so each variant carries only its own work.
+// Variants are chosen by defines (OUTLINE, UNLIT, TEXTURE, SHADOWS, WATER, ZONE, LIGHT2, FLAT) rather
+// than by uniforms: the software rasteriser runs every branch of a shader, so each variant carries only its
+// own work.
 inline constexpr const char* kLitVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -14,14 +14,16 @@ layout(location = 3) in vec2 aUv;
 layout(location = 4) in vec3 aSmooth;
 uniform mat4 uModel;
 uniform mat4 uViewProj;
-uniform mat4 uLightViewProj;
+// World to the shadow map's texture coordinates and depth. The light's projection is orthographic,
+// so no divide is left for the pixels.
+uniform mat4 uShadowMatrix;
 uniform float uOutline;
 uniform float uTime;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec4 vColor;
 out vec2 vUv;
-out vec4 vShadow;
+out vec3 vShadow;
 void main() {
     vec3 p = aPos;
 #ifdef OUTLINE
@@ -36,7 +38,7 @@ void main() {
     vNormal = normalize(mat3(uModel) * aNormal);
     vColor = aColor;
     vUv = aUv;
-    vShadow = uLightViewProj * w;
+    vShadow = (uShadowMatrix * w).xyz;
     gl_Position = uViewProj * w;
 }
 )";
@@ -46,7 +48,7 @@ in vec3 vWorld;
 in vec3 vNormal;
 in vec4 vColor;
 in vec2 vUv;
-in vec4 vShadow;
+in vec3 vShadow;
 uniform vec4 uColor;
 uniform sampler2D uTex;
 uniform vec2 uTexOffset;
@@ -61,14 +63,15 @@ uniform vec3 uLight2Color;
 uniform sampler2DShadow uShadowMap;
 uniform vec4 uZoneTint;
 uniform float uZoneRadius;
+uniform vec3 uFlatLight;
+uniform vec3 uFlatSun;
 out vec4 fragColor;
 
 #ifdef SHADOWS
 float ShadowAt() {
-    vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
-    if (p.x < 0.0 || p.x > 1.0 || p.y < 0.0 || p.y > 1.0 || p.z > 1.0) return 1.0;
     // One lookup: linear filtering of the depth comparison already softens the edge over 2 x 2 texels.
-    return texture(uShadowMap, p);
+    // Beyond the map's edge its border answers "lit".
+    return texture(uShadowMap, vShadow);
 }
 #endif
 
@@ -81,7 +84,14 @@ void main() {
     base *= texture(uTex, vUv * uTexScale + uTexOffset);
 #endif
     vec3 rgb = base.rgb;
-#ifndef UNLIT
+#if defined(FLAT)
+    // One normal for the whole mesh: the light is worked out once per draw, only the shadow varies.
+#ifdef SHADOWS
+    rgb *= uFlatLight + uFlatSun * ShadowAt();
+#else
+    rgb *= uFlatLight;
+#endif
+#elif !defined(UNLIT)
     vec3 n = cross(dFdx(vWorld), dFdy(vWorld));
     n = dot(n, n) > 1e-12 ? normalize(n) : vNormal;
     if (dot(n, vNormal) < 0.0) n = -n;
@@ -97,7 +107,7 @@ void main() {
     rgb = base.rgb * (ambient + uLightColor * diffuse);
 #endif
 #ifdef ZONE
-    if (length(vWorld.xz) > uZoneRadius) rgb = mix(rgb, uZoneTint.rgb, uZoneTint.a);
+    if (dot(vWorld.xz, vWorld.xz) > uZoneRadius * uZoneRadius) rgb = mix(rgb, uZoneTint.rgb, uZoneTint.a);
 #endif
     fragColor = vec4(rgb, base.a);
 #endif
