@@ -319,6 +319,53 @@ TEST(Frames, ShadowsCanBeSwitchedOff) {
     EXPECT_LT(shadowed(off), 10);
 }
 
+// Five crates of one mesh and colour go out as one instanced call (and one for their edges), yet each
+// stands in its own place; at the low level's size limit the tiny ones lose their edges, the big one
+// keeps its edge.
+TEST(Frames, CopiesOfOneMeshDrawTogetherEachInItsPlace) {
+    const std::vector<float> xs = {-6.f, -3.f, 0.f, 3.f, 6.f};
+    auto scene = [&xs](Scene& s) {
+        GameObject* cam = s.CreateGameObject("Camera");
+        cam->AddComponent<Camera>()->backgroundColor = Color::FromHex(0xf0f0f0);
+        cam->transform()->SetPosition({0, 6, -6});
+        cam->transform()->LookAt({0, 0, 0});
+        for (float x : xs) {
+            GameObject* crate = s.CreateGameObject("Crate");
+            crate->transform()->SetPosition({x, 0.f, 0.f});
+            AttachModel(*crate, "crate", Color::FromHex(0x2050ff));
+        }
+        GameObject* big = s.CreateGameObject("BigCrate");
+        big->transform()->SetPosition({0.f, 0.f, 6.f});
+        big->transform()->SetLocalScale(Vector3(3.f));
+        AttachModel(*big, "crate", Color::FromHex(0x2050ff));
+    };
+    Picture p = Shoot("instanced", {"--size", "320x160", "--frames", "2"}, scene);
+    const int calls = RenderStats::Last().drawCalls;
+    auto blue = [](const std::array<int, 3>& c) { return c[2] > 120 && c[0] < c[2] / 2; };
+    // The edge colour, darker than any face of a crate.
+    auto edge = [](const std::array<int, 3>& c) { return c[0] < 40 && c[1] < 40 && c[2] < 45; };
+    // The row across the middle of the picture, the big crate behind it near the top.
+    const int rowTop = 50, rowBottom = 110;
+    std::vector<int> columns;
+    for (int x = 0; x < p.width; ++x)
+        if (p.Count(x, rowTop, x + 1, rowBottom, blue) > 0) columns.push_back(x);
+    int crates = columns.empty() ? 0 : 1;
+    for (size_t i = 1; i < columns.size(); ++i)
+        if (columns[i] > columns[i - 1] + 2) ++crates;
+    EXPECT_EQ(crates, 5) << "five crates side by side";
+    EXPECT_LE(calls, 8) << "six crates of one look: a few calls, not one per crate and part";
+    const int rowEdges = p.Count(0, rowTop, p.width, rowBottom, edge);
+    const int bigEdges = p.Count(0, 0, p.width, rowTop, edge);
+    EXPECT_GT(rowEdges, 40);
+
+    RenderQuality::Current().outlineMinPixels = 12.f;  // between the small (~8 px) and the big (~16 px)
+    Picture limited = Shoot("instanced-small-edges", {"--size", "320x160", "--frames", "2"}, scene);
+    RenderQuality::Current().outlineMinPixels = 0.f;
+    EXPECT_GT(limited.Count(0, 0, p.width, rowTop, edge), bigEdges / 2) << "the big crate keeps its edge";
+    EXPECT_LT(limited.Count(0, rowTop, p.width, rowBottom, edge), rowEdges / 4)
+        << "the small ones lose theirs";
+}
+
 // A flat mesh is lit once per draw instead of per pixel: a tilted, stretched floor under two lights,
 // half in a box's shadow, must look the same as that floor with one face out of its plane (which keeps
 // the per-pixel light).

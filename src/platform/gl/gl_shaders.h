@@ -3,16 +3,23 @@
 namespace td::gl::shaders {
 
 // Lit, unlit, transparent, zone, water and lines share one program; uniforms pick the variant.
-// Variants are chosen by defines (OUTLINE, UNLIT, TEXTURE, SHADOWS, WATER, ZONE, LIGHT2, FLAT) rather
-// than by uniforms: the software rasteriser runs every branch of a shader, so each variant carries only its
-// own work.
+// Variants are chosen by defines (OUTLINE, UNLIT, TEXTURE, SHADOWS, WATER, ZONE, LIGHT2, FLAT, INSTANCED)
+// rather than by uniforms: the software rasteriser runs every branch of a shader, so each variant carries
+// only its own work.
 inline constexpr const char* kLitVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aColor;
 layout(location = 3) in vec2 aUv;
 layout(location = 4) in vec3 aSmooth;
+#ifdef INSTANCED
+// Copies of one mesh in one material (chain links) drawn by one call, each with its own matrix.
+layout(location = 5) in mat4 aModel;
+#define MODEL aModel
+#else
 uniform mat4 uModel;
+#define MODEL uModel
+#endif
 uniform mat4 uViewProj;
 // World to the shadow map's texture coordinates and depth. The light's projection is orthographic,
 // so no divide is left for the pixels.
@@ -30,12 +37,12 @@ void main() {
     vec3 n = dot(aSmooth, aSmooth) > 1e-4 ? aSmooth : aNormal;
     p += normalize(n) * uOutline;
 #endif
-    vec4 w = uModel * vec4(p, 1.0);
+    vec4 w = MODEL * vec4(p, 1.0);
 #ifdef WATER
     w.y += sin(w.x * 0.55 + uTime * 1.3) * 0.07 + cos(w.z * 0.45 + uTime * 0.9) * 0.07;
 #endif
     vWorld = w.xyz;
-    vNormal = normalize(mat3(uModel) * aNormal);
+    vNormal = normalize(mat3(MODEL) * aNormal);
     vColor = aColor;
     vUv = aUv;
     vShadow = (uShadowMatrix * w).xyz;
@@ -125,9 +132,11 @@ inline constexpr const char* kDepthFragment = R"(#version 330 core
 void main() {}
 )";
 
-// Quads, in two programs. With SCREEN: the 2D layer in pixels, with font coverage and rounded shapes.
-// Without: particles and the stretch of a reduced 3D picture, a tinted fetch and nothing else (smoke of
-// big effects covers the screen several times over, so every instruction per pixel counts).
+// Quads. With SCREEN: the 2D layer in pixels, one program per kind of quad, so a panel's pixels pay
+// for no texture fetch and plain ones for no rounded edge: PLAIN (a colour), SHAPE (a colour in a
+// rounded shape), ALPHA (font coverage), or a tinted picture. Without SCREEN: particles and the
+// stretch of a reduced 3D picture, a tinted fetch and nothing else (smoke of big effects covers the
+// screen several times over, so every instruction per pixel counts).
 inline constexpr const char* kQuadVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec2 aUv;
@@ -160,22 +169,20 @@ in vec4 vColor;
 in vec4 vShape;
 in vec2 vRound;
 uniform sampler2D uTex;
-uniform int uAlphaTex;
 out vec4 fragColor;
 void main() {
-    vec4 t = texture(uTex, vUv);
-#ifdef SCREEN
-    if (uAlphaTex == 1) t = vec4(1.0, 1.0, 1.0, t.r);
-#endif
-    fragColor = t * vColor;
-#ifdef SCREEN
-    if (vRound.y > 0.0) {
-        // Rounded rectangle: the signed distance to its edge; clear at the edge, full `softness`
-        // pixels inside it.
-        vec2 q = abs(vShape.xy) - vShape.zw + vRound.x;
-        float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - vRound.x;
-        fragColor.a *= clamp(-d / vRound.y, 0.0, 1.0);
-    }
+#if defined(PLAIN)
+    fragColor = vColor;
+#elif defined(SHAPE)
+    // Rounded rectangle: the signed distance to its edge; clear at the edge, full `softness` pixels
+    // inside it.
+    vec2 q = abs(vShape.xy) - vShape.zw + vRound.x;
+    float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - vRound.x;
+    fragColor = vec4(vColor.rgb, vColor.a * clamp(-d / vRound.y, 0.0, 1.0));
+#elif defined(ALPHA)
+    fragColor = vec4(vColor.rgb, vColor.a * texture(uTex, vUv).r);
+#else
+    fragColor = texture(uTex, vUv) * vColor;
 #endif
 }
 )";
