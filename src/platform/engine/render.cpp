@@ -7,6 +7,8 @@
 #include <cctype>
 #include <cmath>
 
+#include "platform/json_reader.h"
+
 namespace td {
 
 // ----- Mesh
@@ -430,13 +432,6 @@ void Draw2D::SetMeasurer(Measurer measurer) {
 // ----- Rich text
 
 namespace {
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 bool ParseColor(std::string_view v, Color& out) {
     static const std::pair<const char*, unsigned> kNamed[] = {
         {"white", 0xffffff}, {"black", 0x000000},  {"red", 0xff0000},    {"green", 0x00ff00},
@@ -444,20 +439,9 @@ bool ParseColor(std::string_view v, Color& out) {
         {"gray", 0x808080},  {"purple", 0xa020f0}, {"cyan", 0x00ffff},   {"magenta", 0xff00ff}};
     if (!v.empty() && v.front() == '"' && v.back() == '"' && v.size() >= 2) v = v.substr(1, v.size() - 2);
     if (!v.empty() && v[0] == '#') {
-        v.remove_prefix(1);
-        if (v.size() != 6 && v.size() != 8) return false;
-        unsigned value = 0;
-        for (char c : v) {
-            int d = HexDigit(c);
-            if (d < 0) return false;
-            value = value * 16 + static_cast<unsigned>(d);
-        }
-        if (v.size() == 8) {
-            out = Color::FromHex(value >> 8, static_cast<float>(value & 0xff) / 255.f);
-        } else {
-            out = Color::FromHex(value);
-        }
-        return true;
+        const std::optional<Color> c = json_reader::HexColor(v.substr(1));
+        if (c) out = *c;
+        return c.has_value();
     }
     for (auto& [name, rgb] : kNamed)
         if (v == name) {
