@@ -261,6 +261,14 @@ void BuildArena(GameObject& root, const Json& doc, int groundLayer, int obstacle
         }
     }
 
+    // The played arena stays where it is (props only break); its shadows are drawn once, into a map
+    // fitted to the ground and the height cars reach above it.
+    if (!pictureOnly) {
+        MarkStatic(root);
+        auto* area = slab->AddComponent<ShadowArea>();
+        area->radius = radius;
+        area->height = Get<float>(ground, "shadowHeight", area->height);
+    }
     if (pictureOnly) {
         // Where the selector's camera looks from: above the arena, turned by the document's angles.
         const Json& view = json_reader::Child(doc, "preview");

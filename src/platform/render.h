@@ -125,6 +125,9 @@ class MeshRenderer : public Component {
     MeshPtr mesh;
     MaterialPtr sharedMaterial;
     bool castShadows = true;
+    // Stays where it is (the arena's ground, obstacles, scenery and props): its shadow is drawn once
+    // into a cached map, which is drawn again only when such a renderer goes, moves or appears.
+    bool isStatic = false;
 
     // The renderer's own material: copies the shared one on first use, like giving it its own copy.
     Material* material();
@@ -140,6 +143,18 @@ class MeshRenderer : public Component {
 
   private:
     bool ownMaterial_ = false;
+};
+
+// Marks every renderer of `root` and its children, inactive ones too, as staying where it is.
+void MarkStatic(GameObject& root);
+
+// Where play happens: a round area whose disc is centred on the object (the ground's top) and the
+// height above it that what moves reaches. The sun's cached shadow map is fitted to it; without one
+// the map is fitted to the static casters.
+class ShadowArea : public Component {
+  public:
+    float radius = 20.f;
+    float height = 3.f;
 };
 
 enum class LightType { Directional };

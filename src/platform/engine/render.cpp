@@ -154,6 +154,11 @@ Material* MeshRenderer::material() {
     return sharedMaterial.get();
 }
 
+void MarkStatic(GameObject& root) {
+    for (MeshRenderer* r : root.GetComponentsInChildren<MeshRenderer>(true))
+        r->isStatic = true;
+}
+
 Bounds MeshRenderer::worldBounds() const {
     Bounds out;
     out.center = transform()->position();

@@ -14,6 +14,7 @@
 #include "platform/engine/startup_phases.h"
 #include "platform/gl/font_atlas.h"
 #include "platform/gl/gl_shaders.h"
+#include "platform/gl/shadow_map.h"
 #include "platform/gl/sprite_atlas.h"
 
 namespace td::gl {
@@ -205,9 +206,7 @@ struct Renderer::Impl {
     // The 3D picture at a reduced size when the quality asks for it; the 2D layer stays sharp.
     RenderTexturePtr scaled = std::make_shared<RenderTexture>();
     int mainW = 0, mainH = 0;
-    GLuint shadowFbo = 0, shadowTex = 0;
-    int shadowSize = 0;
-    bool shadowSoft = false;
+    ShadowMap shadowMap;
     GLuint dynVao = 0, dynVbo = 0, dynIbo = 0;     // lines (mesh vertices)
     GLuint quadVao = 0, quadVbo = 0, quadIbo = 0;  // billboards and 2D
     std::unordered_map<const Mesh*, GpuMesh> meshes;
@@ -241,8 +240,6 @@ struct Renderer::Impl {
     GpuMesh* Upload(const MeshPtr& mesh);
     GLuint TextureFor(const TexturePtr& t, bool& flipped);
     void EnsureMain(int w, int h);
-    void EnsureShadow(int size, bool soft);
-    void SetShadowFilter(bool soft);
     GpuTarget* TargetFor(const RenderTexturePtr& rt);
     void RenderView(Scene& scene, Camera& cam, int w, int h, GLuint fbo, bool withExtras,
                     uint32_t layerMask = ~0u);
@@ -269,6 +266,7 @@ bool Renderer::Impl::Init(const std::string& fontPath, std::string& error) {
     std::string why;
     if (Use(kTexture | kShadows | kZone))
         depth.id = Link(shaders::kDepthVertex, shaders::kDepthFragment, why);
+    if (depth.id) shadowMap.Init(depth.id);
     auto linkQuad = [&why](const char* defines) {
         const std::string vs = std::string(defines) + shaders::kQuadVertex;
         const std::string fs = std::string(defines) + shaders::kQuadFragment;
@@ -492,41 +490,6 @@ void Renderer::Impl::EnsureMain(int w, int h) {
     mainH = h;
 }
 
-void Renderer::Impl::EnsureShadow(int size, bool soft) {
-    if (shadowFbo && shadowSize == size) {
-        SetShadowFilter(soft);
-        return;
-    }
-    if (!shadowFbo) {
-        glGenFramebuffers(1, &shadowFbo);
-        glGenTextures(1, &shadowTex);
-    }
-    glBindTexture(GL_TEXTURE_2D, shadowTex);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_FLOAT,
-                 nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex, 0);
-    glDrawBuffer(GL_NONE);
-    glReadBuffer(GL_NONE);
-    shadowSize = size;
-    shadowSoft = !soft;
-    SetShadowFilter(soft);
-}
-
-void Renderer::Impl::SetShadowFilter(bool soft) {
-    if (shadowSoft == soft) return;
-    // Linear filtering of the comparison is a 2 x 2 lookup per pixel; nearest is one.
-    GLint filter = soft ? GL_LINEAR : GL_NEAREST;
-    glBindTexture(GL_TEXTURE_2D, shadowTex);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
-    shadowSoft = soft;
-}
-
 GpuTarget* Renderer::Impl::TargetFor(const RenderTexturePtr& rt) {
     GpuTarget& g = targets[rt.get()];
     int w = std::clamp(rt->width, 1, 4096), h = std::clamp(rt->height, 1, 4096);
@@ -616,44 +579,34 @@ void Renderer::Impl::RenderView(Scene& scene, Camera& cam, int w, int h, GLuint 
     bool shadows =
         quality.shadowsOverride.value_or(quality.shadows) && lit && light && light->shadows && withExtras;
     glm::mat4 lightViewProj(1.f);
+    GLuint shadowTex = 0;
     if (shadows) {
-        int size = std::clamp(quality.shadowMapSize, 256, 4096);
-        EnsureShadow(size, quality.softShadows);
-        Vector3 fwd = cam.transform()->forward();
-        float t = fwd.y < -0.05f ? std::clamp(-camPos.y / fwd.y, 0.f, 60.f) : 15.f;
-        Vector3 focus = camPos + fwd * t;
-        float half = std::max(5.f, quality.shadowDistance * 0.5f);
-        // Snap the focus to whole texels so shadows do not crawl while the camera moves.
-        Vector3 upRef = std::fabs(lightDir.y) > 0.99f ? Vector3(0.f, 0.f, 1.f) : vec3::up;
-        glm::mat4 lview = glm::lookAt(focus - lightDir * 60.f, focus, upRef);
-        float texel = half * 2.f / static_cast<float>(size);
-        glm::vec4 f = lview * glm::vec4(focus, 1.f);
-        glm::vec2 snapped = glm::floor(glm::vec2(f) / texel) * texel - glm::vec2(f);
-        glm::mat4 lproj =
-            glm::ortho(-half + snapped.x, half + snapped.x, -half + snapped.y, half + snapped.y, 1.f, 160.f);
-        lightViewProj = lproj * lview;
-        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
-        glViewport(0, 0, size, size);
-        glClear(GL_DEPTH_BUFFER_BIT);
-        glEnable(GL_DEPTH_TEST);
-        glDisable(GL_CULL_FACE);
-        glEnable(GL_POLYGON_OFFSET_FILL);
-        glPolygonOffset(2.f, 4.f);
-        glUseProgram(depth.id);
-        depth.Set("uLightViewProj", lightViewProj);
-        Frustum lightFrustum(lightViewProj);
+        std::vector<ShadowCaster> casters;
         for (MeshRenderer* r : renderers) {
             if (!r->mesh || !r->sharedMaterial || !r->castShadows || !r->sharedMaterial->castShadows ||
                 r->sharedMaterial->transparent || r->sharedMaterial->color.a < 0.999f)
                 continue;
-            Bounds b = r->worldBounds();
-            if (!lightFrustum.Sees(b.center, glm::length(b.extents))) continue;
-            GpuMesh* gm = Upload(r->mesh);
-            if (!gm) continue;
-            depth.Set("uModel", r->transform()->localToWorldMatrix());
-            DrawMesh(gm);
+            // Checked once per mesh version: the shadow map draws the mesh's own arrays.
+            if (!Upload(r->mesh)) continue;
+            casters.push_back({r->slot(), r->generation(), r->isStatic, r->transform()->localToWorldMatrix(),
+                               r->worldBounds(), r->mesh.get(), r->mesh->version()});
         }
-        glDisable(GL_POLYGON_OFFSET_FILL);
+        Vector3 fwd = cam.transform()->forward();
+        float t = fwd.y < -0.05f ? std::clamp(-camPos.y / fwd.y, 0.f, 60.f) : 15.f;
+        const ShadowMap::Frame map = shadowMap.Render(
+            casters, lightDir, std::clamp(quality.shadowMapSize, 256, 4096), quality.softShadows,
+            [&scene]() -> const ShadowArea* {
+                std::vector<ShadowArea*> areas = scene.FindObjectsOfType<ShadowArea>();
+                return areas.empty() ? nullptr : areas.front();
+            },
+            camPos + fwd * t, std::max(5.f, quality.shadowDistance * 0.5f));
+        stats.drawCalls += map.drawCalls;
+        stats.triangles += map.triangles;
+        // The lit shader looks the map up at its texture coordinates: [-1, 1] taken to [0, 1] here.
+        const glm::mat4 toTexture =
+            glm::translate(glm::mat4(1.f), glm::vec3(0.5f)) * glm::scale(glm::mat4(1.f), glm::vec3(0.5f));
+        lightViewProj = toTexture * map.lightViewProj;
+        shadowTex = map.texture;
         clock.Mark(RenderPass::Shadow, stats);
     }
 

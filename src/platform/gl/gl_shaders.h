@@ -65,10 +65,9 @@ out vec4 fragColor;
 
 #ifdef SHADOWS
 float ShadowAt() {
-    vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
-    if (p.x < 0.0 || p.x > 1.0 || p.y < 0.0 || p.y > 1.0 || p.z > 1.0) return 1.0;
-    // One lookup: linear filtering of the depth comparison already softens the edge over 2 x 2 texels.
-    return texture(uShadowMap, p);
+    // The sun's projection is orthographic and already maps to texture coordinates; beyond the map the
+    // border's far depth answers "lit", so one lookup is all.
+    return texture(uShadowMap, vShadow.xyz);
 }
 #endif
 
