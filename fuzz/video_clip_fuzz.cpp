@@ -1,5 +1,6 @@
-// The clip opener on arbitrary bytes: it refuses what is not a WebM clip of ours or decodes the first
-// pictures, and never crashes; whatever it accepts has a sane picture size.
+// The clip opener and the header reader of the clip lists on arbitrary bytes: they refuse what is not a
+// WebM clip of ours or decode the first pictures, and never crash; whatever they accept has a sane
+// picture size.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -7,11 +8,22 @@
 #include <vector>
 
 #include "platform/local/webm_decoder.h"
+#include "platform/local/webm_header.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    td::WebmDecoder decoder;
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    td::VideoInfo header;
     std::string error;
-    if (!decoder.OpenMemory(std::string_view(reinterpret_cast<const char*>(data), size), error)) {
+    if (td::ReadWebmHeader(bytes, header, error)) {
+        if (header.width < 2 || header.height < 2 || header.width > td::WebmDecoder::kMaxWidth ||
+            header.height > td::WebmDecoder::kMaxHeight || header.duration < 0.0)
+            std::abort();
+    } else if (error.empty()) {
+        std::abort();
+    }
+    td::WebmDecoder decoder;
+    error.clear();
+    if (!decoder.OpenMemory(bytes, error)) {
         if (error.empty()) std::abort();
         return 0;
     }

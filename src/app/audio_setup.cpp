@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/engine.h"
+#include "platform/engine/background_task.h"
 #include "platform/headless/headless_audio.h"
 #include "platform/headless/headless_haptics.h"
 #include "platform/json_reader.h"
@@ -73,7 +74,7 @@ void ConfigureSdlInput(const std::string& dataDir) {
 
 std::future<PreparedSounds> PrepareSounds(bool headless, const std::string& dataDir) {
     const int rate = headless ? HeadlessAudio().sampleRate() : SdlAudio::Settings{}.frequency;
-    return std::async(std::launch::async, [rate, path = dataDir + "/sounds.json"] {
+    return RunInBackground([rate, path = dataDir + "/sounds.json"] {
         PreparedSounds prepared{SoundCatalogue::Load(path), {}};
         prepared.samples = prepared.catalogue.Synthesize(rate);
         return prepared;

@@ -19,6 +19,7 @@ void BuildPlayScene(Scene& scene, const PlaySceneOptions& options) {
     sceneOptions.dataDir = options.contentDir;
     sceneOptions.varnexEdition = options.varnexEdition;
     sceneOptions.botsCount = options.botsCount;
+    sceneOptions.paintedCatalogue = options.paintedCatalogue;
     BuildGameScene(scene, sceneOptions);
     StartupPhases::Mark("game_scene");
     if (options.bindAudio) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/audio_setup.h"
+#include "economy/shop_manager.h"
 
 namespace td {
 
@@ -19,6 +20,8 @@ struct PlaySceneOptions {
     bool bindAudio = true;
     // The sounds synthesized ahead (PrepareSounds), if start-up began them.
     std::future<PreparedSounds>* preparedSounds = nullptr;
+    // The catalogue's pictures painted ahead (PaintCatalogueAhead), likewise.
+    std::future<ShopManager::PictureEntries>* paintedCatalogue = nullptr;
 };
 
 void BuildPlayScene(Scene& scene, const PlaySceneOptions& options);

@@ -24,12 +24,12 @@
 #include "app/window_runner.h"
 #include "content/game_data.h"
 #include "content/game_feedback.h"
+#include "content/item_art.h"
 #include "content/promo_builder.h"
 #include "foundation/remote_config.h"
 #include "platform/engine.h"
 #include "platform/engine/startup_phases.h"
 #include "platform/json_reader.h"
-#include "platform/local/ffmpeg_library.h"
 #include "platform/store/data_folder_lock.h"
 #include "services/ad_manager.h"
 #include "services/gdpr_manager.h"
@@ -172,17 +172,12 @@ int RunProgram(int argc, char** argv) {
     const bool quietAudio = scripted || offscreen;
     // Synthesizing the sounds takes as long as a good part of opening the window: both at once.
     std::future<PreparedSounds> sounds = PrepareSounds(quietAudio, contentDir);
+    // So are the catalogue's pictures.
+    std::future<ShopManager::PictureEntries> pictures = PaintCatalogueAhead(contentDir);
     const std::optional<DamagedInstall> damage = CheckInstall(contentDir);
     if (damage) Log::Error(Str("Damaged install: ", damage->file, " (", damage->what, ")"));
     StartupPhases::Mark("install_check");
-    std::future<void> videoLibraries;
     int status = RunWindowed(o, dataDir, [&](Scene& scene) {
-        // The ad provider checks its clips in the first frame: FFmpeg opens on a worker meanwhile, while
-        // the scene is built (after the window, whose driver loading would only wait for it).
-        videoLibraries = std::async(std::launch::async, [] {
-            std::string unused;
-            ffmpeg::Open(unused);
-        });
         if (damage) {
             // No game without its menu, match end, cars or balls: say which file and how to repair it.
             BuildDamagedInstallScreen(scene, *damage, [] { RequestWindowClose(); });
@@ -200,6 +195,7 @@ int RunProgram(int argc, char** argv) {
         play.botsCount = bots;
         play.quietAudio = quietAudio;
         play.preparedSounds = &sounds;
+        play.paintedCatalogue = &pictures;
         BuildPlayScene(scene, play);
         if (AdManager* ads = AdManager::Instance) ads->appKey = ServiceSettings::Current().adsAppKey();
         BuildCrossPromotion(scene, contentDir, dataDir, ServiceSettings::Current().promoStorageUrl());

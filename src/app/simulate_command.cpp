@@ -54,38 +54,50 @@ struct SimulateSettings {
     bool varnex = true;
 };
 
+// A flag's whole number in [min, max], or the message saying what it takes.
+template <typename T>
+std::optional<std::string> ReadNumber(const std::string& flag, const std::string& value, long long min,
+                                      long long max, T* out) {
+    auto n = ParseInteger(value, min, max);
+    if (!n) return Str(flag, " takes a whole number from ", min, " to ", max, ", not '", value, "'");
+    *out = static_cast<T>(*n);
+    return std::nullopt;
+}
+
+// A flag of two values: `*out` is whether it is `yes`; anything else gives the message.
+std::optional<std::string> ReadChoice(const std::string& flag, const std::string& value, const char* yes,
+                                      const char* no, bool* out) {
+    if (value != yes && value != no) return Str(flag, " takes ", yes, " or ", no, ", not '", value, "'");
+    *out = value == yes;
+    return std::nullopt;
+}
+
 std::optional<std::string> ParseSettings(const Options& options, SimulateSettings* s) {
     if (options.seed) s->seed = *options.seed;
     for (const auto& [flag, value] : options.extra) {
+        std::optional<std::string> refused;
         if (flag == "--matches") {
-            auto n = ParseInteger(value, 1, 100000);
-            if (!n) return "--matches takes a whole number from 1 to 100000, not '" + value + "'";
-            s->matches = static_cast<long>(*n);
+            refused = ReadNumber(flag, value, 1, 100000, &s->matches);
         } else if (flag == "--bots") {
-            auto n = ParseInteger(value, 0, 64);
-            if (!n) return "--bots takes a whole number from 0 to 64, not '" + value + "'";
-            s->bots = static_cast<int>(*n);
+            refused = ReadNumber(flag, value, 0, 64, &s->bots);
         } else if (flag == "--arena") {
             if (value.empty()) return std::string("--arena needs an arena code");
             s->arena = value;
         } else if (flag == "--player") {
-            if (value != "autopilot" && value != "idle")
-                return "--player takes autopilot or idle, not '" + value + "'";
-            s->autopilot = value == "autopilot";
+            refused = ReadChoice(flag, value, "autopilot", "idle", &s->autopilot);
         } else if (flag == "--remote-config") {
             std::error_code ec;
             if (value.empty() || !std::filesystem::is_regular_file(value, ec))
                 return "--remote-config needs a readable file, not '" + value + "'";
             s->remoteConfig = value;
         } else if (flag == "--edition") {
-            if (value != "varnex" && value != "standard")
-                return "--edition takes varnex or standard, not '" + value + "'";
-            s->varnex = value == "varnex";
+            refused = ReadChoice(flag, value, "varnex", "standard", &s->varnex);
         } else if (flag == "--services") {
             // Read by the program before the run, with the other service settings.
         } else {
             return "simulate does not take " + flag;
         }
+        if (refused) return refused;
     }
     return std::nullopt;
 }

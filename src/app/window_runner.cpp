@@ -145,12 +145,15 @@ int RunWindowed(const Options& options, const std::string& dataDir, std::functio
     RenderQuality& quality = RenderQuality::Current();
     quality.shadowsOverride = flags.shadows;
     quality.lowOverride = flags.low;
-    if (flags.renderScale) quality.renderScale = *flags.renderScale;
+    quality.renderScaleOverride = flags.renderScale;
     bool measuring = flags.benchFrames > 0 || !flags.screenshot.empty() || flags.fixedStep;
 
     // The context: a window, or for offscreen runs EGL without any window, else SDL's offscreen driver.
     gl::EglContext egl;
     Window window;
+    // The font and sprites need no context: they are baked while the window opens.
+    gl::Renderer renderer;
+    renderer.Prepare(kFontPath);
     bool windowed = true;
     std::string error;
     if (flags.offscreen) {
@@ -175,7 +178,6 @@ int RunWindowed(const Options& options, const std::string& dataDir, std::functio
         }
     }
     StartupPhases::Mark("window");
-    gl::Renderer renderer;
     if (!renderer.Init(kFontPath, error)) {
         std::cerr << "tether-derby: " << error << "\n";
         return 1;
@@ -316,8 +318,8 @@ int RunWindowed(const Options& options, const std::string& dataDir, std::functio
             quality.shadowsOverride.value_or(quality.shadows) ? "true" : "false",
             quality.pixelLightCount > 0 ? "high" : "low", Percentile(frameMs, 0.5), Percentile(frameMs, 0.99),
             firstFrameMs, ResidentKilobytes("VmRSS:"), ResidentKilobytes("VmHWM:"), s.triangles, s.drawCalls,
-            quality.renderScale, renderer.glVersion().c_str(), passes.c_str(), processStartupMs,
-            StartupPhases::JsonFields().c_str());
+            quality.renderScaleOverride.value_or(quality.renderScale), renderer.glVersion().c_str(),
+            passes.c_str(), processStartupMs, StartupPhases::JsonFields().c_str());
         std::fflush(stdout);
     }
     // Leaving: the pause moment first (stores are written there), then the quit.

@@ -75,6 +75,22 @@ std::vector<std::string> Strings(const Json& j, const char* key) {
 
 // A number in [0, 1) fixed by the arena, the ring and the place in the ring, so a ring's jitter is the
 // same at every load (and in the selector's picture).
+// The spawners listed under `key`, each on the ground below its position, with the templates of the
+// list that exist and its count; `read` fills in the fields of its kind.
+template <typename Spawner, typename Read>
+void AddSpawners(const Json& doc, const char* key, const char* name, GameObject& root, float groundHeight,
+                 Read read) {
+    if (auto it = doc.find(key); it != doc.end() && it->is_array())
+        for (const Json& entry : *it) {
+            const Vector3 at = Get<Vector3>(entry, "position", vec3::zero);
+            auto* sp = Child(root, name, Vector3(at.x, groundHeight, at.z))->AddComponent<Spawner>();
+            sp->templates = Strings(entry, "templates");
+            std::erase_if(sp->templates, [](const std::string& t) { return !Templates::Has(t); });
+            sp->toSpawn = Get<int>(entry, "toSpawn", 0);
+            read(*sp, entry);
+        }
+}
+
 float Jitter(const std::string& code, size_t ring, size_t index, uint32_t salt) {
     uint32_t h = 2166136261u;
     for (char c : code)
@@ -302,32 +318,20 @@ void BuildArena(GameObject& root, const Json& doc, int groundLayer, int obstacle
         loaded->playerSpawnPoint = point;
     }
 
-    if (auto it = doc.find("areaSpawners"); it != doc.end() && it->is_array())
-        for (const Json& a : *it) {
-            const Vector3 at = Get<Vector3>(a, "position", vec3::zero);
-            GameObject* g = Child(root, "areaSpawner", Vector3(at.x, groundHeight, at.z));
-            auto* sp = g->AddComponent<AreaObjectsSpawner>();
-            sp->templates = Strings(a, "templates");
-            std::erase_if(sp->templates, [](const std::string& t) { return !Templates::Has(t); });
-            sp->toSpawn = Get<int>(a, "toSpawn", 0);
-            sp->rangeType = Get<std::string>(a, "rangeType", "Circle") == "Square"
-                                ? AreaObjectsSpawner::RangeType::Square
-                                : AreaObjectsSpawner::RangeType::Circle;
-            sp->size = Get<float>(a, "size", 2.f);
-            sp->minDistance = Get<float>(a, "minDistance", 0.2f);
-        }
-    if (auto it = doc.find("lineSpawners"); it != doc.end() && it->is_array())
-        for (const Json& l : *it) {
-            const Vector3 at = Get<Vector3>(l, "position", vec3::zero);
-            GameObject* g = Child(root, "lineSpawner", Vector3(at.x, groundHeight, at.z));
-            auto* sp = g->AddComponent<LineObjectsSpawner>();
-            sp->templates = Strings(l, "templates");
-            std::erase_if(sp->templates, [](const std::string& t) { return !Templates::Has(t); });
-            sp->toSpawn = Get<int>(l, "toSpawn", 0);
-            sp->distance = Get<Vector3>(l, "distance", vec3::zero);
-            sp->eulerAngles = Get<Vector3>(l, "eulerAngles", vec3::zero);
-            sp->rotationType = static_cast<RotationType>(std::clamp(Get<int>(l, "rotationType", 7), 0, 7));
-        }
+    AddSpawners<AreaObjectsSpawner>(doc, "areaSpawners", "areaSpawner", root, groundHeight,
+                                    [](AreaObjectsSpawner& sp, const Json& a) {
+                                        sp.rangeType = Get<std::string>(a, "rangeType", "Circle") == "Square"
+                                                           ? AreaObjectsSpawner::RangeType::Square
+                                                           : AreaObjectsSpawner::RangeType::Circle;
+                                        sp.size = Get<float>(a, "size", 2.f);
+                                        sp.minDistance = Get<float>(a, "minDistance", 0.2f);
+                                    });
+    AddSpawners<LineObjectsSpawner>(
+        doc, "lineSpawners", "lineSpawner", root, groundHeight, [](LineObjectsSpawner& sp, const Json& l) {
+            sp.distance = Get<Vector3>(l, "distance", vec3::zero);
+            sp.eulerAngles = Get<Vector3>(l, "eulerAngles", vec3::zero);
+            sp.rotationType = static_cast<RotationType>(std::clamp(Get<int>(l, "rotationType", 7), 0, 7));
+        });
 }
 
 // Decoration that only stands in the way: trees, rocks, fences, posts on the obstacle layer.

@@ -59,6 +59,17 @@ void AddKinematicBody(GameObject& root) {
     body->SetUseGravity(false);
 }
 
+// A powerup's part that only senses what it touches: on the ball-sensor layer, moved by its script,
+// with a trigger of the shape `size` sets.
+template <typename Shape, typename Size>
+void AddSensor(GameObject& root, int layer, Size size) {
+    root.layer = layer;
+    AddKinematicBody(root);
+    auto* shape = root.AddComponent<Shape>();
+    size(*shape);
+    shape->SetTrigger(true);
+}
+
 void AddModelChild(GameObject& on, const std::string& model, Color color, const Vector3& scale) {
     GameObject* m = on.scene()->CreateGameObject("model", on.transform());
     m->transform()->SetLocalScale(scale);
@@ -130,11 +141,7 @@ void RegisterMatchTemplates(const Json& match, const Json& powerups, const Physi
     const float range = Get<float>(bullet, "maxDistance", 6.f);
     const float radius = Get<float>(bullet, "radius", 0.07f);
     Templates::Register("bullet", [=](GameObject& root) {
-        root.layer = ballSensor;
-        AddKinematicBody(root);
-        auto* sphere = root.AddComponent<SphereCollider>();
-        sphere->SetRadius(radius);
-        sphere->SetTrigger(true);
+        AddSensor<SphereCollider>(root, ballSensor, [&](SphereCollider& c) { c.SetRadius(radius); });
         auto* b = root.AddComponent<Bullet>();
         b->speed = speed;
         b->maxDistance = range;
@@ -143,11 +150,7 @@ void RegisterMatchTemplates(const Json& match, const Json& powerups, const Physi
 
     const Vector3 sawSize = Get<Vector3>(Child(powerups, "chainsaw"), "size", Vector3(0.7f, 0.2f, 0.25f));
     Templates::Register("chainsaw", [=](GameObject& root) {
-        root.layer = ballSensor;
-        AddKinematicBody(root);
-        auto* box = root.AddComponent<BoxCollider>();
-        box->SetSize(sawSize);
-        box->SetTrigger(true);
+        AddSensor<BoxCollider>(root, ballSensor, [&](BoxCollider& c) { c.SetSize(sawSize); });
         root.AddComponent<BowlerExtension>();
         AddModelChild(root, "chainsaw", Color::FromHex(0xc0c0c0), sawSize);
     });
@@ -251,7 +254,12 @@ void BuildGameScene(Scene& scene, const GameSceneOptions& options) {
     varnex->powerupCost = Get<int>(v, "powerupCost", 50);
 
     auto* shop = managers->AddComponent<ShopManager>();
-    shop->LoadCatalogue(dir);
+    if (options.paintedCatalogue && options.paintedCatalogue->valid()) {
+        ShopManager::PictureEntries painted = options.paintedCatalogue->get();
+        shop->LoadCatalogue(dir, &painted);
+    } else {
+        shop->LoadCatalogue(dir);
+    }
     managers->AddComponent<AdsManager>();
     scene.CreateGameObject("AdManager")->AddComponent<AdManager>();
     managers->AddComponent<PowerupManager>()->powerups = LoadPowerups(powerupsDoc);

@@ -1,10 +1,12 @@
 #pragma once
 // Builds the whole game scene: the singletons, GameManager and the match flow, the camera, the
 // catalogues from data/ and the arena (through the vehicles' builder).
+#include <future>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
+#include "economy/shop_manager.h"
 #include "vehicles/ai_car_driver.h"
 
 namespace td {
@@ -15,6 +17,8 @@ struct GameSceneOptions {
     std::string dataDir = "data";  // the catalogues
     bool varnexEdition = true;
     int botsCount = -1;  // -1: the value in data/match.json
+    // The catalogue's flags and avatars painted ahead (PaintCatalogueAhead), if start-up began them.
+    std::future<ShopManager::PictureEntries>* paintedCatalogue = nullptr;
 };
 
 // Fills `scene`; the engine's first frame starts GameManager, which prepares the menu scene.

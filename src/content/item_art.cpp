@@ -6,6 +6,7 @@
 #include <future>
 
 #include "economy/shop_manager.h"
+#include "platform/engine/background_task.h"
 
 namespace td {
 
@@ -320,29 +321,50 @@ TexturePtr MakeIcon(const std::string& name, int size) {
     return k.Finish(name);
 }
 
-void PaintCatalogue(ShopManager& shop) {
+namespace {
+
+// Each picture is its own: with `threads` 2, half of them go to a second thread.
+void PaintLists(std::vector<ShopAvatarModel>& avatars, std::vector<ShopFlagModel>& flags, int threads) {
     const auto& names = EmblemNames();
     std::vector<std::function<void()>> jobs;
-    for (size_t i = 0; i < shop.shopAvatars.size(); ++i) {
-        ShopAvatarModel& a = shop.shopAvatars[i];
+    for (size_t i = 0; i < avatars.size(); ++i) {
+        ShopAvatarModel& a = avatars[i];
         if (a.picture) continue;
         jobs.emplace_back([&a, emblem = a.emblem.empty() ? names[i % 12] : a.emblem] {
             a.picture = MakeAvatarPicture(a.color, emblem);
         });
     }
-    for (ShopFlagModel& f : shop.shopFlags) {
+    for (ShopFlagModel& f : flags) {
         if (f.picture) continue;
         jobs.emplace_back(
             [&f] { f.picture = MakeFlagPicture(f.colors, f.pattern, f.emblem.empty() ? "none" : f.emblem); });
     }
-    // Each picture is its own: half of them on a second thread halves this part of start-up.
     auto run = [&jobs](size_t from, size_t step) {
         for (size_t i = from; i < jobs.size(); i += step)
             jobs[i]();
     };
+    if (threads < 2) {
+        run(0, 1);
+        return;
+    }
     std::future<void> other = std::async(std::launch::async, run, 1, 2);
     run(0, 2);
     other.get();
+}
+
+}  // namespace
+
+void PaintCatalogue(ShopManager& shop) {
+    PaintLists(shop.shopAvatars, shop.shopFlags, 2);
+}
+
+std::future<ShopManager::PictureEntries> PaintCatalogueAhead(const std::string& dataDir) {
+    // One thread is enough: the window takes longer than the whole catalogue.
+    return RunInBackground([dataDir] {
+        ShopManager::PictureEntries read = ShopManager::ReadPictureEntries(dataDir);
+        PaintLists(read.avatars, read.flags, 1);
+        return read;
+    });
 }
 
 }  // namespace td

@@ -11,6 +11,9 @@
 
 namespace td {
 
+TD_JSON_FIELDS(GameQualitySettings::LevelLook, outlines, outlineMinPixels, blendedWater, maxParticles,
+               renderScale)
+
 namespace {
 std::map<std::string, std::string>& Aliases() {
     static std::map<std::string, std::string> aliases;
@@ -57,9 +60,10 @@ void SetUpSceneLook(Scene& scene, const std::string& dataDir) {
     auto* settings = qualityObject->AddComponent<GameQualitySettings>();
     settings->highShadowMapSize = json_reader::Get<int>(q, "highShadowMapSize", settings->highShadowMapSize);
     settings->lowShadowMapSize = json_reader::Get<int>(q, "lowShadowMapSize", settings->lowShadowMapSize);
+    TdJsonReadFields(json_reader::Child(q, "high"), settings->highLook);
+    TdJsonReadFields(json_reader::Child(q, "low"), settings->lowLook);
     RenderQuality& render = RenderQuality::Current();
     render.maxParticleSize = json_reader::Get<float>(q, "maxParticleSize", render.maxParticleSize);
-    render.maxParticles = json_reader::Get<int>(q, "maxParticles", render.maxParticles);
     auto* shadows = qualityObject->AddComponent<ShadowsManager>();
     shadows->secondLight = fill;
     shadows->waitBeforeBenchmark =

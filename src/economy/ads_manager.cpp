@@ -3,8 +3,8 @@
 #include "economy/shop_manager.h"
 #include "economy/varnex_manager.h"
 #include "foundation/data.h"
+#include "foundation/match_events.h"
 #include "foundation/remote_config.h"
-#include "match/match_events.h"
 #include "services/events_manager.h"
 
 namespace td {

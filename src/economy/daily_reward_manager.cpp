@@ -1,8 +1,8 @@
 #include "economy/daily_reward_manager.h"
 
 #include "economy/gatcha_controller.h"
-#include "match/game_manager.h"
-#include "match/match_events.h"
+#include "economy/player_wallet.h"
+#include "foundation/match_events.h"
 
 namespace td {
 
@@ -40,7 +40,8 @@ bool DailyRewardManager::ClaimDailyReward() {
     }
     // The next one is 24 hours from this claim, not the next calendar day.
     SetNextDailyReward(std::chrono::time_point_cast<DateTime::duration>(Now() + std::chrono::hours(24)));
-    if (GameManager* gm = GameManager::Instance) gm->AddFinalCoins(dailyCoinsAmount(), "daily_reward");
+    if (PlayerWallet* wallet = PlayerWallet::Current())
+        wallet->AddFinalCoins(dailyCoinsAmount(), "daily_reward");
     if (GatchaController* chest = GatchaController::Instance)
         chest->SetGatchaTalons(chest->GatchaTalons() + dailyKeysAmount);
     else

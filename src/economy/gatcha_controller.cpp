@@ -5,11 +5,11 @@
 
 #include "economy/ads_manager.h"
 #include "economy/level_reward_manager.h"
+#include "economy/player_wallet.h"
 #include "economy/shop_manager.h"
 #include "economy/varnex_manager.h"
+#include "foundation/match_events.h"
 #include "foundation/remote_config.h"
-#include "match/game_manager.h"
-#include "match/match_events.h"
 #include "presentation/audio_manager.h"
 #include "services/events_manager.h"
 
@@ -98,15 +98,16 @@ void GatchaController::LoadAdChest() {
         return;
     }
     if (VarnexManager::IsOn()) {
-        GameManager* gm = GameManager::Instance;
+        PlayerWallet* wallet = PlayerWallet::Current();
         const int cost = VarnexManager::Instance ? VarnexManager::Instance->gatchaCost : 300;
-        if (!gm || gm->totalPoints < cost) return;
-        gm->TakeCoins(cost);
+        if (!wallet || wallet->Coins() < cost) return;
+        wallet->TakeCoins(cost);
         AddKeys(1);
         return;
     }
     if (!RewardedVideo::Available()) {
-        if (GameManager::onNotice) GameManager::onNotice("No available ads!\nTry later!", 1.5f);
+        if (PlayerWallet* wallet = PlayerWallet::Current())
+            wallet->Notice("No available ads!\nTry later!", 1.5f);
         return;
     }
     RewardedVideo::Show("gatcha", [](bool result) {
@@ -226,7 +227,7 @@ void GatchaController::Claim() {
     if (coinsToAdd > 0) {
         const int coins = coinsToAdd;
         coinsToAdd = 0;
-        if (GameManager* gm = GameManager::Instance) gm->AddFinalCoins(coins, "chest");
+        if (PlayerWallet* wallet = PlayerWallet::Current()) wallet->AddFinalCoins(coins, "chest");
     }
     wonItem.reset();
 }

@@ -2,11 +2,9 @@
 
 #include <algorithm>
 
+#include "economy/player_wallet.h"
 #include "economy/shop_manager.h"
 #include "foundation/data.h"
-#include "match/game_manager.h"
-#include "match/maps_manager.h"
-#include "match/match_events.h"
 #include "platform/json_reader.h"
 #include "services/events_manager.h"
 
@@ -40,10 +38,10 @@ void UnlockIn(const std::vector<Entry>* list, LevelReward::RewardType type, int 
 void LevelReward::Claim() const {
     using Analytics::EventsManager;
     ShopManager* shop = ShopManager::Instance;
-    MapsManager* maps = MapsManager::Instance;
+    PlayerWallet* wallet = PlayerWallet::Current();
     switch (type) {
         case RewardType::COINS:
-            if (GameManager* gm = GameManager::Instance) gm->AddFinalCoins(number, "level_reward");
+            if (wallet) wallet->AddFinalCoins(number, "level_reward");
             break;
         case RewardType::CAR:
             UnlockIn(shop ? &shop->shopCars : nullptr, type, number, &EventsManager::CarUnlock);
@@ -52,7 +50,7 @@ void LevelReward::Claim() const {
             UnlockIn(shop ? &shop->shopBowlers : nullptr, type, number, &EventsManager::BowlerUnlock);
             break;
         case RewardType::MAP:
-            UnlockIn(maps ? &maps->maps : nullptr, type, number, &EventsManager::MapUnlock);
+            if (!wallet || !wallet->UnlockArena(number, ContentUnlockSource::Level)) Invalid(type, number);
             break;
         case RewardType::AVATAR:
             UnlockIn(shop ? &shop->shopAvatars : nullptr, type, number, &EventsManager::AvatarUnlock);
@@ -94,7 +92,7 @@ void LevelRewardManager::UpdateDisplay(int level) {
 }
 
 void LevelRewardManager::Update() {
-    if (GameManager* gm = GameManager::Instance) UpdateDisplay(gm->currentPlayerLevel);
+    if (PlayerWallet* wallet = PlayerWallet::Current()) UpdateDisplay(wallet->PlayerLevel());
 }
 
 bool LevelRewardManager::Load(const std::string& path) {

@@ -6,8 +6,7 @@
 
 #include "economy/varnex_manager.h"
 #include "foundation/data.h"
-#include "match/match_events.h"
-#include "match/remote_values.h"
+#include "foundation/remote_values.h"
 #include "platform/json_reader.h"
 #include "services/events_manager.h"
 
@@ -22,25 +21,53 @@ TD_JSON_FIELDS(ShopFlagModel, flagName, pattern, emblem, defaultPurchased, gatch
 TD_JSON_FIELDS(ShopAvatarModel, sprite, emblem, color, defaultPurchased, gatchaPoolAmount)
 
 namespace {
-template <typename T>
-int IndexIn(const std::vector<T>& list, const T* entry) {
-    for (size_t i = 0; i < list.size(); ++i)
-        if (&list[i] == entry) return static_cast<int>(i);
-    return -1;
-}
-
 const ShopManager& Shop() {
     static const ShopManager empty;
     return ShopManager::Instance ? *ShopManager::Instance : empty;
 }
 
-std::string Key(const char* prefix, int id) {
-    return std::string(prefix) + std::to_string(id);
+template <typename Entry>
+const std::vector<Entry>& ListOf(const ShopManager& shop) {
+    if constexpr (std::is_same_v<Entry, ShopCarModel>)
+        return shop.shopCars;
+    else if constexpr (std::is_same_v<Entry, ShopBowlerModel>)
+        return shop.shopBowlers;
+    else if constexpr (std::is_same_v<Entry, ShopFlagModel>)
+        return shop.shopFlags;
+    else
+        return shop.shopAvatars;
 }
 
-bool Owned(const char* prefix, int id, bool defaultPurchased) {
-    if (defaultPurchased) return true;
-    return Data::GetInt(Key(prefix, id), 0) == 1;
+// How cars and balls are priced: the remote factors (named in the log line of a refused one), the
+// fixed video count, and the catalogue's own prices.
+template <typename Entry>
+struct Pricing {
+    const char* coinKey;
+    float (*coinFactor)();
+    const char* adKey;
+    float (*adFactor)();
+    int (*greedyAds)();
+    int Entry::*coins;
+    int Entry::*ads;
+};
+
+template <typename Entry>
+Pricing<Entry> PricingOf() {
+    if constexpr (std::is_same_v<Entry, ShopCarModel>)
+        return {"CarCoinPriceMultipler",   &RemoteValues::CarCoinPriceMultipler,
+                "CarAdPriceMultipler",     &RemoteValues::CarAdPriceMultipler,
+                &RemoteValues::CarAds,     &Entry::defaultCarPriceCoins,
+                &Entry::defaultCarPriceAds};
+    else
+        return {"BowlerCoinPriceMultipler",   &RemoteValues::BowlerCoinPriceMultipler,
+                "BowlerAdPriceMultipler",     &RemoteValues::BowlerAdPriceMultipler,
+                &RemoteValues::BowlerAds,     &Entry::defaultBowlerPriceCoins,
+                &Entry::defaultBowlerPriceAds};
+}
+
+template <typename Entry>
+std::string Key(const char* what, const ShopItem<Entry>& item) {
+    return std::string(Entry::kStoreKind) + what + std::to_string(item.ItemId());
 }
 
 // floor(multiplier x base) in single precision. A remote multiplier that would make a price negative
@@ -55,160 +82,111 @@ int FloorPrice(const char* remoteKey, float multiplier, int base) {
                          " gives no usable price; using the catalogue price"));
     return base;
 }
-// The coin price: the remote factor over the catalogue's; where the Varnex edition replaces videos, an
-// item sold only for videos costs 100 coins a video.
-int CoinPrice(const char* remoteKey, float multiplier, int coins, int ads) {
-    const int price = FloorPrice(remoteKey, multiplier, coins);
-    if (price == 0 && VarnexManager::IsOn()) return ads * 100;
-    return price;
-}
 
-// The video price: none in the Varnex edition.
-int AdPrice(const char* remoteKey, float multiplier, int ads) {
-    if (VarnexManager::IsOn()) return 0;
-    return FloorPrice(remoteKey, multiplier, ads);
+// Sorted views for the garage (stable).
+template <typename Entry, typename Less>
+std::vector<const Entry*> Sorted(const std::vector<Entry>& list, Less less) {
+    std::vector<const Entry*> out;
+    for (const Entry& e : list)
+        out.push_back(&e);
+    std::stable_sort(out.begin(), out.end(), less);
+    return out;
+}
+constexpr auto kBySortingOrder = [](auto* a, auto* b) { return a->sortingOrder < b->sortingOrder; };
+
+// Every not-owned entry of the list with a video price whose threshold is not above totalAds.
+template <typename Entry>
+void UnlockWithin(const std::vector<Entry>& list, int totalAds, void (*report)(int, ContentUnlockSource)) {
+    for (size_t id = 0; id < list.size(); ++id) {
+        const Entry& e = list[id];
+        if (e.PriceAds() != 0 && !e.IsAvalible() && e.AdThreshold() <= totalAds)
+            UnlockEntry(list, static_cast<int>(id), ContentUnlockSource::Ads, report);
+    }
 }
 }  // namespace
 
-// Cars.
-int ShopCarModel::carId() const {
-    return IndexIn(Shop().shopCars, this);
+template <typename Entry>
+int ShopItem<Entry>::ItemId() const {
+    const auto& list = ListOf<Entry>(Shop());
+    for (size_t i = 0; i < list.size(); ++i)
+        if (&list[i] == this) return static_cast<int>(i);
+    return -1;
 }
+template <typename Entry>
+bool ShopItem<Entry>::IsAvalible() const {
+    if (static_cast<const Entry&>(*this).defaultPurchased) return true;
+    return Data::GetInt(Key("_purchased@", *this), 0) == 1;
+}
+template <typename Entry>
+void ShopItem<Entry>::SetIsAvalible(bool owned) const {
+    Data::Set(Key("_purchased@", *this), owned ? 1 : 0);
+}
+template <typename Entry>
+bool ShopItem<Entry>::EverSeen() const {
+    const bool byDefault = static_cast<const Entry&>(*this).defaultPurchased;
+    return Data::GetInt(Key("_equipped@", *this), byDefault ? 1 : 0) == 1;
+}
+template <typename Entry>
+void ShopItem<Entry>::SetEverSeen(bool seen) const {
+    Data::Set(Key("_equipped@", *this), seen ? 1 : 0);
+}
+template <typename Entry>
+int ShopItem<Entry>::GreedyAds() const {
+    return Data::GetInt(Key("_ads@", *this), 0);
+}
+template <typename Entry>
+void ShopItem<Entry>::SetGreedyAds(int count) const {
+    Data::Set(Key("_ads@", *this), static_cast<int32_t>(count));
+}
+
+template <typename Entry>
+int PricedShopItem<Entry>::PriceCoins() const {
+    const Pricing<Entry> p = PricingOf<Entry>();
+    const Entry& e = static_cast<const Entry&>(*this);
+    const int price = FloorPrice(p.coinKey, p.coinFactor(), e.*p.coins);
+    if (price == 0 && VarnexManager::IsOn()) return e.*p.ads * 100;
+    return price;
+}
+template <typename Entry>
+int PricedShopItem<Entry>::PriceAds() const {
+    if (VarnexManager::IsOn()) return 0;
+    const Pricing<Entry> p = PricingOf<Entry>();
+    return FloorPrice(p.adKey, p.adFactor(), static_cast<const Entry&>(*this).*p.ads);
+}
+template <typename Entry>
+int PricedShopItem<Entry>::GreedyAdAmount() {
+    return PricingOf<Entry>().greedyAds();
+}
+template <typename Entry>
+int PricedShopItem<Entry>::AdThreshold() const {
+    return RemoteValues::ConstAdAmounts() == 1 ? GreedyAdAmount() : PriceAds();
+}
+
+template struct ShopItem<ShopCarModel>;
+template struct ShopItem<ShopBowlerModel>;
+template struct ShopItem<ShopFlagModel>;
+template struct ShopItem<ShopAvatarModel>;
+template struct PricedShopItem<ShopCarModel>;
+template struct PricedShopItem<ShopBowlerModel>;
+
 bool ShopCarModel::IsAvalible() const {
     if (isPerkCar && !VarnexManager::IsOn()) return true;
-    return Owned("car_purchased@", carId(), defaultPurchased);
-}
-void ShopCarModel::SetIsAvalible(bool owned) const {
-    Data::Set(Key("car_purchased@", carId()), owned ? 1 : 0);
-}
-bool ShopCarModel::EverSeen() const {
-    return Data::GetInt(Key("car_equipped@", carId()), defaultPurchased ? 1 : 0) == 1;
-}
-void ShopCarModel::SetEverSeen(bool seen) const {
-    Data::Set(Key("car_equipped@", carId()), seen ? 1 : 0);
-}
-int ShopCarModel::GreedyAds() const {
-    return Data::GetInt(Key("car_ads@", carId()), 0);
-}
-void ShopCarModel::SetGreedyAds(int count) const {
-    Data::Set(Key("car_ads@", carId()), static_cast<int32_t>(count));
-}
-int ShopCarModel::CarPriceCoins() const {
-    return CoinPrice("CarCoinPriceMultipler", RemoteValues::CarCoinPriceMultipler(), defaultCarPriceCoins,
-                     defaultCarPriceAds);
-}
-int ShopCarModel::CarPriceAds() const {
-    return AdPrice("CarAdPriceMultipler", RemoteValues::CarAdPriceMultipler(), defaultCarPriceAds);
-}
-int ShopCarModel::GreedyAdAmount() {
-    return RemoteValues::CarAds();
-}
-int ShopCarModel::AdThreshold() const {
-    return RemoteValues::ConstAdAmounts() == 1 ? GreedyAdAmount() : CarPriceAds();
+    return ShopItem::IsAvalible();
 }
 
-// Balls.
-int ShopBowlerModel::bowlerId() const {
-    return IndexIn(Shop().shopBowlers, this);
-}
-bool ShopBowlerModel::IsAvalible() const {
-    return Owned("bowler_purchased@", bowlerId(), defaultPurchased);
-}
-void ShopBowlerModel::SetIsAvalible(bool owned) const {
-    Data::Set(Key("bowler_purchased@", bowlerId()), owned ? 1 : 0);
-}
-bool ShopBowlerModel::EverSeen() const {
-    return Data::GetInt(Key("bowler_equipped@", bowlerId()), defaultPurchased ? 1 : 0) == 1;
-}
-void ShopBowlerModel::SetEverSeen(bool seen) const {
-    Data::Set(Key("bowler_equipped@", bowlerId()), seen ? 1 : 0);
-}
-int ShopBowlerModel::GreedyAds() const {
-    return Data::GetInt(Key("bowler_ads@", bowlerId()), 0);
-}
-void ShopBowlerModel::SetGreedyAds(int count) const {
-    Data::Set(Key("bowler_ads@", bowlerId()), static_cast<int32_t>(count));
-}
-int ShopBowlerModel::BowlerPriceCoins() const {
-    return CoinPrice("BowlerCoinPriceMultipler", RemoteValues::BowlerCoinPriceMultipler(),
-                     defaultBowlerPriceCoins, defaultBowlerPriceAds);
-}
-int ShopBowlerModel::BowlerPriceAds() const {
-    return AdPrice("BowlerAdPriceMultipler", RemoteValues::BowlerAdPriceMultipler(), defaultBowlerPriceAds);
-}
-int ShopBowlerModel::GreedyAdAmount() {
-    return RemoteValues::BowlerAds();
-}
-int ShopBowlerModel::AdThreshold() const {
-    return RemoteValues::ConstAdAmounts() == 1 ? GreedyAdAmount() : BowlerPriceAds();
-}
-
-// Flags and avatars.
-int ShopFlagModel::flagId() const {
-    return IndexIn(Shop().shopFlags, this);
-}
-bool ShopFlagModel::IsAvalible() const {
-    return Owned("flag_purchased@", flagId(), defaultPurchased);
-}
-void ShopFlagModel::SetIsAvalible(bool owned) const {
-    Data::Set(Key("flag_purchased@", flagId()), owned ? 1 : 0);
-}
-bool ShopFlagModel::EverSeen() const {
-    return Data::GetInt(Key("flag_equipped@", flagId()), defaultPurchased ? 1 : 0) == 1;
-}
-void ShopFlagModel::SetEverSeen(bool seen) const {
-    Data::Set(Key("flag_equipped@", flagId()), seen ? 1 : 0);
-}
-int ShopAvatarModel::avatarId() const {
-    return IndexIn(Shop().shopAvatars, this);
-}
-bool ShopAvatarModel::IsAvalible() const {
-    return Owned("avatar_purchased@", avatarId(), defaultPurchased);
-}
-void ShopAvatarModel::SetIsAvalible(bool owned) const {
-    Data::Set(Key("avatar_purchased@", avatarId()), owned ? 1 : 0);
-}
-
-// Views.
 std::vector<const ShopCarModel*> ShopManager::PurchasableCars() const {
-    std::vector<const ShopCarModel*> out;
-    for (const auto& c : shopCars)
-        out.push_back(&c);
-    std::stable_sort(out.begin(), out.end(),
-                     [](auto* a, auto* b) { return a->sortingOrder < b->sortingOrder; });
-    return out;
+    return Sorted(shopCars, kBySortingOrder);
 }
 std::vector<const ShopBowlerModel*> ShopManager::PurchasableBowlers() const {
-    std::vector<const ShopBowlerModel*> out;
-    for (const auto& c : shopBowlers)
-        out.push_back(&c);
-    std::stable_sort(out.begin(), out.end(),
-                     [](auto* a, auto* b) { return a->sortingOrder < b->sortingOrder; });
-    return out;
+    return Sorted(shopBowlers, kBySortingOrder);
 }
 std::vector<const ShopFlagModel*> ShopManager::PurchasableFlags() const {
-    std::vector<const ShopFlagModel*> out;
-    for (const auto& c : shopFlags)
-        out.push_back(&c);
-    std::stable_sort(out.begin(), out.end(), [](auto* a, auto* b) { return a->flagName < b->flagName; });
-    return out;
+    return Sorted(shopFlags, [](auto* a, auto* b) { return a->flagName < b->flagName; });
 }
 
 void ShopManager::UnlockByTotalAds(int totalAds) const {
-    for (size_t id = 0; id < shopCars.size(); ++id) {
-        const auto& c = shopCars[id];
-        if (c.CarPriceAds() != 0 && !c.IsAvalible() && c.AdThreshold() <= totalAds) {
-            c.SetIsAvalible(true);
-            Analytics::EventsManager::CarUnlock(static_cast<int>(id), ContentUnlockSource::Ads);
-        }
-    }
-    for (size_t id = 0; id < shopBowlers.size(); ++id) {
-        const auto& b = shopBowlers[id];
-        if (b.BowlerPriceAds() != 0 && !b.IsAvalible() && b.AdThreshold() <= totalAds) {
-            b.SetIsAvalible(true);
-            Analytics::EventsManager::BowlerUnlock(static_cast<int>(id), ContentUnlockSource::Ads);
-        }
-    }
+    UnlockWithin(shopCars, totalAds, &Analytics::EventsManager::CarUnlock);
+    UnlockWithin(shopBowlers, totalAds, &Analytics::EventsManager::BowlerUnlock);
 }
 
 void ShopManager::Awake() {
@@ -219,7 +197,22 @@ void ShopManager::Awake() {
     bowlerAds = std::make_unique<RemoteConfigInt>("BowlerAds");
 }
 
-bool ShopManager::LoadCatalogue(const std::string& dataDir) {
+ShopManager::PictureEntries ShopManager::ReadPictureEntries(const std::string& dataDir) {
+    const std::string dir = dataDir + "/shop/";
+    PictureEntries read;
+    read.flagsRead = json_reader::ReadListFile(dir + "flags.json", "flags", read.flags,
+                                               [](ShopFlagModel& f, size_t id, const auto& e) {
+                                                   f.flagModel = "flag_" + std::to_string(id);
+                                                   // A stripe of the wrong form keeps its place, so the
+                                                   // pattern keeps its layout.
+                                                   json_reader::ReadEntries(e, "colors", f.colors);
+                                               });
+    read.avatarsRead = json_reader::ReadListFile(dir + "avatars.json", "avatars", read.avatars,
+                                                 [](ShopAvatarModel&, size_t, const auto&) {});
+    return read;
+}
+
+bool ShopManager::LoadCatalogue(const std::string& dataDir, PictureEntries* readAhead) {
     const std::string dir = dataDir + "/shop/";
     bool ok = json_reader::ReadListFile(
         dir + "cars.json", "cars", shopCars,
@@ -229,16 +222,10 @@ bool ShopManager::LoadCatalogue(const std::string& dataDir) {
                                         b.bowlerModel = "ball_" + b.model;
                                         b.shopModel = b.bowlerModel;
                                     });
-    ok &= json_reader::ReadListFile(dir + "flags.json", "flags", shopFlags,
-                                    [](ShopFlagModel& f, size_t id, const auto& e) {
-                                        f.flagModel = "flag_" + std::to_string(id);
-                                        // A stripe of the wrong form keeps its place, so the pattern keeps
-                                        // its layout.
-                                        json_reader::ReadEntries(e, "colors", f.colors);
-                                    });
-    ok &= json_reader::ReadListFile(dir + "avatars.json", "avatars", shopAvatars,
-                                    [](ShopAvatarModel&, size_t, const auto&) {});
-    return ok;
+    PictureEntries read = readAhead ? std::move(*readAhead) : ReadPictureEntries(dataDir);
+    if (read.flagsRead) shopFlags = std::move(read.flags);
+    if (read.avatarsRead) shopAvatars = std::move(read.avatars);
+    return ok && read.flagsRead && read.avatarsRead;
 }
 
 }  // namespace td

@@ -13,8 +13,37 @@ namespace td {
 
 enum class ContentUnlockSource { Coins = 0, Level = 1, Gatcha = 2, Ads = 3 };
 
+// What the device keeps for a catalogue entry, under its kind (Entry::kStoreKind: "car", "bowler",
+// "flag", "avatar") and its id: owned ("<kind>_purchased@<id>"), seen in the garage
+// ("<kind>_equipped@<id>"; an entry owned from the start counts as seen) and the videos watched
+// towards it ("<kind>_ads@<id>"). The id is the entry's position in the shop's list (-1 outside it).
+template <typename Entry>
+struct ShopItem {
+    int ItemId() const;
+    bool IsAvalible() const;
+    void SetIsAvalible(bool owned) const;
+    bool EverSeen() const;
+    void SetEverSeen(bool seen) const;
+    int GreedyAds() const;
+    void SetGreedyAds(int count) const;
+};
+
+// Cars and balls also sell: for coins, the remote factor over the catalogue price (where the Varnex
+// edition replaces videos, an entry sold only for videos costs 100 coins a video), and for videos (none
+// in the Varnex edition).
+template <typename Entry>
+struct PricedShopItem : ShopItem<Entry> {
+    int PriceCoins() const;
+    int PriceAds() const;
+    // Videos needed to unlock when PriceAds is not 0: the fixed count while "ConstAdAmounts" is 1.
+    int AdThreshold() const;
+    // The fixed video count of every ad-priced entry of the kind ("CarAds", "BowlerAds").
+    static int GreedyAdAmount();
+};
+
 // The defaults below are what a catalogue entry gets for a field it leaves out.
-struct ShopCarModel {
+struct ShopCarModel : PricedShopItem<ShopCarModel> {
+    static constexpr const char* kStoreKind = "car";
     std::string shopModel;
     // Model name for the renderer ("buggy", "pickup", ...).
     std::string carModel = "buggy";
@@ -31,22 +60,15 @@ struct ShopCarModel {
     Vector3 effectDelta{0.f};
     Vector3 effectScale{1.f};
 
-    int carId() const;
+    int carId() const { return ItemId(); }
+    // A perk car is the player's outside the Varnex edition.
     bool IsAvalible() const;
-    void SetIsAvalible(bool owned) const;
-    bool EverSeen() const;
-    void SetEverSeen(bool seen) const;
-    int GreedyAds() const;
-    void SetGreedyAds(int count) const;
-    int CarPriceCoins() const;
-    int CarPriceAds() const;
-    // Videos needed to unlock when CarPriceAds is not 0.
-    int AdThreshold() const;
-    // The fixed video count of every ad-priced car while "ConstAdAmounts" is 1 ("CarAds").
-    static int GreedyAdAmount();
+    int CarPriceCoins() const { return PriceCoins(); }
+    int CarPriceAds() const { return PriceAds(); }
 };
 
-struct ShopBowlerModel {
+struct ShopBowlerModel : PricedShopItem<ShopBowlerModel> {
+    static constexpr const char* kStoreKind = "bowler";
     std::string shopModel;
     // Ball template name ("ball_spiked", ...).
     std::string bowlerModel;
@@ -61,21 +83,13 @@ struct ShopBowlerModel {
     int defaultBowlerPriceCoins = 0;
     int defaultBowlerPriceAds = 0;
 
-    int bowlerId() const;
-    bool IsAvalible() const;
-    void SetIsAvalible(bool owned) const;
-    bool EverSeen() const;
-    void SetEverSeen(bool seen) const;
-    int GreedyAds() const;
-    void SetGreedyAds(int count) const;
-    int BowlerPriceCoins() const;
-    int BowlerPriceAds() const;
-    int AdThreshold() const;
-    // "BowlerAds", the balls' counterpart of ShopCarModel::GreedyAdAmount.
-    static int GreedyAdAmount();
+    int bowlerId() const { return ItemId(); }
+    int BowlerPriceCoins() const { return PriceCoins(); }
+    int BowlerPriceAds() const { return PriceAds(); }
 };
 
-struct ShopFlagModel {
+struct ShopFlagModel : ShopItem<ShopFlagModel> {
+    static constexpr const char* kStoreKind = "flag";
     // Picture name; the pattern colours below draw it.
     std::string flagModel;
     std::vector<Color> colors;
@@ -88,14 +102,11 @@ struct ShopFlagModel {
     bool defaultPurchased = false;
     int gatchaPoolAmount = 5;
 
-    int flagId() const;
-    bool IsAvalible() const;
-    void SetIsAvalible(bool owned) const;
-    bool EverSeen() const;
-    void SetEverSeen(bool seen) const;
+    int flagId() const { return ItemId(); }
 };
 
-struct ShopAvatarModel {
+struct ShopAvatarModel : ShopItem<ShopAvatarModel> {
+    static constexpr const char* kStoreKind = "avatar";
     std::string sprite = "avatar";
     Color color = Color::FromHex(0x808080);
     // The emblem of the badge, and the picture painted at start-up (null until then).
@@ -104,9 +115,7 @@ struct ShopAvatarModel {
     bool defaultPurchased = false;
     int gatchaPoolAmount = 10;
 
-    int avatarId() const;
-    bool IsAvalible() const;
-    void SetIsAvalible(bool owned) const;
+    int avatarId() const { return ItemId(); }
 };
 
 // Makes entry `id` of a catalogue list owned and reports the unlock with its source through `report`
@@ -136,9 +145,19 @@ class ShopManager : public SingletonComponent<ShopManager> {
     // above totalAds becomes owned, each unlock reported with the source Ads.
     void UnlockByTotalAds(int totalAds) const;
 
+    // The flags and avatars of the catalogue, read apart from the rest so that start-up can read them
+    // (and paint their pictures) on a worker while the window opens.
+    struct PictureEntries {
+        std::vector<ShopFlagModel> flags;
+        std::vector<ShopAvatarModel> avatars;
+        bool flagsRead = false, avatarsRead = false;  // false: the file was missing or damaged (logged)
+    };
+    static PictureEntries ReadPictureEntries(const std::string& dataDir);
+
     // Loads the four lists from data/shop/{cars,bowlers,flags,avatars}.json; false (and a log line)
-    // when a file is missing or damaged, leaving that list as it was.
-    bool LoadCatalogue(const std::string& dataDir);
+    // when a file is missing or damaged, leaving that list as it was. Flags and avatars read ahead
+    // (ReadPictureEntries) are taken instead of reading their files again.
+    bool LoadCatalogue(const std::string& dataDir, PictureEntries* readAhead = nullptr);
 
     // The fixed video counts "CarAds" and "BowlerAds": remote values kept on the device once the
     // service sent one, read through ShopCarModel/ShopBowlerModel::GreedyAdAmount.

@@ -414,69 +414,69 @@ void RemoteConfig::FetchComplete() {
     fetchedCompleted = true;
 }
 
+namespace {
+// Gives each queued value what the service holds for it and empties the queue. `parse` reads the
+// service's value as the type (nothing: the key is missing or of another type, logged as missing);
+// `apply` checks and sets it.
+template <typename V, typename Parse, typename Apply>
+void ApplyEach(std::vector<V*>& queue, RemoteConfigService& svc, const char* type, Parse parse, Apply apply) {
+    for (V* value : queue) {
+        std::optional<RemoteValue> raw = svc.GetValue(value->Name);
+        auto parsed = raw ? parse(*raw) : std::nullopt;
+        if (!parsed) {
+            MissingOnServer(value->Name, type);
+            continue;
+        }
+        apply(*value, *parsed, *raw);
+    }
+    queue.clear();
+}
+}  // namespace
+
 void RemoteConfig::ReadQueuedValues() {
     RemoteConfigService& svc = fetchingService_ ? *fetchingService_ : service();
     auto logApplied = [this](const std::string& name, const std::string& value) {
         if (debug) Log::Info(Str(name, " = ", value));
     };
 
-    for (RemoteConfigInt* value : ints) {
-        std::optional<RemoteValue> raw = svc.GetValue(value->Name);
-        std::optional<int64_t> number = raw ? raw->LongValue() : std::nullopt;
-        if (!number) {
-            MissingOnServer(value->Name, "an integer");
-            continue;
-        }
-        // The range applies to the service's own 64-bit number, before it is cut to 32 bits.
-        if (!Acceptable(value->Name, static_cast<double>(*number), std::to_string(*number), value->Value()))
-            continue;
-        value->SetValue(static_cast<int32_t>(*number));  // integers are not written to the debug log
-    }
-    ints.clear();
+    ApplyEach(
+        ints, svc, "an integer", [](const RemoteValue& raw) { return raw.LongValue(); },
+        [](RemoteConfigInt& value, int64_t number, const RemoteValue&) {
+            // The range applies to the service's own 64-bit number, before it is cut to 32 bits.
+            if (!Acceptable(value.Name, static_cast<double>(number), std::to_string(number), value.Value()))
+                return;
+            value.SetValue(static_cast<int32_t>(number));  // integers are not written to the debug log
+        });
 
-    for (RemoteConfigFloat* value : floats) {
-        std::optional<RemoteValue> raw = svc.GetValue(value->Name);
-        std::optional<double> number = raw ? raw->DoubleValue() : std::nullopt;
-        if (!number) {
-            MissingOnServer(value->Name, "a float");
-            continue;
-        }
-        // Checked as the service's number and as the float it narrows to (a tiny positive factor
-        // narrows to 0).
-        const float narrowed = static_cast<float>(std::clamp(
-            *number, -double(std::numeric_limits<float>::max()), double(std::numeric_limits<float>::max())));
-        if (!Acceptable(value->Name, *number, raw->StringValue(), value->Value()) ||
-            !Acceptable(value->Name, double(narrowed), Shown(narrowed), value->Value()))
-            continue;
-        value->SetValue(narrowed);
-        logApplied(value->Name, value->ToString());
-    }
-    floats.clear();
+    ApplyEach(
+        floats, svc, "a float", [](const RemoteValue& raw) { return raw.DoubleValue(); },
+        [&](RemoteConfigFloat& value, double number, const RemoteValue& raw) {
+            // Checked as the service's number and as the float it narrows to (a tiny positive factor
+            // narrows to 0).
+            const float narrowed =
+                static_cast<float>(std::clamp(number, -double(std::numeric_limits<float>::max()),
+                                              double(std::numeric_limits<float>::max())));
+            if (!Acceptable(value.Name, number, raw.StringValue(), value.Value()) ||
+                !Acceptable(value.Name, double(narrowed), Shown(narrowed), value.Value()))
+                return;
+            value.SetValue(narrowed);
+            logApplied(value.Name, value.ToString());
+        });
 
-    for (RemoteConfigBool* value : bools) {
-        std::optional<RemoteValue> raw = svc.GetValue(value->Name);
-        std::optional<bool> truth = raw ? raw->BooleanValue() : std::nullopt;
-        if (!truth) {
-            MissingOnServer(value->Name, "a truth value");
-            continue;
-        }
-        value->SetValue(*truth);
-        logApplied(value->Name, value->ToString());
-    }
-    bools.clear();
+    ApplyEach(
+        bools, svc, "a truth value", [](const RemoteValue& raw) { return raw.BooleanValue(); },
+        [&](RemoteConfigBool& value, bool truth, const RemoteValue&) {
+            value.SetValue(truth);
+            logApplied(value.Name, value.ToString());
+        });
 
-    for (RemoteConfigString* value : strings) {
-        std::optional<RemoteValue> raw = svc.GetValue(value->Name);
-        if (!raw) {
-            MissingOnServer(value->Name, "a text");
-            continue;
-        }
-        if (!Acceptable(value->Name, Measure(raw->StringValue()), Shown(raw->StringValue()), value->Value()))
-            continue;
-        value->SetValue(raw->StringValue());
-        logApplied(value->Name, value->ToString());
-    }
-    strings.clear();
+    ApplyEach(
+        strings, svc, "a text", [](const RemoteValue& raw) { return std::optional(raw.StringValue()); },
+        [&](RemoteConfigString& value, const std::string& text, const RemoteValue&) {
+            if (!Acceptable(value.Name, Measure(text), Shown(text), value.Value())) return;
+            value.SetValue(text);
+            logApplied(value.Name, value.ToString());
+        });
 }
 
 }  // namespace td

@@ -4,13 +4,13 @@
 #include <cmath>
 #include <map>
 
+#include "foundation/remote_values.h"
 #include "foundation/utils.h"
 #include "match/game_manager.h"
 #include "match/kill_zone.h"
 #include "match/loaded_map_object.h"
 #include "match/maps_manager.h"
 #include "match/played_map_object.h"
-#include "match/remote_values.h"
 #include "platform/physics.h"
 #include "platform/render.h"
 #include "vehicles/car_base.h"

@@ -11,8 +11,8 @@
 #include "economy/varnex_manager.h"
 #include "foundation/coin_math.h"
 #include "foundation/extensions.h"
+#include "foundation/match_events.h"
 #include "match/maps_manager.h"
-#include "match/match_events.h"
 #include "match/match_flow.h"
 #include "match/match_game_link.h"
 #include "match/powerup_manager.h"
@@ -36,13 +36,17 @@ MatchGameLink gameLink;
 }  // namespace
 
 void GameManager::Awake() {
-    if (RegisterInstance()) GameLink::Bind(&gameLink);
+    if (RegisterInstance()) {
+        GameLink::Bind(&gameLink);
+        PlayerWallet::Bind(this);
+    }
     currentMatch.reset();
 }
 
 void GameManager::OnDestroy() {
     if (currentMatch) currentMatch.reset();
     if (Instance == this) GameLink::Unbind(&gameLink);
+    PlayerWallet::Unbind(this);
 }
 
 void GameManager::Start() {
@@ -158,6 +162,16 @@ void GameManager::TakeCoins(int points) {
     totalPoints = coin_math::Add(totalPoints, -int64_t{points});
     Data::Set("SpentSC", coin_math::Add(SpentSC(), points));
     Data::Set("totalPoints", static_cast<int32_t>(totalPoints));
+}
+
+bool GameManager::UnlockArena(int id, ContentUnlockSource source) {
+    MapsManager* maps = MapsManager::Instance;
+    return maps && UnlockEntry(maps->maps, id, source, &Analytics::EventsManager::MapUnlock);
+}
+
+void GameManager::Notice(const std::string& text, float seconds) {
+    // Only where the screens show notices: a chest with no video to show says nothing in the log.
+    if (onNotice) onNotice(text, seconds);
 }
 
 void GameManager::AddXp(int) {

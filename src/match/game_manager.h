@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "economy/player_wallet.h"
 #include "foundation/data.h"
 #include "match/game_state.h"
 #include "match/match.h"
@@ -21,7 +22,7 @@ class CarBase;
 class LoadedMapObject;
 struct ShopAvatarModel;
 
-class GameManager : public SingletonComponent<GameManager> {
+class GameManager : public SingletonComponent<GameManager>, public PlayerWallet {
   public:
     // Profile.
     GameState state = GameState::Menu;
@@ -82,8 +83,8 @@ class GameManager : public SingletonComponent<GameManager> {
     bool IsCashBoosted() const { return boostActiveTime > 0.f; }
 
     void AddCoins(int points);
-    void AddFinalCoins(int points, const std::string& source);
-    void TakeCoins(int points);
+    void AddFinalCoins(int points, const std::string& source) override;
+    void TakeCoins(int points) override;
     void AddXp(int exp);
     void LevelUp();
     void SetPlayerAvatar(int id);
@@ -112,6 +113,12 @@ class GameManager : public SingletonComponent<GameManager> {
     void UpdateCoinCounter(float delta);
     // The remaining boost time as "m:ss".
     static std::string FormatBoostTime(float seconds);
+
+    // The economy's view of the profile.
+    int Coins() const override { return totalPoints; }
+    int PlayerLevel() const override { return currentPlayerLevel; }
+    bool UnlockArena(int id, ContentUnlockSource source) override;
+    void Notice(const std::string& text, float seconds) override;
 
     void Awake() override;
     void Start() override;

@@ -2,12 +2,12 @@
 
 #include "foundation/coin_math.h"
 #include "foundation/data.h"
+#include "foundation/remote_values.h"
 #include "match/destructible.h"
 #include "match/game_manager.h"
 #include "match/kill_zone.h"
 #include "match/match.h"
 #include "match/powerup_manager.h"
-#include "match/remote_values.h"
 
 namespace td {
 

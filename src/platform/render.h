@@ -294,9 +294,16 @@ struct RenderQuality {
     int shadowMapSize = 1024;     // texels per side; clamped to [256, 4096]
     float shadowDistance = 40.f;  // world units covered around the camera's focus
     bool outlines = true;
+    // Objects smaller on screen than this (radius in pixels) get no edge: a chain link's edge is a
+    // few pixels, yet costs the link's triangles a second time.
+    float outlineMinPixels = 0.f;
     // The 3D picture is drawn at this fraction of the window's size and stretched (0.25 to 1); text
     // and the 2D layer stay at full size. Software rendering is bound by pixels on few cores.
     float renderScale = 1.f;
+    // A command-line choice of renderScale for measurements; the quality levels leave it alone.
+    std::optional<float> renderScaleOverride;
+    // Water blended over what lies below it; false draws it as a solid surface (no blending work).
+    bool blendedWater = true;
     // The largest particle on screen, as a share of the view's height (effects of grown cars).
     float maxParticleSize = 0.5f;
     // Particles alive at once in all effects; 0 for no limit. Each blended billboard costs pixels, and

@@ -441,10 +441,10 @@ class ScrollView : public Component,
     UIEvent<Vector2> onValueChanged;
     UIEvent<> onBeginDrag;  // widgets that pin the view stop when the player drags it
 
-    float verticalNormalizedPosition() const;
-    void SetVerticalNormalizedPosition(float value);
-    float horizontalNormalizedPosition() const;
-    void SetHorizontalNormalizedPosition(float value);
+    float verticalNormalizedPosition() const { return AxisPosition(1); }
+    void SetVerticalNormalizedPosition(float value) { SetAxisPosition(1, value); }
+    float horizontalNormalizedPosition() const { return AxisPosition(0); }
+    void SetHorizontalNormalizedPosition(float value) { SetAxisPosition(0, value); }
     Vector2 normalizedPosition() const {
         return {horizontalNormalizedPosition(), verticalNormalizedPosition()};
     }
@@ -471,6 +471,9 @@ class ScrollView : public Component,
 
   private:
     RectTransform* view() const;
+    // The normalized position along x (axis 0) or y (axis 1): 0 with the content's low end in view.
+    float AxisPosition(int axis) const;
+    void SetAxisPosition(int axis, float value);
     // The pixel shift that brings the content back inside the view.
     Vector2 ClampShift() const;
     bool dragging_ = false;

@@ -26,6 +26,10 @@ class Video {
     // Whether the file is a clip the game plays (WebM, VP8 or VP9, sane size), without playing it.
     // A refusal gives the reason.
     static bool Probe(const std::string& path, VideoInfo& info, std::string& error);
+    // The same from what the file's header says, without the decoder, so FFmpeg stays unloaded: for
+    // lists of clips made before any of them plays. A clip whose pictures are damaged passes here and
+    // is refused when it is played.
+    static bool ReadHeader(const std::string& path, VideoInfo& info, std::string& error);
 };
 
 class VideoPlayer : public Component {

@@ -45,17 +45,28 @@ void GameQualitySettings::SetShadowQuality(ShadowQuality quality) {
     }
 }
 
+void GameQualitySettings::ApplyLook(const LevelLook& look) {
+    RenderQuality& render = RenderQuality::Current();
+    render.outlines = look.outlines;
+    render.outlineMinPixels = std::max(0.f, look.outlineMinPixels);
+    render.blendedWater = look.blendedWater;
+    render.maxParticles = std::max(0, look.maxParticles);
+    render.renderScale = std::clamp(look.renderScale, 0.25f, 1.f);
+}
+
 void GameQualitySettings::ApplyHigh() {
     isHigh = true;
     SetLightQuality(LightQuality::PHYSICAL);
     SetShadowQuality(ShadowQuality::HIGH);
     RenderQuality::Current().pixelLightCount = 4;
+    ApplyLook(i ? i->highLook : LevelLook{});
 }
 
 void GameQualitySettings::ApplyLow() {
     isHigh = false;
     SetLightQuality(LightQuality::UNLIT);
     RenderQuality::Current().pixelLightCount = 0;
+    ApplyLook(i ? i->lowLook : GameQualitySettings{}.lowLook);
 }
 
 void GameQualitySettings::Apply() {

@@ -27,6 +27,17 @@ class GameQualitySettings : public Component {
     // Shadow map sides for the two shadow levels (texels).
     int highShadowMapSize = 1024;
     int lowShadowMapSize = 512;
+    // What a level draws besides its light and shadows. The low level is for machines that cannot
+    // keep the frame rate, so it also gives up the edge shading, the water's blending and some smoke.
+    struct LevelLook {
+        bool outlines = true;
+        float outlineMinPixels = 0.f;
+        bool blendedWater = true;
+        int maxParticles = 400;  // 0 for no limit
+        float renderScale = 1.f;
+    };
+    LevelLook highLook;
+    LevelLook lowLook{true, 10.f, false, 200, 1.f};
 
     static inline float animationSpeed = 3.5f;
     static inline LightQuality lightQuality = LightQuality::PHYSICAL;
@@ -47,6 +58,7 @@ class GameQualitySettings : public Component {
   private:
     static void ApplyHigh();
     static void ApplyLow();
+    static void ApplyLook(const LevelLook& look);
     void Apply();
 };
 

@@ -1,7 +1,7 @@
 #include "services/ad_manager.h"
 
 #include "foundation/data.h"
-#include "match/match_events.h"
+#include "foundation/match_events.h"
 #include "platform/audio.h"
 #include "services/social_manager.h"
 #include "ui/small_dialogs.h"

@@ -3,9 +3,9 @@
 #include <nlohmann/json.hpp>
 
 #include "foundation/data.h"
+#include "foundation/match_events.h"
 #include "foundation/remote_config.h"
 #include "match/game_manager.h"
-#include "match/match_events.h"
 #include "platform/http.h"
 #include "services/event_collector.h"
 #include "services/service_settings.h"

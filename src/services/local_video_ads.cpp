@@ -74,7 +74,8 @@ void LocalVideoAds::Rescan() {
             if (path.extension() != ".webm" || !it->is_regular_file(ec)) continue;
             VideoInfo info;
             std::string error;
-            if (Video::Probe(path.string(), info, error))
+            // The header is enough for the list; FFmpeg loads when a clip is shown.
+            if (Video::ReadHeader(path.string(), info, error))
                 found.push_back(path.string());
             else
                 Log::Warning(Str("Video refused: ", error));

@@ -126,14 +126,6 @@ void ScreenCenterInfo::ReplaceText(const std::string& text, Color color) {
     NextText(text, color);
 }
 
-void ScreenCenterInfo::Awake() {
-    Instance = this;
-}
-
-void ScreenCenterInfo::OnDestroy() {
-    if (Instance == this) Instance = nullptr;
-}
-
 void ScreenCenterInfo::Update() {
     RectTransform* strip = rt.get();
     if (strip && !offsetsTaken_) {

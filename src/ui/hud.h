@@ -6,6 +6,7 @@
 
 #include "platform/ui.h"
 #include "ui/animate_ui.h"
+#include "ui/panel_instance.h"
 #include "vehicles/powerup.h"
 
 namespace td {
@@ -45,9 +46,8 @@ class GameScreen : public AnimateUI {
     void ShowZoneWarning();
 };
 
-class ScreenCenterInfo : public Component {
+class ScreenCenterInfo : public PanelInstance<ScreenCenterInfo, Component> {
   public:
-    static inline ScreenCenterInfo* Instance = nullptr;
     Ref<RectTransform> rt;
     Ref<Label> lastText, newText;
     std::deque<std::string> toShow;
@@ -64,8 +64,6 @@ class ScreenCenterInfo : public Component {
     void NextMarkedText(const std::string& text) { toShow.push_back(text); }
     void ReplaceText(const std::string& text, Color color);
 
-    void Awake() override;
-    void OnDestroy() override;
     void Update() override;
 
   private:

@@ -7,8 +7,8 @@
 
 #include "economy/level_reward_manager.h"
 #include "economy/varnex_manager.h"
+#include "foundation/match_events.h"
 #include "match/game_manager.h"
-#include "match/match_events.h"
 #include "match/match_flow.h"
 #include "presentation/audio_manager.h"
 #include "presentation/audio_source.h"
@@ -33,7 +33,13 @@ MatchFlow* Flow() {
 int ReviveCost() {
     return VarnexManager::Instance ? VarnexManager::Instance->reviveCost : 50;
 }
-constexpr const char* kNoAds = "No available ads!\nTry later!";
+// An offer paid with a video, or with coins where `coinsPay` (the Varnex edition): true when it can be
+// paid now; otherwise the no-video notice appears (and a countdown under it goes on).
+bool PayableOrNotice(bool coinsPay) {
+    if (coinsPay || RewardedVideo::Available()) return true;
+    InfoScreen::OpenWithMessage("No available ads!\nTry later!", 1.5f);
+    return false;
+}
 
 constexpr float kRowStep = 112.f;  // a result row and the gap below it, canvas units
 }  // namespace
@@ -64,13 +70,7 @@ void GameOverTimerScreen::Update() {
 
 void GameOverTimerScreen::WatchAdvertisement() {
     MatchFlow* flow = Flow();
-    if (!flow) return;
-    if (!VarnexManager::IsOn() && !RewardedVideo::Available()) {
-        // Nothing to show: the notice appears and the countdown goes on.
-        InfoScreen::OpenWithMessage(kNoAds, 1.5f);
-        return;
-    }
-    flow->AcceptRevive();
+    if (flow && PayableOrNotice(VarnexManager::IsOn())) flow->AcceptRevive();
 }
 
 void GameOverTimerScreen::OnBack() {
@@ -302,12 +302,7 @@ void CoinsOverlayScreen::Claim() {
 
 void CoinsOverlayScreen::MultiplyCoins() {
     MatchFlow* flow = Flow();
-    if (!flow || claimed_) return;
-    if (!RewardedVideo::Available()) {
-        InfoScreen::OpenWithMessage(kNoAds, 1.5f);
-        return;
-    }
-    flow->MultiplyCoins();
+    if (flow && !claimed_ && PayableOrNotice(false)) flow->MultiplyCoins();
 }
 
 // Level-up dialog.
@@ -360,12 +355,7 @@ void LevelResetDialog::Update() {
 
 void LevelResetDialog::TryVideo() {
     MatchFlow* flow = Flow();
-    if (!flow) return;
-    if (!VarnexManager::IsOn() && !RewardedVideo::Available()) {
-        InfoScreen::OpenWithMessage(kNoAds, 1.5f);
-        return;
-    }
-    flow->KeepStreak();
+    if (flow && PayableOrNotice(VarnexManager::IsOn())) flow->KeepStreak();
 }
 
 void LevelResetDialog::OnBack() {

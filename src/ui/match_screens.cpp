@@ -3,8 +3,8 @@
 #include <chrono>
 #include <iterator>
 
+#include "foundation/match_events.h"
 #include "match/game_manager.h"
-#include "match/match_events.h"
 #include "platform/input.h"
 #include "ui/hud.h"
 #include "ui/match_end_screens.h"

@@ -8,11 +8,11 @@
 #include "economy/varnex_manager.h"
 #include "foundation/coin_math.h"
 #include "foundation/data.h"
+#include "foundation/match_events.h"
 #include "foundation/remote_config.h"
 #include "match/game_manager.h"
 #include "match/map.h"
 #include "match/maps_manager.h"
-#include "match/match_events.h"
 #include "match/match_flow.h"
 #include "match/powerup_manager.h"
 #include "presentation/audio_manager.h"
@@ -37,15 +37,6 @@ void NotEnoughCoins() {
 }  // namespace
 
 // Main menu.
-void MainMenuScreen::Awake() {
-    Instance = this;
-}
-
-void MainMenuScreen::OnDestroy() {
-    if (Instance == this) Instance = nullptr;
-    AnimateUI::OnDestroy();
-}
-
 void MainMenuScreen::Play() {
     MatchFlow* flow = MatchFlow::Instance;
     if (!flow || !flow->CanPlay()) return;

@@ -5,15 +5,15 @@
 
 #include "platform/ui.h"
 #include "ui/animate_ui.h"
+#include "ui/panel_instance.h"
 #include "vehicles/powerup.h"
 
 namespace td {
 
 struct Map;
 
-class MainMenuScreen : public AnimateUI {
+class MainMenuScreen : public PanelInstance<MainMenuScreen, AnimateUI> {
   public:
-    static inline MainMenuScreen* Instance = nullptr;
     Ref<Label> nickNameMenu, coinsAmount, levelText, globalKills, streakText;
     Ref<Button> playBtn;
     Ref<Label> boostLabel;
@@ -33,8 +33,6 @@ class MainMenuScreen : public AnimateUI {
     void Boost();
     // Back with nothing stacked over the menu offers to quit.
     void OnBack() override;
-    void Awake() override;
-    void OnDestroy() override;
     void Update() override;
 };
 

@@ -4,10 +4,10 @@
 #include "economy/shop_manager.h"
 #include "economy/varnex_manager.h"
 #include "foundation/extensions.h"
+#include "foundation/match_events.h"
+#include "foundation/remote_values.h"
 #include "match/game_manager.h"
 #include "match/maps_manager.h"
-#include "match/match_events.h"
-#include "match/remote_values.h"
 #include "presentation/audio_manager.h"
 #include "services/events_manager.h"
 #include "ui/small_dialogs.h"
@@ -55,6 +55,14 @@ size_t SequenceLength(unsigned char lead) {
     if (lead >= 0xe0 && lead <= 0xef) return 3;
     if (lead >= 0xf0 && lead <= 0xf4) return 4;
     return 0;
+}
+
+// Whether entry `id` of one of the shop's lists is the player's to choose (and a profile keeps it).
+template <typename Entry>
+bool Choosable(std::vector<Entry> ShopManager::*list, int id) {
+    const ShopManager* shop = ShopManager::Instance;
+    const Entry* entry = shop ? Extensions::TryAt(shop->*list, id) : nullptr;
+    return GM() && entry && entry->IsAvalible();
 }
 }  // namespace
 
@@ -358,10 +366,8 @@ void ShopScreen::RenderGrid() {
 }
 
 void ShopScreen::SelectFlag(int flagId) {
-    const ShopManager* shop = ShopManager::Instance;
+    if (!Choosable(&ShopManager::shopFlags, flagId)) return;
     GameManager* gm = GM();
-    const ShopFlagModel* flag = shop ? Extensions::TryAt(shop->shopFlags, flagId) : nullptr;
-    if (!gm || !flag || !flag->IsAvalible()) return;
     AudioManager::PlaySfx(nullptr, "skinChoose", true);
     gm->selectedFlag = flagId;
     Data::Set("selectedFlag", static_cast<int32_t>(flagId));
@@ -370,12 +376,9 @@ void ShopScreen::SelectFlag(int flagId) {
 }
 
 void ShopScreen::SelectAvatar(int avatarId) {
-    const ShopManager* shop = ShopManager::Instance;
-    GameManager* gm = GM();
-    const ShopAvatarModel* avatar = shop ? Extensions::TryAt(shop->shopAvatars, avatarId) : nullptr;
-    if (!gm || !avatar || !avatar->IsAvalible()) return;
+    if (!Choosable(&ShopManager::shopAvatars, avatarId)) return;
     AudioManager::PlaySfx(nullptr, "avatarChoose", true);
-    gm->SetPlayerAvatar(avatarId);
+    GM()->SetPlayerAvatar(avatarId);
     Render();
 }
 

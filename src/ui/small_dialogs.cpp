@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "foundation/data.h"
+#include "foundation/match_events.h"
 #include "foundation/remote_config.h"
 #include "foundation/utils.h"
 #include "match/game_manager.h"
-#include "match/match_events.h"
 #include "match/match_flow.h"
 #include "platform/input.h"
 #include "presentation/audio_manager.h"
@@ -136,15 +136,6 @@ void SettingsView::ApplyStored() {
     ApplyControlMode(Data::GetInt("ControlMode", 1));
 }
 
-void SettingsView::Awake() {
-    Instance = this;
-}
-
-void SettingsView::OnDestroy() {
-    if (Instance == this) Instance = nullptr;
-    AnimateUI::OnDestroy();
-}
-
 void SettingsView::ChangeMusic() {
     Data::Set("muxEnabled", musicState() == 1 ? 0 : 1);
     ApplyStored();
@@ -188,14 +179,6 @@ void SettingsView::Update() {
 }
 
 // Tutorial hand.
-void Tutorial::Awake() {
-    Instance = this;
-}
-
-void Tutorial::OnDestroy() {
-    if (Instance == this) Instance = nullptr;
-}
-
 void Tutorial::Start() {
     if (GameObject* h = tapHand.get()) h->SetActive(false);
     if (GameObject* h = infiniteHand.get()) h->SetActive(false);

@@ -7,6 +7,7 @@
 
 #include "platform/ui.h"
 #include "ui/animate_ui.h"
+#include "ui/panel_instance.h"
 
 namespace td {
 
@@ -49,9 +50,8 @@ class ExitWindow : public AnimateUI {
     void QuitGame();
 };
 
-class SettingsView : public AnimateUI {
+class SettingsView : public PanelInstance<SettingsView, AnimateUI> {
   public:
-    static inline SettingsView* Instance = nullptr;
     Ref<Label> controlValue;
     Ref<GameObject> musicEnabled, sfxEnabled;
     Ref<Image> joystickControl, leftRightControl;
@@ -66,14 +66,11 @@ class SettingsView : public AnimateUI {
     void ChangeSfx();
     void ToggleControls();
 
-    void Awake() override;
-    void OnDestroy() override;
     void Update() override;
 };
 
-class Tutorial : public Component {
+class Tutorial : public PanelInstance<Tutorial, Component> {
   public:
-    static inline Tutorial* Instance = nullptr;
     Ref<GameObject> tapHand, infiniteHand, tapped, untapped;
     Ref<GameObject> swingHint;  // the one thing to learn, shown under the car in every mode
     bool isLeft = false, isTapped = false, isShowing = false;
@@ -82,9 +79,7 @@ class Tutorial : public Component {
     void OpenJoystick();
     void Hide();
 
-    void Awake() override;
     void Start() override;
-    void OnDestroy() override;
     void Update() override;
 
   private:

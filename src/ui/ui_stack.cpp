@@ -4,17 +4,16 @@
 
 namespace td {
 
-void UIStack::OpenUIEvent::Back() {
-    if (AnimateUI* p = opened.get()) p->CloseUI();
+void UIStack::PanelEvent::Back() {
+    AnimateUI* p = panel.get();
+    if (!p) return;
+    if (opened)
+        p->CloseUI();
+    else
+        p->OpenUI();
 }
-std::string UIStack::OpenUIEvent::ToString() const {
-    return "OpenUI " + (opened ? opened->gameObject()->name : std::string());
-}
-void UIStack::CloseUIEvent::Back() {
-    if (AnimateUI* p = closed.get()) p->OpenUI();
-}
-std::string UIStack::CloseUIEvent::ToString() const {
-    return "CloseUI " + (closed ? closed->gameObject()->name : std::string());
+std::string UIStack::PanelEvent::ToString() const {
+    return (opened ? "OpenUI " : "CloseUI ") + (panel ? panel->gameObject()->name : std::string());
 }
 
 UIStack& UIStack::Default() {

@@ -26,19 +26,22 @@ class UIStack {
         virtual void Back() = 0;
         virtual std::string ToString() const = 0;
     };
-    class OpenUIEvent : public StackEvent {
+    // A panel opened (going back closes it) or closed (going back opens it again) during the frame.
+    class PanelEvent : public StackEvent {
       public:
-        explicit OpenUIEvent(AnimateUI* panel) : opened(panel) {}
-        Ref<AnimateUI> opened;
+        PanelEvent(AnimateUI* panel, bool opened) : panel(panel), opened(opened) {}
+        Ref<AnimateUI> panel;
+        bool opened;
         void Back() override;
         std::string ToString() const override;
     };
-    class CloseUIEvent : public StackEvent {
+    class OpenUIEvent : public PanelEvent {
       public:
-        explicit CloseUIEvent(AnimateUI* panel) : closed(panel) {}
-        Ref<AnimateUI> closed;
-        void Back() override;
-        std::string ToString() const override;
+        explicit OpenUIEvent(AnimateUI* panel) : PanelEvent(panel, true) {}
+    };
+    class CloseUIEvent : public PanelEvent {
+      public:
+        explicit CloseUIEvent(AnimateUI* panel) : PanelEvent(panel, false) {}
     };
     class CustomEvent : public StackEvent {
       public:

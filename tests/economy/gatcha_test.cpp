@@ -13,9 +13,9 @@
 #include "economy/shop_manager.h"
 #include "economy/varnex_manager.h"
 #include "foundation/data.h"
+#include "foundation/match_events.h"
 #include "foundation/remote_config.h"
 #include "match/game_manager.h"
-#include "match/match_events.h"
 #include "platform/headless/memory_preferences.h"
 #include "services/analytics_manager.h"
 

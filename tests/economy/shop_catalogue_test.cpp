@@ -11,6 +11,7 @@
 
 #include "app/remote_config_setup.h"
 #include "content/game_scene.h"
+#include "content/item_art.h"
 #include "economy/level_reward_manager.h"
 #include "economy/shop_manager.h"
 #include "economy/varnex_manager.h"
@@ -214,6 +215,28 @@ TEST_F(ShopFixture, DamagedCatalogueKeepsTheOldListAndSaysSo) {
     EXPECT_EQ(shop->shopAvatars.size(), 1u);
     EXPECT_TRUE(Logged("entry 1 is not an object"));
     EXPECT_TRUE(Logged("Catalogue file damaged"));
+}
+
+// Start-up reads the flags and avatars and paints them while the window opens: the same pictures as
+// painted in place, which the shop then takes instead of reading the files again.
+TEST_F(ShopFixture, PicturesPaintedAheadAreTheOnesPaintedInPlace) {
+    PaintCatalogue(*shop);
+    ShopManager::PictureEntries ahead = PaintCatalogueAhead(DefaultContentDir()).get();
+    ASSERT_TRUE(ahead.flagsRead && ahead.avatarsRead);
+    ASSERT_EQ(ahead.avatars.size(), shop->shopAvatars.size());
+    ASSERT_EQ(ahead.flags.size(), shop->shopFlags.size());
+    for (size_t i = 0; i < ahead.avatars.size(); ++i) {
+        ASSERT_TRUE(ahead.avatars[i].picture && shop->shopAvatars[i].picture);
+        EXPECT_EQ(ahead.avatars[i].picture->pixels, shop->shopAvatars[i].picture->pixels) << "avatar " << i;
+    }
+    for (size_t i = 0; i < ahead.flags.size(); ++i) {
+        ASSERT_TRUE(ahead.flags[i].picture && shop->shopFlags[i].picture);
+        EXPECT_EQ(ahead.flags[i].picture->pixels, shop->shopFlags[i].picture->pixels) << "flag " << i;
+        EXPECT_EQ(ahead.flags[i].flagModel, shop->shopFlags[i].flagModel);
+    }
+    const TexturePtr firstFlag = ahead.flags.front().picture;
+    ASSERT_TRUE(shop->LoadCatalogue(DefaultContentDir(), &ahead));
+    EXPECT_EQ(shop->shopFlags.front().picture, firstFlag);
 }
 
 TEST_F(ShopFixture, ABadFieldKeepsItsDefaultAndNamesTheFileAndTheKey) {

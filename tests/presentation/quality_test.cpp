@@ -164,6 +164,11 @@ TEST(QualityToggle, TheSettingsToggleSwitchesTheLevelShowsItsTickAndIsRemembered
         EXPECT_FALSE(tick(world)->enabled());
         EXPECT_FALSE(RenderQuality::Current().shadows);
         EXPECT_EQ(RenderQuality::Current().pixelLightCount, 0);
+        // The low level's cheaper look from data/scene_look.json: solid water, edges only on things
+        // big enough to read, less smoke.
+        EXPECT_FALSE(RenderQuality::Current().blendedWater);
+        EXPECT_GT(RenderQuality::Current().outlineMinPixels, 0.f);
+        EXPECT_LT(RenderQuality::Current().maxParticles, GameQualitySettings::i->highLook.maxParticles);
         EXPECT_EQ(Data::GetInt("LOW"), 1);
         EXPECT_EQ(Data::GetInt("player_changed_settings"), 1);
     }
@@ -179,6 +184,8 @@ TEST(QualityToggle, TheSettingsToggleSwitchesTheLevelShowsItsTickAndIsRemembered
         ASSERT_TRUE(toggle(world));
         EXPECT_TRUE(tick(world)->enabled());
         EXPECT_TRUE(RenderQuality::Current().shadows);
+        EXPECT_TRUE(RenderQuality::Current().blendedWater);
+        EXPECT_EQ(RenderQuality::Current().outlineMinPixels, 0.f);
         EXPECT_EQ(Data::GetInt("LOW"), 0);
     }
     RenderQuality::Current() = RenderQuality{};

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "economy/level_reward_manager.h"
+#include "foundation/remote_values.h"
 #include "match/maps_manager.h"
-#include "match/remote_values.h"
 #include "scenarios/game_world.h"
 #include "vehicles/game_link.h"
 

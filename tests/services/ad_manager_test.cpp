@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "match/match_events.h"
+#include "foundation/match_events.h"
 #include "platform/audio.h"
 #include "platform/engine.h"
 #include "platform/headless/headless_audio.h"

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 
 #include <nlohmann/json.hpp>
@@ -316,6 +317,128 @@ TEST(Frames, ShadowsCanBeSwitchedOff) {
     };
     EXPECT_GT(shadowed(on), 60);
     EXPECT_LT(shadowed(off), 10);
+}
+
+// Five crates of one mesh and colour go out as one instanced call (and one for their edges), yet each
+// stands in its own place; at the low level's size limit the tiny ones lose their edges, the big one
+// keeps its edge.
+TEST(Frames, CopiesOfOneMeshDrawTogetherEachInItsPlace) {
+    const std::vector<float> xs = {-6.f, -3.f, 0.f, 3.f, 6.f};
+    auto scene = [&xs](Scene& s) {
+        GameObject* cam = s.CreateGameObject("Camera");
+        cam->AddComponent<Camera>()->backgroundColor = Color::FromHex(0xf0f0f0);
+        cam->transform()->SetPosition({0, 6, -6});
+        cam->transform()->LookAt({0, 0, 0});
+        for (float x : xs) {
+            GameObject* crate = s.CreateGameObject("Crate");
+            crate->transform()->SetPosition({x, 0.f, 0.f});
+            AttachModel(*crate, "crate", Color::FromHex(0x2050ff));
+        }
+        GameObject* big = s.CreateGameObject("BigCrate");
+        big->transform()->SetPosition({0.f, 0.f, 6.f});
+        big->transform()->SetLocalScale(Vector3(3.f));
+        AttachModel(*big, "crate", Color::FromHex(0x2050ff));
+    };
+    Picture p = Shoot("instanced", {"--size", "320x160", "--frames", "2"}, scene);
+    const int calls = RenderStats::Last().drawCalls;
+    auto blue = [](const std::array<int, 3>& c) { return c[2] > 120 && c[0] < c[2] / 2; };
+    // The edge colour, darker than any face of a crate.
+    auto edge = [](const std::array<int, 3>& c) { return c[0] < 40 && c[1] < 40 && c[2] < 45; };
+    // The row across the middle of the picture, the big crate behind it near the top.
+    const int rowTop = 50, rowBottom = 110;
+    std::vector<int> columns;
+    for (int x = 0; x < p.width; ++x)
+        if (p.Count(x, rowTop, x + 1, rowBottom, blue) > 0) columns.push_back(x);
+    int crates = columns.empty() ? 0 : 1;
+    for (size_t i = 1; i < columns.size(); ++i)
+        if (columns[i] > columns[i - 1] + 2) ++crates;
+    EXPECT_EQ(crates, 5) << "five crates side by side";
+    EXPECT_LE(calls, 8) << "six crates of one look: a few calls, not one per crate and part";
+    const int rowEdges = p.Count(0, rowTop, p.width, rowBottom, edge);
+    const int bigEdges = p.Count(0, 0, p.width, rowTop, edge);
+    EXPECT_GT(rowEdges, 40);
+
+    RenderQuality::Current().outlineMinPixels = 12.f;  // between the small (~8 px) and the big (~16 px)
+    Picture limited = Shoot("instanced-small-edges", {"--size", "320x160", "--frames", "2"}, scene);
+    RenderQuality::Current().outlineMinPixels = 0.f;
+    EXPECT_GT(limited.Count(0, 0, p.width, rowTop, edge), bigEdges / 2) << "the big crate keeps its edge";
+    EXPECT_LT(limited.Count(0, rowTop, p.width, rowBottom, edge), rowEdges / 4)
+        << "the small ones lose theirs";
+}
+
+// A flat mesh is lit once per draw instead of per pixel: a tilted, stretched floor under two lights,
+// half in a box's shadow, must look the same as that floor with one face out of its plane (which keeps
+// the per-pixel light).
+TEST(Frames, AFlatFloorIsLitLikeOneWithAFaceOutOfPlane) {
+    auto scene = [](bool bumped) {
+        return [bumped](Scene& s) {
+            GameObject* cam = s.CreateGameObject("Camera");
+            cam->AddComponent<Camera>()->backgroundColor = Color::FromHex(0x000000);
+            cam->transform()->SetPosition({0, 7, -5});
+            cam->transform()->LookAt({0, 0, 0});
+            GameObject* sun = s.CreateGameObject("Sun");
+            sun->AddComponent<Light>();
+            sun->transform()->SetRotation(Euler(50, -30, 0));
+            GameObject* fill = s.CreateGameObject("Fill");
+            fill->AddComponent<Light>()->shadows = false;
+            fill->transform()->SetRotation(Euler(35, 150, 0));
+            auto mesh = std::make_shared<Mesh>();
+            mesh->positions = {{-3, 0, -3}, {3, 0, -3}, {3, 0, 3}, {-3, 0, 3}};
+            mesh->colors.assign(4, Color::FromHex(0x705840));
+            mesh->indices = {0, 2, 1, 0, 3, 2};
+            if (bumped) {
+                // A small upright face far outside the view.
+                for (Vector3 p : {Vector3(40, 0, 40), Vector3(41, 0, 40), Vector3(40, 1, 40)})
+                    mesh->positions.push_back(p);
+                mesh->colors.resize(7, Color::FromHex(0x705840));
+                for (uint32_t i : {4u, 5u, 6u})
+                    mesh->indices.push_back(i);
+            }
+            mesh->RecalculateNormals();
+            mesh->RecalculateBounds();
+            // Tilted inside a stretched parent, so the stretch turns the floor's normal.
+            GameObject* stretch = s.CreateGameObject("Stretch");
+            stretch->transform()->SetLocalScale({1.6f, 1.f, 0.7f});
+            GameObject* floor = s.CreateGameObject("Floor", stretch->transform());
+            floor->transform()->SetLocalRotation(Euler(20, 15, -10));
+            auto* r = floor->AddComponent<MeshRenderer>();
+            r->mesh = mesh;
+            r->SetSharedMaterial(Material::Make(Color::FromHex(0xffffff)));
+            GameObject* box = s.CreateGameObject("Box");
+            box->transform()->SetPosition({0.5f, 1.5f, 0});
+            box->transform()->SetLocalScale(Vector3(1.5f));
+            AttachModel(*box, "crate", Color::FromHex(0x4060ff));
+        };
+    };
+    const std::vector<std::string> args = {"--size", "200x160", "--frames", "2", "--shadows", "on"};
+    Picture flat = Shoot("flat-floor", args, scene(false));
+    Picture bumped = Shoot("bumped-floor", args, scene(true));
+    ASSERT_EQ(flat.px.size(), bumped.px.size());
+    // The floor's lit colour is the picture's most common one.
+    std::map<std::array<int, 3>, int> counts;
+    for (int y = 0; y < flat.height; ++y)
+        for (int x = 0; x < flat.width; ++x)
+            ++counts[flat.At(x, y)];
+    counts.erase({0, 0, 0});
+    const auto lit = std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) {
+                         return a.second < b.second;
+                     })->first;
+    int differing = 0, floorPixels = 0, shadowPixels = 0;
+    for (int y = 0; y < flat.height; ++y)
+        for (int x = 0; x < flat.width; ++x) {
+            const auto a = flat.At(x, y), b = bumped.At(x, y);
+            for (int k = 0; k < 3; ++k)
+                if (std::abs(a[k] - b[k]) > 2) {
+                    ++differing;
+                    break;
+                }
+            if (std::abs(a[0] - lit[0]) < 4 && std::abs(a[2] - lit[2]) < 4) ++floorPixels;
+            if (a[0] < lit[0] * 0.85 && a[0] > lit[0] * 0.3 && a[0] > a[2] + 10) ++shadowPixels;
+        }
+    EXPECT_GT(lit[0], 60) << "the floor is lit";
+    EXPECT_GT(floorPixels, 4000);
+    EXPECT_GT(shadowPixels, 100) << "the box's shadow falls on the floor";
+    EXPECT_LT(differing, 20);
 }
 
 // A pooled effect and a guide line on dark ground: billboards and lines reach the picture.

@@ -15,4 +15,14 @@ void* OpenSharedLibrary(const char* soname, std::string& why) {
     return handle;
 }
 
+bool OnceOpenedLibrary::Open(std::string& error, const char* errorPrefix) {
+    std::call_once(once_, [this] {
+        failure_ = open_();
+        if (!failure_.empty()) Log::Warning(Str(subject_, failure_, consequence_));
+    });
+    if (failure_.empty()) return true;
+    error = errorPrefix + failure_;
+    return false;
+}
+
 }  // namespace td

@@ -4,13 +4,16 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <future>
 #include <map>
 #include <unordered_map>
 
 #include <epoxy/gl.h>
+#include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
+#include "platform/engine/background_task.h"
 #include "platform/engine/startup_phases.h"
 #include "platform/gl/font_atlas.h"
 #include "platform/gl/gl_shaders.h"
@@ -116,7 +119,27 @@ struct GpuMesh {
     GLuint vao = 0, vbo = 0, ibo = 0;
     GLsizei count = 0;
     long frameUsed = 0;
+    // Every face of the mesh lies square to one normal (the ground, markings on it): its light is
+    // worked out once per draw instead of per pixel.
+    bool flat = false;
+    glm::vec3 flatNormal{0.f, 1.f, 0.f};
 };
+
+// Whether every vertex normal is `normal` and every face lies square to it.
+bool IsFlat(const Mesh& mesh, glm::vec3& normal) {
+    if (mesh.normals.size() != mesh.positions.size() || mesh.normals.empty()) return false;
+    normal = mesh.normals[0];
+    for (const Vector3& n : mesh.normals)
+        if (glm::dot(n, normal) < 0.99999f) return false;
+    for (size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
+        const Vector3& a = mesh.positions[mesh.indices[t]];
+        const glm::vec3 face =
+            glm::cross(mesh.positions[mesh.indices[t + 1]] - a, mesh.positions[mesh.indices[t + 2]] - a);
+        const float length = glm::length(face);
+        if (length > 1e-8f && std::fabs(glm::dot(face, normal)) < 0.99999f * length) return false;
+    }
+    return true;
+}
 
 struct GpuTexture {
     std::weak_ptr<Texture> source;
@@ -139,6 +162,7 @@ struct DrawItem {
     float distance;
     float scaleParam;
     float farEdge;  // distance to the far side of the bounding sphere
+    float radius;   // of the bounding sphere
 };
 
 // Frustum planes from a view-projection matrix (for culling by bounding spheres).
@@ -179,7 +203,10 @@ void SetMeshLayout() {
 
 struct Renderer::Impl {
     FontAtlas font;
-    Program depth, quad, particle;
+    Program depth, particle;
+    // The 2D layer's programs by kind of quad (see the quad shaders).
+    enum QuadKind { kPicture, kAlpha, kPlain, kShape, kQuadKinds };
+    Program quads[kQuadKinds];
     // Lit-shader variants by feature bits, and the uniforms every variant shares within one view.
     enum Feature {
         kOutline = 1,
@@ -188,7 +215,9 @@ struct Renderer::Impl {
         kShadows = 8,
         kWater = 16,
         kZone = 32,
-        kLight2 = 64
+        kLight2 = 64,
+        kFlat = 128,
+        kInstanced = 256
     };
     std::map<int, Program> variants;
     struct ViewUniforms {
@@ -209,6 +238,7 @@ struct Renderer::Impl {
     ShadowMap shadowMap;
     GLuint dynVao = 0, dynVbo = 0, dynIbo = 0;     // lines (mesh vertices)
     GLuint quadVao = 0, quadVbo = 0, quadIbo = 0;  // billboards and 2D
+    GLuint instanceVbo = 0;                        // model matrices of instanced draws
     std::unordered_map<const Mesh*, GpuMesh> meshes;
     std::unordered_map<uint64_t, GpuTexture> textures;
     std::unordered_map<const RenderTexture*, GpuTarget> targets;
@@ -244,6 +274,8 @@ struct Renderer::Impl {
     void RenderView(Scene& scene, Camera& cam, int w, int h, GLuint fbo, bool withExtras,
                     uint32_t layerMask = ~0u);
     void DrawMesh(GpuMesh* m);
+    // `count` copies of a mesh whose model matrices start at `offset` in instanceVbo.
+    void DrawInstanced(GpuMesh* m, size_t offset, int count);
     void DrawLines(Scene& scene, const Camera& cam);
     void DrawParticles(Scene& scene, const Camera& cam);
     void QueueLabels(Scene& scene, Camera& cam, int w, int h);
@@ -252,7 +284,17 @@ struct Renderer::Impl {
     // Frames stay in mainFbo for ReadPixels; otherwise a shown frame is drawn straight into the window.
     bool keepFrame = true;
     void Collect();
+    // The font and the sprite atlas baked ahead (Prepare); last, so a renderer that never initialised
+    // waits for the worker before the font goes.
+    std::vector<uint8_t> spritePixels;
+    std::future<void> prepared;
+    void BakeAtlases(const std::string& fontPath);
 };
+
+void Renderer::Impl::BakeAtlases(const std::string& fontPath) {
+    if (!font.Load(fontPath)) Log::Warning("Text is not drawn: no font");
+    spritePixels = MakeSpriteAtlas();
+}
 
 bool Renderer::Impl::Init(const std::string& fontPath, std::string& error) {
     int major = 0, minor = 0;
@@ -272,15 +314,23 @@ bool Renderer::Impl::Init(const std::string& fontPath, std::string& error) {
         const std::string fs = std::string(defines) + shaders::kQuadFragment;
         return Link(vs.c_str(), fs.c_str(), why);
     };
-    if (depth.id) quad.id = linkQuad("#version 330 core\n#define SCREEN\n");
-    if (quad.id) particle.id = linkQuad("#version 330 core\n");
+    const char* kinds[kQuadKinds] = {"", "#define ALPHA\n", "#define PLAIN\n", "#define SHAPE\n"};
+    bool quadsBuilt = depth.id != 0;
+    for (int k = 0; k < kQuadKinds && quadsBuilt; ++k) {
+        quads[k].id = linkQuad((std::string("#version 330 core\n#define SCREEN\n") + kinds[k]).c_str());
+        quadsBuilt = quads[k].id != 0;
+    }
+    if (quadsBuilt) particle.id = linkQuad("#version 330 core\n");
     if (!particle.id) {
         Log::Error(Str("Shader build failed: ", why));
         error = "the graphics driver could not build the game's shaders.";
         return false;
     }
     StartupPhases::Mark("shaders");
-    if (!font.Load(fontPath)) Log::Warning("Text is not drawn: no font");
+    if (prepared.valid())
+        prepared.get();
+    else
+        BakeAtlases(fontPath);
     glGenTextures(1, &fontTex);
     glBindTexture(GL_TEXTURE_2D, fontTex);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -294,7 +344,7 @@ bool Renderer::Impl::Init(const std::string& fontPath, std::string& error) {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
 
     StartupPhases::Mark("font_atlas");
-    std::vector<uint8_t> sprites = MakeSpriteAtlas();
+    const std::vector<uint8_t> sprites = std::move(spritePixels);
     glGenTextures(1, &spriteTex);
     glBindTexture(GL_TEXTURE_2D, spriteTex);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kSpriteSize * kSpriteCount, kSpriteSize, 0, GL_RGBA,
@@ -320,6 +370,7 @@ bool Renderer::Impl::Init(const std::string& fontPath, std::string& error) {
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, dynIbo);
     SetMeshLayout();
 
+    glGenBuffers(1, &instanceVbo);
     glGenVertexArrays(1, &quadVao);
     glBindVertexArray(quadVao);
     glGenBuffers(1, &quadVbo);
@@ -363,6 +414,8 @@ Program* Renderer::Impl::Use(int features) {
         if (features & kWater) defines += "#define WATER\n";
         if (features & kZone) defines += "#define ZONE\n";
         if (features & kLight2) defines += "#define LIGHT2\n";
+        if (features & kFlat) defines += "#define FLAT\n";
+        if (features & kInstanced) defines += "#define INSTANCED\n";
         std::string vs = defines + shaders::kLitVertex, fs = defines + shaders::kLitFragment, why;
         p.id = Link(vs.c_str(), fs.c_str(), why);
         if (!p.id) {
@@ -376,7 +429,10 @@ Program* Renderer::Impl::Use(int features) {
     if (token != uniforms.token) {
         token = uniforms.token;
         p.Set("uViewProj", uniforms.viewProj);
-        p.Set("uLightViewProj", uniforms.lightViewProj);
+        // Clip space of the light to texture coordinates and depth in [0, 1].
+        const glm::mat4 bias =
+            glm::translate(glm::mat4(1.f), glm::vec3(0.5f)) * glm::scale(glm::mat4(1.f), glm::vec3(0.5f));
+        p.Set("uShadowMatrix", bias * uniforms.lightViewProj);
         p.Set("uLightDir", uniforms.lightDir);
         p.Set("uLightColor", uniforms.lightColor);
         p.Set("uAmbient", uniforms.ambient);
@@ -437,6 +493,7 @@ GpuMesh* Renderer::Impl::Upload(const MeshPtr& mesh) {
     g.source = mesh;
     g.version = mesh->version();
     g.count = static_cast<GLsizei>(mesh->indices.size());
+    g.flat = IsFlat(*mesh, g.flatNormal);
     return g.count > 0 ? &g : nullptr;
 }
 
@@ -526,6 +583,23 @@ void Renderer::Impl::DrawMesh(GpuMesh* m) {
     stats.triangles += m->count / 3;
 }
 
+void Renderer::Impl::DrawInstanced(GpuMesh* m, size_t offset, int count) {
+    glBindVertexArray(m->vao);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+    for (GLuint c = 0; c < 4; ++c) {
+        glEnableVertexAttribArray(5 + c);
+        glVertexAttribPointer(5 + c, 4, GL_FLOAT, GL_FALSE, sizeof(glm::mat4),
+                              reinterpret_cast<void*>(offset + c * sizeof(glm::vec4)));
+        glVertexAttribDivisor(5 + c, 1);
+    }
+    glDrawElementsInstanced(GL_TRIANGLES, m->count, GL_UNSIGNED_INT, nullptr, count);
+    // The mesh's own draws read no matrices from the instance buffer.
+    for (GLuint c = 0; c < 4; ++c)
+        glDisableVertexAttribArray(5 + c);
+    stats.drawCalls++;
+    stats.triangles += static_cast<long>(m->count / 3) * count;
+}
+
 void Renderer::Impl::RenderView(Scene& scene, Camera& cam, int w, int h, GLuint fbo, bool withExtras,
                                 uint32_t layerMask) {
     RenderQuality& quality = RenderQuality::Current();
@@ -552,15 +626,61 @@ void Renderer::Impl::RenderView(Scene& scene, Camera& cam, int w, int h, GLuint 
         Material* mat = r->sharedMaterial.get();
         float scaleParam = mat->HasFloat("_Scale") ? mat->GetFloat("_Scale", 1.f) : 1.f;
         const float distance = Distance(camPos, b.center);
-        DrawItem item{
-            r, gm, mat, r->transform()->localToWorldMatrix(), distance, scaleParam, distance + radius};
-        (mat->transparent || mat->color.a < 0.999f ? transparent : opaque).push_back(item);
+        DrawItem item{r,
+                      gm,
+                      mat,
+                      r->transform()->localToWorldMatrix(),
+                      distance,
+                      scaleParam,
+                      distance + radius,
+                      glm::length(b.extents)};
+        const bool blended =
+            (mat->transparent || mat->color.a < 0.999f) && (quality.blendedWater || mat->shader != "Water");
+        (blended ? transparent : opaque).push_back(item);
     }
     stats.meshRenderers += static_cast<int>(opaque.size() + transparent.size());
     // Near and small first, the ground (whose sphere reaches furthest) last: pixels already covered
     // fail the depth test before the software rasteriser shades them.
     std::sort(opaque.begin(), opaque.end(),
               [](const DrawItem& a, const DrawItem& b) { return a.farEdge < b.farEdge; });
+    // Copies of one mesh in one material (the links of every chain) go out as one instanced draw, at
+    // the place of the nearest copy: on a software driver each call costs main-thread time, and with
+    // many cars the links alone were most of the calls.
+    struct Batch {
+        size_t item;    // the first copy in `opaque`
+        int count;      // 1: a plain draw
+        size_t offset;  // bytes into instanceVbo
+    };
+    std::vector<Batch> batches;
+    {
+        std::map<std::pair<const GpuMesh*, const Material*>, std::vector<size_t>> groups;
+        for (size_t i = 0; i < opaque.size(); ++i)
+            groups[{opaque[i].mesh, opaque[i].material}].push_back(i);
+        std::vector<glm::mat4> matrices;
+        std::vector<int> batchOf(opaque.size(), -1);
+        std::vector<Batch> grouped;
+        for (const auto& [key, members] : groups) {
+            // A flat mesh is lit once per draw, from its own matrix: each copy keeps its call.
+            if (members.size() < 2 || opaque[members.front()].mesh->flat) continue;
+            grouped.push_back(
+                {members.front(), static_cast<int>(members.size()), matrices.size() * sizeof(glm::mat4)});
+            for (size_t i : members) {
+                matrices.push_back(opaque[i].model);
+                batchOf[i] = static_cast<int>(grouped.size()) - 1;
+            }
+        }
+        for (size_t i = 0; i < opaque.size(); ++i) {
+            if (batchOf[i] < 0)
+                batches.push_back({i, 1, 0});
+            else if (grouped[static_cast<size_t>(batchOf[i])].item == i)
+                batches.push_back(grouped[static_cast<size_t>(batchOf[i])]);
+        }
+        if (!matrices.empty()) {
+            glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(matrices.size() * sizeof(glm::mat4)),
+                         matrices.data(), GL_STREAM_DRAW);
+        }
+    }
     clock.Mark(RenderPass::Prepare, stats);
 
     // Shadow map around the point the camera looks at.
@@ -602,10 +722,7 @@ void Renderer::Impl::RenderView(Scene& scene, Camera& cam, int w, int h, GLuint 
             camPos + fwd * t, std::max(5.f, quality.shadowDistance * 0.5f));
         stats.drawCalls += map.drawCalls;
         stats.triangles += map.triangles;
-        // The lit shader looks the map up at its texture coordinates: [-1, 1] taken to [0, 1] here.
-        const glm::mat4 toTexture =
-            glm::translate(glm::mat4(1.f), glm::vec3(0.5f)) * glm::scale(glm::mat4(1.f), glm::vec3(0.5f));
-        lightViewProj = toTexture * map.lightViewProj;
+        lightViewProj = map.lightViewProj;
         shadowTex = map.texture;
         clock.Mark(RenderPass::Shadow, stats);
     }
@@ -647,47 +764,73 @@ void Renderer::Impl::RenderView(Scene& scene, Camera& cam, int w, int h, GLuint 
     glBindTexture(GL_TEXTURE_2D, shadows ? shadowTex : 0);
     glActiveTexture(GL_TEXTURE0);
 
-    auto bindMaterial = [&](const DrawItem& it) -> Program* {
+    auto bindMaterial = [&](const DrawItem& it, bool solid, int features = 0) -> Program* {
         const Material& m = *it.material;
-        int features = 0;
         if (m.mainTexture) features |= kTexture;
         if (!lit || m.shader == "Unlit" || m.shader == "Zone") {
             features |= kUnlit;
         } else {
             if (shadows && m.receiveShadows) features |= kShadows;
             if (light2) features |= kLight2;
+            if (it.mesh->flat && m.shader != "Water") features |= kFlat;
         }
         if (m.shader == "Water") features |= kWater;
         // Pictures for screens (previews) stand outside the world: no zone tint there.
         if (zone.enabled && withExtras && m.shader != "Zone") features |= kZone;
         Program* p = Use(features);
         if (!p) return nullptr;
+        if (features & kFlat) {
+            // The per-pixel light of the lit shader, for the one normal of a flat mesh. The shadow
+            // takes away all but 35 % of the sun's share.
+            const glm::vec3 n =
+                glm::normalize(glm::inverseTranspose(glm::mat3(it.model)) * it.mesh->flatNormal);
+            const glm::vec3 sun = uniforms.lightColor * std::max(glm::dot(n, -uniforms.lightDir), 0.f);
+            glm::vec3 shade = glm::mix(uniforms.groundAmbient, uniforms.ambient, 0.5f + 0.5f * n.y);
+            if (light2) shade += uniforms.light2Color * std::max(glm::dot(n, -uniforms.light2Dir), 0.f);
+            const bool shadowed = (features & kShadows) != 0;
+            p->Set("uFlatLight", shade + sun * (shadowed ? 0.35f : 1.f));
+            p->Set("uFlatSun", sun * (shadowed ? 0.65f : 0.f));
+        }
         if (m.mainTexture) {
             bool flipped = false;
             glBindTexture(GL_TEXTURE_2D, TextureFor(m.mainTexture, flipped));
             p->Set("uTexOffset", m.mainTextureOffset);
             p->Set("uTexScale", m.mainTextureScale);
         }
-        p->Set("uColor", m.color);
+        Color color = m.color;
+        // Water drawn as a solid surface leaves no see-through alpha in the picture.
+        if (solid) color.a = 1.f;
+        p->Set("uColor", color);
         p->Set("uModel", it.model);
         return p;
     };
 
-    for (const DrawItem& it : opaque)
-        if (bindMaterial(it)) DrawMesh(it.mesh);
+    auto draw = [&](const Batch& b) {
+        if (b.count > 1)
+            DrawInstanced(opaque[b.item].mesh, b.offset, b.count);
+        else
+            DrawMesh(opaque[b.item].mesh);
+    };
+    for (const Batch& b : batches)
+        if (bindMaterial(opaque[b.item], true, b.count > 1 ? kInstanced : 0)) draw(b);
     clock.Mark(RenderPass::Opaque, stats);
     // Edge shading: the back faces of a slightly inflated copy, in the outline colour.
     if (quality.outlines) {
         glCullFace(GL_FRONT);
-        if (Program* p = Use(kOutline)) {
-            for (const DrawItem& it : opaque) {
-                const Material& m = *it.material;
-                if (m.outlineWidth <= 0.f || m.shader == "Zone" || m.shader == "Water") continue;
-                p->Set("uModel", it.model);
-                p->Set("uOutline", m.outlineWidth / std::max(0.05f, it.scaleParam));
-                p->Set("uOutlineColor", m.outlineColor);
-                DrawMesh(it.mesh);
-            }
+        // Radius in pixels per world unit of radius at distance 1.
+        const float pixelsAtOne = static_cast<float>(h) /
+                                  (2.f * std::tan(std::clamp(cam.fieldOfView, 1.f, 179.f) * Deg2Rad * 0.5f));
+        for (const Batch& b : batches) {
+            const DrawItem& it = opaque[b.item];
+            const Material& m = *it.material;
+            if (m.outlineWidth <= 0.f || m.shader == "Zone" || m.shader == "Water") continue;
+            if (it.radius * pixelsAtOne < quality.outlineMinPixels * std::max(it.distance, 0.01f)) continue;
+            Program* p = Use(kOutline | (b.count > 1 ? kInstanced : 0));
+            if (!p) continue;
+            p->Set("uModel", it.model);
+            p->Set("uOutline", m.outlineWidth / std::max(0.05f, it.scaleParam));
+            p->Set("uOutlineColor", m.outlineColor);
+            draw(b);
         }
         glCullFace(GL_BACK);
         clock.Mark(RenderPass::Outline, stats);
@@ -704,7 +847,7 @@ void Renderer::Impl::RenderView(Scene& scene, Camera& cam, int w, int h, GLuint 
     glDepthMask(GL_FALSE);
     for (const DrawItem& it : transparent) {
         if (it.material->shader == "Zone") glDisable(GL_CULL_FACE);
-        if (bindMaterial(it)) DrawMesh(it.mesh);
+        if (bindMaterial(it, false)) DrawMesh(it.mesh);
         glEnable(GL_CULL_FACE);
     }
     clock.Mark(RenderPass::Transparent, stats);
@@ -924,15 +1067,17 @@ void Renderer::Impl::Draw2DLayer(int w, int h, GLuint fbo) {
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glUseProgram(quad.id);
-    quad.Set("uScreenSize", Vector2(static_cast<float>(w), static_cast<float>(h)));
-    quad.Set("uTex", 0);
+    for (Program& p : quads) {
+        glUseProgram(p.id);
+        p.Set("uScreenSize", Vector2(static_cast<float>(w), static_cast<float>(h)));
+        p.Set("uTex", 0);
+    }
     glBindVertexArray(quadVao);
     glBindBuffer(GL_ARRAY_BUFFER, quadVbo);
 
     std::vector<QuadVertex> verts;
     GLuint curTex = 0;
-    bool curAlpha = false;
+    QuadKind curKind = kPicture;
     auto flush = [&] {
         if (verts.empty()) return;
         std::vector<uint32_t> idx;
@@ -942,8 +1087,8 @@ void Renderer::Impl::Draw2DLayer(int w, int h, GLuint fbo) {
             uint32_t six[6] = {b, b + 1, b + 2, b, b + 2, b + 3};
             idx.insert(idx.end(), six, six + 6);
         }
+        glUseProgram(quads[curKind].id);
         glBindTexture(GL_TEXTURE_2D, curTex);
-        quad.Set("uAlphaTex", curAlpha ? 1 : 0);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(QuadVertex)),
                      verts.data(), GL_STREAM_DRAW);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * 4), idx.data(),
@@ -952,11 +1097,11 @@ void Renderer::Impl::Draw2DLayer(int w, int h, GLuint fbo) {
         stats.drawCalls++;
         verts.clear();
     };
-    auto use = [&](GLuint tex, bool alpha) {
-        if (tex != curTex || alpha != curAlpha) {
+    auto use = [&](GLuint tex, QuadKind kind) {
+        if (tex != curTex || kind != curKind) {
             flush();
             curTex = tex;
-            curAlpha = alpha;
+            curKind = kind;
         }
     };
     auto push = [&](const Rect& r, const Rect& uv, Color c, float degrees,
@@ -1013,20 +1158,20 @@ void Renderer::Impl::Draw2DLayer(int w, int h, GLuint fbo) {
         using K = Draw2D::Command::Kind;
         switch (c.kind) {
             case K::Quad:
-                use(whiteTex, false);
+                use(whiteTex, c.softness > 0.f ? kShape : kPlain);
                 push(c.rect, {0, 0, 1, 1}, c.color, 0.f, &c);
                 break;
             case K::Image: {
                 bool flipped = false;
                 GLuint tex = TextureFor(c.texture, flipped);
-                use(tex, false);
+                use(tex, kPicture);
                 Rect uv = c.uv;
                 if (flipped) uv = {uv.x, 1.f - uv.y, uv.width, -uv.height};
                 push(c.rect, uv, c.color, 0.f);
                 break;
             }
             case K::Sprite:
-                use(spriteTex, false);
+                use(spriteTex, kPicture);
                 push(c.rect, spriteUv(c.sprite), c.color, c.degrees);
                 break;
             case K::Text: {
@@ -1038,7 +1183,7 @@ void Renderer::Impl::Draw2DLayer(int w, int h, GLuint fbo) {
                     for (const Vector2& off : offsets)
                         for (const GlyphQuad& g : glyphs) {
                             if (g.sprite >= 0) continue;
-                            use(fontTex, true);
+                            use(fontTex, kAlpha);
                             Rect r = g.screen;
                             r.x += off.x;
                             r.y += off.y;
@@ -1049,10 +1194,10 @@ void Renderer::Impl::Draw2DLayer(int w, int h, GLuint fbo) {
                 }
                 for (const GlyphQuad& g : glyphs) {
                     if (g.sprite >= 0) {
-                        use(spriteTex, false);
+                        use(spriteTex, kPicture);
                         push(g.screen, spriteUv(g.sprite), g.color, 0.f);
                     } else {
-                        use(fontTex, true);
+                        use(fontTex, kAlpha);
                         push(g.screen, g.uv, g.color, 0.f);
                     }
                 }
@@ -1112,6 +1257,10 @@ void Renderer::Impl::Collect() {
 Renderer::Renderer() : impl_(std::make_unique<Impl>()) {}
 Renderer::~Renderer() = default;
 
+void Renderer::Prepare(const std::string& fontPath) {
+    impl_->prepared = RunInBackground([d = impl_.get(), fontPath] { d->BakeAtlases(fontPath); });
+}
+
 bool Renderer::Init(const std::string& fontPath, std::string& error) {
     return impl_->Init(fontPath, error);
 }
@@ -1146,7 +1295,8 @@ void Renderer::Render(Scene& scene, int width, int height, bool present) {
     d.clock.suspended = false;
     d.clock.Mark(RenderPass::Previews, d.stats);
     if (mainCam) {
-        float renderScale = std::clamp(RenderQuality::Current().renderScale, 0.25f, 1.f);
+        const RenderQuality& quality = RenderQuality::Current();
+        float renderScale = std::clamp(quality.renderScaleOverride.value_or(quality.renderScale), 0.25f, 1.f);
         if (renderScale < 0.999f) {
             d.scaled->width =
                 std::max(1, static_cast<int>(std::lround(static_cast<float>(width) * renderScale)));

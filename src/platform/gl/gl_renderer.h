@@ -16,8 +16,11 @@ class Renderer {
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
 
-    // Checks the context (3.3 core or better), compiles the shaders, bakes the font. On failure
-    // `error` holds one sentence for the player.
+    // Bakes the font and paints the sprite atlas on a worker, before there is a context: start-up calls
+    // it before opening the window, and Init takes the result.
+    void Prepare(const std::string& fontPath);
+    // Checks the context (3.3 core or better), compiles the shaders, bakes the font (unless Prepare
+    // did). On failure `error` holds one sentence for the player.
     bool Init(const std::string& fontPath, std::string& error);
     // Draws one frame of `scene` at the drawable size; `present` copies it to the default frame
     // buffer (a window), otherwise it stays in the renderer's own buffer for ReadPixels.

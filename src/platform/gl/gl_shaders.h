@@ -3,40 +3,49 @@
 namespace td::gl::shaders {
 
 // Lit, unlit, transparent, zone, water and lines share one program; uniforms pick the variant.
-// Variants are chosen by defines (OUTLINE, UNLIT, TEXTURE, SHADOWS, WATER, ZONE, LIGHT2) rather than by
-// uniforms:
-// the software rasteriser runs every branch of a shader, so each variant carries only its own work.
+// Variants are chosen by defines (OUTLINE, UNLIT, TEXTURE, SHADOWS, WATER, ZONE, LIGHT2, FLAT, INSTANCED)
+// rather than by uniforms: the software rasteriser runs every branch of a shader, so each variant carries
+// only its own work.
 inline constexpr const char* kLitVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aColor;
 layout(location = 3) in vec2 aUv;
 layout(location = 4) in vec3 aSmooth;
+#ifdef INSTANCED
+// Copies of one mesh in one material (chain links) drawn by one call, each with its own matrix.
+layout(location = 5) in mat4 aModel;
+#define MODEL aModel
+#else
 uniform mat4 uModel;
+#define MODEL uModel
+#endif
 uniform mat4 uViewProj;
-uniform mat4 uLightViewProj;
+// World to the shadow map's texture coordinates and depth. The light's projection is orthographic,
+// so no divide is left for the pixels.
+uniform mat4 uShadowMatrix;
 uniform float uOutline;
 uniform float uTime;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec4 vColor;
 out vec2 vUv;
-out vec4 vShadow;
+out vec3 vShadow;
 void main() {
     vec3 p = aPos;
 #ifdef OUTLINE
     vec3 n = dot(aSmooth, aSmooth) > 1e-4 ? aSmooth : aNormal;
     p += normalize(n) * uOutline;
 #endif
-    vec4 w = uModel * vec4(p, 1.0);
+    vec4 w = MODEL * vec4(p, 1.0);
 #ifdef WATER
     w.y += sin(w.x * 0.55 + uTime * 1.3) * 0.07 + cos(w.z * 0.45 + uTime * 0.9) * 0.07;
 #endif
     vWorld = w.xyz;
-    vNormal = normalize(mat3(uModel) * aNormal);
+    vNormal = normalize(mat3(MODEL) * aNormal);
     vColor = aColor;
     vUv = aUv;
-    vShadow = uLightViewProj * w;
+    vShadow = (uShadowMatrix * w).xyz;
     gl_Position = uViewProj * w;
 }
 )";
@@ -46,7 +55,7 @@ in vec3 vWorld;
 in vec3 vNormal;
 in vec4 vColor;
 in vec2 vUv;
-in vec4 vShadow;
+in vec3 vShadow;
 uniform vec4 uColor;
 uniform sampler2D uTex;
 uniform vec2 uTexOffset;
@@ -61,13 +70,15 @@ uniform vec3 uLight2Color;
 uniform sampler2DShadow uShadowMap;
 uniform vec4 uZoneTint;
 uniform float uZoneRadius;
+uniform vec3 uFlatLight;
+uniform vec3 uFlatSun;
 out vec4 fragColor;
 
 #ifdef SHADOWS
 float ShadowAt() {
-    // The sun's projection is orthographic and already maps to texture coordinates; beyond the map the
-    // border's far depth answers "lit", so one lookup is all.
-    return texture(uShadowMap, vShadow.xyz);
+    // One lookup: linear filtering of the depth comparison already softens the edge over 2 x 2 texels.
+    // Beyond the map's edge its border answers "lit".
+    return texture(uShadowMap, vShadow);
 }
 #endif
 
@@ -80,7 +91,14 @@ void main() {
     base *= texture(uTex, vUv * uTexScale + uTexOffset);
 #endif
     vec3 rgb = base.rgb;
-#ifndef UNLIT
+#if defined(FLAT)
+    // One normal for the whole mesh: the light is worked out once per draw, only the shadow varies.
+#ifdef SHADOWS
+    rgb *= uFlatLight + uFlatSun * ShadowAt();
+#else
+    rgb *= uFlatLight;
+#endif
+#elif !defined(UNLIT)
     vec3 n = cross(dFdx(vWorld), dFdy(vWorld));
     n = dot(n, n) > 1e-12 ? normalize(n) : vNormal;
     if (dot(n, vNormal) < 0.0) n = -n;
@@ -96,7 +114,7 @@ void main() {
     rgb = base.rgb * (ambient + uLightColor * diffuse);
 #endif
 #ifdef ZONE
-    if (length(vWorld.xz) > uZoneRadius) rgb = mix(rgb, uZoneTint.rgb, uZoneTint.a);
+    if (dot(vWorld.xz, vWorld.xz) > uZoneRadius * uZoneRadius) rgb = mix(rgb, uZoneTint.rgb, uZoneTint.a);
 #endif
     fragColor = vec4(rgb, base.a);
 #endif
@@ -114,9 +132,11 @@ inline constexpr const char* kDepthFragment = R"(#version 330 core
 void main() {}
 )";
 
-// Quads, in two programs. With SCREEN: the 2D layer in pixels, with font coverage and rounded shapes.
-// Without: particles and the stretch of a reduced 3D picture, a tinted fetch and nothing else (smoke of
-// big effects covers the screen several times over, so every instruction per pixel counts).
+// Quads. With SCREEN: the 2D layer in pixels, one program per kind of quad, so a panel's pixels pay
+// for no texture fetch and plain ones for no rounded edge: PLAIN (a colour), SHAPE (a colour in a
+// rounded shape), ALPHA (font coverage), or a tinted picture. Without SCREEN: particles and the
+// stretch of a reduced 3D picture, a tinted fetch and nothing else (smoke of big effects covers the
+// screen several times over, so every instruction per pixel counts).
 inline constexpr const char* kQuadVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec2 aUv;
@@ -149,22 +169,20 @@ in vec4 vColor;
 in vec4 vShape;
 in vec2 vRound;
 uniform sampler2D uTex;
-uniform int uAlphaTex;
 out vec4 fragColor;
 void main() {
-    vec4 t = texture(uTex, vUv);
-#ifdef SCREEN
-    if (uAlphaTex == 1) t = vec4(1.0, 1.0, 1.0, t.r);
-#endif
-    fragColor = t * vColor;
-#ifdef SCREEN
-    if (vRound.y > 0.0) {
-        // Rounded rectangle: the signed distance to its edge; clear at the edge, full `softness`
-        // pixels inside it.
-        vec2 q = abs(vShape.xy) - vShape.zw + vRound.x;
-        float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - vRound.x;
-        fragColor.a *= clamp(-d / vRound.y, 0.0, 1.0);
-    }
+#if defined(PLAIN)
+    fragColor = vColor;
+#elif defined(SHAPE)
+    // Rounded rectangle: the signed distance to its edge; clear at the edge, full `softness` pixels
+    // inside it.
+    vec2 q = abs(vShape.xy) - vShape.zw + vRound.x;
+    float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - vRound.x;
+    fragColor = vec4(vColor.rgb, vColor.a * clamp(-d / vRound.y, 0.0, 1.0));
+#elif defined(ALPHA)
+    fragColor = vec4(vColor.rgb, vColor.a * texture(uTex, vUv).r);
+#else
+    fragColor = texture(uTex, vUv) * vColor;
 #endif
 }
 )";

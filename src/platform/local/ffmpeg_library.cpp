@@ -2,8 +2,6 @@
 
 #include <dlfcn.h>
 
-#include <mutex>
-
 #include "platform/engine/log.h"
 #include "platform/engine/shared_library.h"
 
@@ -47,17 +45,13 @@ std::string OpenAll(Libraries& libs) {
 }  // namespace
 
 bool Open(std::string& error) {
-    static std::once_flag once;
-    static std::string failure;
-    std::call_once(once, [] {
-        Libraries libs;
-        failure = OpenAll(libs);
-        if (!failure.empty())
-            Log::Warning(Str("Video: FFmpeg ", failure, "; no clip can be played or recorded"));
-    });
-    if (failure.empty()) return true;
-    error = "needs FFmpeg, which " + failure;
-    return false;
+    static OnceOpenedLibrary library(
+        [] {
+            Libraries libs;
+            return OpenAll(libs);
+        },
+        "Video: FFmpeg ", "; no clip can be played or recorded");
+    return library.Open(error, "needs FFmpeg, which ");
 }
 
 }  // namespace td::ffmpeg

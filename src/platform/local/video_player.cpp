@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "platform/local/webm_decoder.h"
+#include "platform/local/webm_header.h"
 #include "platform/video.h"
 
 namespace td {
@@ -26,6 +27,14 @@ bool Video::Probe(const std::string& path, VideoInfo& info, std::string& error) 
     }
     info = decoder.info();
     return true;
+}
+
+bool Video::ReadHeader(const std::string& path, VideoInfo& info, std::string& error) {
+    std::string bytes;
+    if (!ReadClipFile(path, bytes, error)) return false;
+    if (ReadWebmHeader(bytes, info, error)) return true;
+    error = "'" + path + "' " + error;
+    return false;
 }
 
 struct VideoPlayer::Worker {

@@ -1,10 +1,10 @@
 #include "platform/local/webm_decoder.h"
 
 #include "platform/local/ffmpeg_library.h"
+#include "platform/local/webm_header.h"
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 
 namespace td {
 
@@ -12,8 +12,6 @@ using namespace ffmpeg;
 
 namespace {
 
-// Clips are small trailers; a file far beyond this is not one of ours.
-constexpr size_t kMaxFileBytes = 32u << 20;
 constexpr int kIoBufferBytes = 1 << 16;
 
 bool Allowed(AVCodecID id, AVMediaType type) {
@@ -91,25 +89,10 @@ bool WebmDecoder::OpenFile(const std::string& path, std::string& error) {
         error = "'" + path + "' cannot be played: the game " + why;
         return false;
     }
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) {
-        error = "cannot read '" + path + "'";
-        return false;
-    }
-    const auto size = static_cast<long long>(in.tellg());
-    if (size < 0 || static_cast<unsigned long long>(size) > kMaxFileBytes) {
-        error = "'" + path + "' is larger than a clip may be";
-        return false;
-    }
+    std::string bytes;
+    if (!ReadClipFile(path, bytes, error)) return false;
     impl_ = std::make_unique<Impl>();
-    impl_->bytes.resize(static_cast<size_t>(size));
-    in.seekg(0);
-    in.read(impl_->bytes.data(), size);
-    if (!in) {
-        error = "cannot read '" + path + "'";
-        impl_.reset();
-        return false;
-    }
+    impl_->bytes = std::move(bytes);
     if (!Open(error)) {
         error = "'" + path + "' " + error;
         return false;
@@ -122,7 +105,7 @@ bool WebmDecoder::OpenMemory(std::string_view bytes, std::string& error) {
         error = "cannot be played: the game " + why;
         return false;
     }
-    if (bytes.size() > kMaxFileBytes) {
+    if (bytes.size() > kMaxClipBytes) {
         error = "is larger than a clip may be";
         return false;
     }

@@ -2,8 +2,6 @@
 
 #include <dlfcn.h>
 
-#include <mutex>
-
 #include "platform/engine/log.h"
 #include "platform/engine/shared_library.h"
 
@@ -30,15 +28,8 @@ std::string OpenAll() {
 }  // namespace
 
 bool Open(std::string& error) {
-    static std::once_flag once;
-    static std::string failure;
-    std::call_once(once, [] {
-        failure = OpenAll();
-        if (!failure.empty()) Log::Warning(Str("HTTP: ", failure, "; no outside service can be reached"));
-    });
-    if (failure.empty()) return true;
-    error = failure;
-    return false;
+    static OnceOpenedLibrary library(&OpenAll, "HTTP: ", "; no outside service can be reached");
+    return library.Open(error, "");
 }
 
 }  // namespace td::curl

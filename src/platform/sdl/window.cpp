@@ -2,6 +2,10 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
 #include "platform/engine.h"
 #include "platform/engine/startup_phases.h"
 #include "platform/sdl/sdl_input.h"
@@ -12,6 +16,26 @@ namespace {
 SDL_Window* Sdl(void* w) {
     return static_cast<SDL_Window*>(w);
 }
+
+// Whether a session message bus can be found without starting one: its address, or the usual socket.
+bool SessionBusReachable() {
+    if (std::getenv("DBUS_SESSION_BUS_ADDRESS")) return true;
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    std::error_code ec;
+    return runtime && std::filesystem::exists(std::string(runtime) + "/bus", ec);
+}
+
+// SDL's video start asks the session bus for the screen saver and the input method. With no bus, the
+// bus library forks the whole process to launch one (about 10 ms of start-up, and a daemon that would
+// outlive the game) for calls that need a desktop's bus anyway: it is told there is none, for that start
+// only. No other thread reads the environment yet (the workers only paint and synthesize).
+int InitVideo() {
+    const bool noBus = !SessionBusReachable();
+    if (noBus) setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+    const int status = SDL_InitSubSystem(SDL_INIT_VIDEO);
+    if (noBus) unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    return status;
+}
 }  // namespace
 
 Window::~Window() {
@@ -19,7 +43,7 @@ Window::~Window() {
 }
 
 bool Window::Open(const WindowSettings& settings, std::string& error) {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    if (InitVideo() != 0) {
         error = Str("no display is available (", SDL_GetError(), ").");
         return false;
     }

@@ -87,42 +87,26 @@ ScrollView* ScrollView::Holding(const GameObject* object) {
     return nullptr;
 }
 
-float ScrollView::verticalNormalizedPosition() const {
+float ScrollView::AxisPosition(int axis) const {
     RectTransform* v = view();
     RectTransform* c = content.get();
     if (!v || !c) return 0.f;
-    UIRect vr = v->ScreenRect(), cr = c->ScreenRect();
-    if (cr.height() <= vr.height()) return vr.min.y > cr.min.y ? 1.f : 0.f;
-    return (vr.min.y - cr.min.y) / (cr.height() - vr.height());
+    const UIRect vr = v->ScreenRect(), cr = c->ScreenRect();
+    const float room = cr.size()[axis] - vr.size()[axis];
+    if (room <= 0.f) return vr.min[axis] > cr.min[axis] ? 1.f : 0.f;
+    return (vr.min[axis] - cr.min[axis]) / room;
 }
 
-float ScrollView::horizontalNormalizedPosition() const {
-    RectTransform* v = view();
-    RectTransform* c = content.get();
-    if (!v || !c) return 0.f;
-    UIRect vr = v->ScreenRect(), cr = c->ScreenRect();
-    if (cr.width() <= vr.width()) return vr.min.x > cr.min.x ? 1.f : 0.f;
-    return (vr.min.x - cr.min.x) / (cr.width() - vr.width());
-}
-
-void ScrollView::SetVerticalNormalizedPosition(float value) {
+void ScrollView::SetAxisPosition(int axis, float value) {
     RectTransform* v = view();
     RectTransform* c = content.get();
     if (!v || !c) return;
-    UIRect vr = v->ScreenRect(), cr = c->ScreenRect();
-    if (cr.height() <= vr.height()) return;
-    float want = vr.min.y - std::clamp(value, 0.f, 1.f) * (cr.height() - vr.height());
-    Shift(*c, {0.f, want - cr.min.y});
-}
-
-void ScrollView::SetHorizontalNormalizedPosition(float value) {
-    RectTransform* v = view();
-    RectTransform* c = content.get();
-    if (!v || !c) return;
-    UIRect vr = v->ScreenRect(), cr = c->ScreenRect();
-    if (cr.width() <= vr.width()) return;
-    float want = vr.min.x - std::clamp(value, 0.f, 1.f) * (cr.width() - vr.width());
-    Shift(*c, {want - cr.min.x, 0.f});
+    const UIRect vr = v->ScreenRect(), cr = c->ScreenRect();
+    const float room = cr.size()[axis] - vr.size()[axis];
+    if (room <= 0.f) return;
+    Vector2 shift{0.f};
+    shift[axis] = vr.min[axis] - std::clamp(value, 0.f, 1.f) * room - cr.min[axis];
+    Shift(*c, shift);
 }
 
 void ScrollView::OnBeginDrag(const PointerEventData& e) {

@@ -152,12 +152,19 @@ TEST_F(VideoPlayerTest, WhatIsNotAWebmClipIsRefusedWithALogLine) {
         std::string error;
         EXPECT_FALSE(Video::Probe(path, info, error)) << name;
         EXPECT_FALSE(error.empty());
+        // The header alone, as the clip lists read it, refuses them too.
+        error.clear();
+        EXPECT_FALSE(Video::ReadHeader(path, info, error)) << name;
+        EXPECT_NE(error.find(name), std::string::npos) << name << ": " << error;
     }
 }
 
 TEST_F(VideoPlayerTest, ACutOffClipPlaysWhatIsThereAndEnds) {
     const std::string clip = ReadAll(videotest::ShortClip());
     player->url = Write("cut.webm", clip.substr(0, clip.size() / 2));
+    VideoInfo header;
+    std::string error;
+    EXPECT_TRUE(Video::ReadHeader(player->url, header, error)) << error;
     ASSERT_TRUE(player->Play()) << log;
     PlayOut();
     EXPECT_FALSE(player->isPlaying());
@@ -177,6 +184,14 @@ TEST(BuiltInClips, EveryClipOfTheGameOpensAndAllStaySmall) {
             VideoInfo info;
             std::string error;
             ASSERT_TRUE(Video::Probe(e.path().string(), info, error)) << error;
+            // What the header says is what the decoder finds.
+            VideoInfo header;
+            ASSERT_TRUE(Video::ReadHeader(e.path().string(), header, error)) << error;
+            EXPECT_EQ(header.width, info.width);
+            EXPECT_EQ(header.height, info.height);
+            EXPECT_NEAR(header.duration, info.duration, 0.05);
+            EXPECT_NEAR(header.frameRate, info.frameRate, 0.01);
+            EXPECT_EQ(header.hasAudio, info.hasAudio);
             if (std::string(folder) == "videos") {
                 ++rewarded;
                 EXPECT_EQ(info.width, 640);

@@ -1,5 +1,5 @@
 #pragma once
-// The remote tuning values the match reads, with their defaults while remote configuration is absent.
+// The remote tuning values the match and the shop read, with their defaults while remote configuration is absent.
 namespace td {
 
 struct RemoteValues {

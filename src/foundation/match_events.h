@@ -1,12 +1,10 @@
 #pragma once
-// What the match reports outward: a listener on analytics events and the rewarded-video service. The
+// What the game reports outward: a listener on analytics events and the rewarded-video service. The
 // services code installs the video hooks; without them no video is available.
 #include <functional>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include "economy/shop_manager.h"
 
 namespace td {
 

@@ -1,4 +1,4 @@
-#include "match/remote_values.h"
+#include "foundation/remote_values.h"
 
 #include "foundation/data.h"
 #include "foundation/remote_config.h"
