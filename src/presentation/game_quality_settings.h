@@ -39,10 +39,13 @@ class GameQualitySettings : public Component {
     LevelLook highLook;
     LevelLook lowLook{true, 10.f, false, 200, 1.f};
 
-    static inline float animationSpeed = 3.5f;
+    // The settings' on/off toggles slide at this speed (per second): the toolkit's own value.
+    static inline float& animationSpeed = Switch::animationSpeed;
     static inline LightQuality lightQuality = LightQuality::PHYSICAL;
     static inline ShadowQuality shadowQuality = ShadowQuality::HIGH;
     static inline bool isHigh = true;
+    // Per-object material copies that follow the light level too; the render settings keep the list.
+    static inline std::vector<std::weak_ptr<Material>>& tempMatrials = RenderQuality::Current().tempMaterials;
 
     // Flips between high and low, stores the choice and forgets pooled effects made for the old level.
     void SwapQuality();
