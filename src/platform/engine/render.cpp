@@ -7,6 +7,8 @@
 #include <cctype>
 #include <cmath>
 
+#include "platform/json_reader.h"
+
 namespace td {
 
 // ----- Mesh
@@ -306,6 +308,8 @@ namespace {
 // More than any frame draws: a queue this long means nobody draws the frames, so it is dropped.
 constexpr size_t kQueueLimit = 200000;
 
+bool gEnabled = true;
+
 std::vector<Draw2D::Command>& Queue() {
     static std::vector<Draw2D::Command> queue;
     if (queue.size() >= kQueueLimit) {
@@ -316,6 +320,17 @@ std::vector<Draw2D::Command>& Queue() {
     }
     return queue;
 }
+void Push(Draw2D::Command&& c) {
+    if (gEnabled) Queue().push_back(std::move(c));
+}
+// A command of `kind` over `rect`, to be filled in and pushed.
+Draw2D::Command Make(Draw2D::Command::Kind kind, const Rect& rect, int order) {
+    Draw2D::Command c;
+    c.kind = kind;
+    c.rect = rect;
+    c.order = order;
+    return c;
+}
 Draw2D::Measurer& MeasurerSlot() {
     static Draw2D::Measurer measurer;
     return measurer;
@@ -323,25 +338,19 @@ Draw2D::Measurer& MeasurerSlot() {
 }  // namespace
 
 void Draw2D::Quad(const Rect& r, Color color, int order) {
-    Command c;
-    c.kind = Command::Kind::Quad;
-    c.rect = r;
+    Command c = Make(Command::Kind::Quad, r, order);
     c.color = color;
     c.color2 = color;
-    c.order = order;
-    Queue().push_back(std::move(c));
+    Push(std::move(c));
 }
 
 void Draw2D::RoundedQuad(const Rect& r, Color top, Color bottom, float radius, float softness, int order) {
-    Command c;
-    c.kind = Command::Kind::Quad;
-    c.rect = r;
+    Command c = Make(Command::Kind::Quad, r, order);
     c.color = top;
     c.color2 = bottom;
     c.radius = std::clamp(radius, 0.f, std::min(r.width, r.height) * 0.5f);
     c.softness = std::max(0.f, softness);
-    c.order = order;
-    Queue().push_back(std::move(c));
+    Push(std::move(c));
 }
 
 void Draw2D::Panel(const Rect& r, const PanelStyle& s, int order) {
@@ -364,35 +373,27 @@ void Draw2D::Panel(const Rect& r, const PanelStyle& s, int order) {
 }
 
 void Draw2D::Image(const Rect& r, const TexturePtr& texture, Color tint, int order, Rect uv) {
-    Command c;
-    c.kind = Command::Kind::Image;
-    c.rect = r;
+    Command c = Make(Command::Kind::Image, r, order);
     c.texture = texture;
     c.color = tint;
-    c.order = order;
     c.uv = uv;
-    Queue().push_back(std::move(c));
+    Push(std::move(c));
 }
 
 void Draw2D::SpriteAt(Sprite sprite, Vector2 center, float halfSize, float degrees, Color tint, int order) {
-    Command c;
-    c.kind = Command::Kind::Sprite;
-    c.rect = {center.x - halfSize, center.y - halfSize, halfSize * 2.f, halfSize * 2.f};
+    Command c = Make(Command::Kind::Sprite,
+                     {center.x - halfSize, center.y - halfSize, halfSize * 2.f, halfSize * 2.f}, order);
     c.sprite = static_cast<int>(sprite);
     c.degrees = degrees;
     c.color = tint;
-    c.order = order;
-    Queue().push_back(std::move(c));
+    Push(std::move(c));
 }
 
 void Draw2D::Text(std::string_view text, Vector2 topLeft, const TextStyle& style, int order) {
-    Command c;
-    c.kind = Command::Kind::Text;
-    c.rect = {topLeft.x, topLeft.y, 0, 0};
+    Command c = Make(Command::Kind::Text, {topLeft.x, topLeft.y, 0, 0}, order);
     c.text = std::string(text);
     c.style = style;
-    c.order = order;
-    Queue().push_back(std::move(c));
+    Push(std::move(c));
 }
 
 Vector2 Draw2D::MeasureText(std::string_view text, const TextStyle& style) {
@@ -401,18 +402,11 @@ Vector2 Draw2D::MeasureText(std::string_view text, const TextStyle& style) {
 }
 
 void Draw2D::PushClip(const Rect& r, int order) {
-    Command c;
-    c.kind = Command::Kind::PushClip;
-    c.rect = r;
-    c.order = order;
-    Queue().push_back(std::move(c));
+    Push(Make(Command::Kind::PushClip, r, order));
 }
 
 void Draw2D::PopClip(int order) {
-    Command c;
-    c.kind = Command::Kind::PopClip;
-    c.order = order;
-    Queue().push_back(std::move(c));
+    Push(Make(Command::Kind::PopClip, {}, order));
 }
 
 const std::vector<Draw2D::Command>& Draw2D::Commands() {
@@ -428,6 +422,13 @@ std::vector<Draw2D::Command> Draw2D::InDrawOrder() {
 void Draw2D::Clear() {
     Queue().clear();
 }
+bool Draw2D::enabled() {
+    return gEnabled;
+}
+void Draw2D::SetEnabled(bool enabled) {
+    gEnabled = enabled;
+    Queue().clear();
+}
 void Draw2D::SetMeasurer(Measurer measurer) {
     MeasurerSlot() = std::move(measurer);
 }
@@ -435,13 +436,6 @@ void Draw2D::SetMeasurer(Measurer measurer) {
 // ----- Rich text
 
 namespace {
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 bool ParseColor(std::string_view v, Color& out) {
     static const std::pair<const char*, unsigned> kNamed[] = {
         {"white", 0xffffff}, {"black", 0x000000},  {"red", 0xff0000},    {"green", 0x00ff00},
@@ -449,20 +443,9 @@ bool ParseColor(std::string_view v, Color& out) {
         {"gray", 0x808080},  {"purple", 0xa020f0}, {"cyan", 0x00ffff},   {"magenta", 0xff00ff}};
     if (!v.empty() && v.front() == '"' && v.back() == '"' && v.size() >= 2) v = v.substr(1, v.size() - 2);
     if (!v.empty() && v[0] == '#') {
-        v.remove_prefix(1);
-        if (v.size() != 6 && v.size() != 8) return false;
-        unsigned value = 0;
-        for (char c : v) {
-            int d = HexDigit(c);
-            if (d < 0) return false;
-            value = value * 16 + static_cast<unsigned>(d);
-        }
-        if (v.size() == 8) {
-            out = Color::FromHex(value >> 8, static_cast<float>(value & 0xff) / 255.f);
-        } else {
-            out = Color::FromHex(value);
-        }
-        return true;
+        const std::optional<Color> c = json_reader::HexColor(v.substr(1));
+        if (c) out = *c;
+        return c.has_value();
     }
     for (auto& [name, rgb] : kNamed)
         if (v == name) {
