@@ -28,6 +28,7 @@
 #include "content/promo_builder.h"
 #include "foundation/remote_config.h"
 #include "platform/engine.h"
+#include "platform/engine/background_task.h"
 #include "platform/engine/startup_phases.h"
 #include "platform/json_reader.h"
 #include "platform/store/data_folder_lock.h"
@@ -174,11 +175,14 @@ int RunProgram(int argc, char** argv) {
     std::future<PreparedSounds> sounds = PrepareSounds(quietAudio, contentDir);
     // So are the catalogue's pictures.
     std::future<ShopManager::PictureEntries> pictures = PaintCatalogueAhead(contentDir);
-    const std::optional<DamagedInstall> damage = CheckInstall(contentDir);
-    if (damage) Log::Error(Str("Damaged install: ", damage->file, " (", damage->what, ")"));
-    StartupPhases::Mark("install_check");
+    // And the check of the files the game cannot do without: the scene waits for its answer.
+    std::future<std::optional<DamagedInstall>> installCheck =
+        RunInBackground([contentDir] { return CheckInstall(contentDir); });
     int status = RunWindowed(o, dataDir, [&](Scene& scene) {
+        const std::optional<DamagedInstall> damage = installCheck.get();
+        StartupPhases::Mark("install_check");
         if (damage) {
+            Log::Error(Str("Damaged install: ", damage->file, " (", damage->what, ")"));
             // No game without its menu, match end, cars or balls: say which file and how to repair it.
             BuildDamagedInstallScreen(scene, *damage, [] { RequestWindowClose(); });
             if (scripted) ScriptPlayer::Install(scene, std::move(script), [] { RequestWindowClose(); });

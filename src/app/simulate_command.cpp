@@ -30,6 +30,7 @@
 #include "platform/input.h"
 #include "platform/json_reader.h"
 #include "platform/physics.h"
+#include "platform/render.h"
 #include "services/analytics_manager.h"
 #include "services/event_collector.h"
 #include "services/gdpr_manager.h"
@@ -340,6 +341,11 @@ int RunSimulate(const Options& options, const std::string& dataDir, std::ostream
 
     int status = 0;
     {
+        // Nobody sees these frames: nothing is drawn, and no 2D command is kept.
+        struct Undrawn {
+            Undrawn() { Draw2D::SetEnabled(false); }
+            ~Undrawn() { Draw2D::SetEnabled(true); }
+        } undrawn;
         Scene scene("Game");
         Engine engine(scene);
         AddServices(scene);

@@ -10,6 +10,7 @@
 #include "match/line_objects_spawner.h"
 #include "match/loaded_map_object.h"
 #include "match/played_map_object.h"
+#include "match/waves.h"
 #include "platform/json_reader.h"
 #include "vehicles/car_appearance.h"
 
@@ -219,8 +220,11 @@ void BuildArena(GameObject& root, const Json& doc, int groundLayer, int obstacle
     if (!water.empty()) {
         GameObject* w =
             Child(root, "water", Vector3(0.f, Get<float>(water, "height", groundHeight - 0.4f), 0.f));
-        Model(*w, "water", Get<Color>(water, "color", Color::FromHex(0x3a7ab8)),
-              Vector3(Get<float>(water, "scale", 1.f)));
+        const float scale = std::max(0.01f, Get<float>(water, "scale", 1.f));
+        Model(*w, "water", Get<Color>(water, "color", Color::FromHex(0x3a7ab8)), Vector3(scale));
+        // No water under the island: the ground hides it from every camera above it.
+        for (Waves* waves : w->GetComponentsInChildren<Waves>(true))
+            waves->holeRadius = radius / scale;
     }
 
     // Slippery obstacles let a car pushing into one slide along it instead of sticking to it.

@@ -11,7 +11,6 @@
 #include "foundation/match_events.h"
 #include "foundation/remote_config.h"
 #include "presentation/audio_manager.h"
-#include "services/events_manager.h"
 
 namespace td {
 
@@ -180,27 +179,8 @@ void GatchaController::GiveReward(const GatchaPoolItem& item) {
     // Items are owned from the moment the chest opens; only coins wait for the claim.
     coinsToAdd = 0;
     wonItem = item;
-    ShopManager* shop = ShopManager::Instance;
-    if (!shop) return;
-    using Analytics::EventsManager;
-    const int id = item.id;
-    const ContentUnlockSource source = ContentUnlockSource::Gatcha;
-    switch (item.kind) {
-        case Kind::Avatar:
-            UnlockEntry(shop->shopAvatars, id, source, &EventsManager::AvatarUnlock);
-            break;
-        case Kind::Flag:
-            UnlockEntry(shop->shopFlags, id, source, &EventsManager::FlagUnlock);
-            break;
-        case Kind::Car:
-            UnlockEntry(shop->shopCars, id, source, &EventsManager::CarUnlock);
-            break;
-        case Kind::Bowler:
-            UnlockEntry(shop->shopBowlers, id, source, &EventsManager::BowlerUnlock);
-            break;
-        case Kind::Coins:
-            break;
-    }
+    if (ShopManager* shop = ShopManager::Instance)
+        shop->UnlockItem(item.kind, item.id, ContentUnlockSource::Gatcha);
 }
 
 void GatchaController::AdvanceOpening(float seconds) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "economy/reward_kind.h"
 #include "foundation/data.h"
 #include "platform/engine.h"
 
@@ -15,7 +16,8 @@ namespace td {
 
 // One entry of the chest's reward pool.
 struct GatchaPoolItem {
-    enum class Kind { Coins, Avatar, Flag, Car, Bowler };
+    // Coins or a catalogue entry; never keys or an arena.
+    using Kind = RewardKind;
     Kind kind = Kind::Coins;
     int amount = 0;  // coins
     int id = -1;     // catalogue id of an item

@@ -1,12 +1,12 @@
 #include "economy/level_reward_manager.h"
 
 #include <algorithm>
+#include <map>
 
 #include "economy/player_wallet.h"
 #include "economy/shop_manager.h"
 #include "foundation/data.h"
 #include "platform/json_reader.h"
-#include "services/events_manager.h"
 
 namespace td {
 
@@ -27,36 +27,18 @@ void Invalid(LevelReward::RewardType t, int id) {
     Log::Error(Str("Level reward ", TypeName(t), " names item ", id, ", which the catalogue lacks"));
 }
 
-// Unlocks entry `id` of a catalogue list (null when the list's manager is missing) and reports it.
-template <typename Entry>
-void UnlockIn(const std::vector<Entry>* list, LevelReward::RewardType type, int id,
-              void (*report)(int, ContentUnlockSource)) {
-    if (!list || !UnlockEntry(*list, id, ContentUnlockSource::Level, report)) Invalid(type, id);
-}
 }  // namespace
 
 void LevelReward::Claim() const {
-    using Analytics::EventsManager;
-    ShopManager* shop = ShopManager::Instance;
     PlayerWallet* wallet = PlayerWallet::Current();
+    const ShopManager* shop = ShopManager::Instance;
+    bool given = true;
     switch (type) {
         case RewardType::COINS:
             if (wallet) wallet->AddFinalCoins(number, "level_reward");
             break;
-        case RewardType::CAR:
-            UnlockIn(shop ? &shop->shopCars : nullptr, type, number, &EventsManager::CarUnlock);
-            break;
-        case RewardType::BOWLER:
-            UnlockIn(shop ? &shop->shopBowlers : nullptr, type, number, &EventsManager::BowlerUnlock);
-            break;
         case RewardType::MAP:
-            if (!wallet || !wallet->UnlockArena(number, ContentUnlockSource::Level)) Invalid(type, number);
-            break;
-        case RewardType::AVATAR:
-            UnlockIn(shop ? &shop->shopAvatars : nullptr, type, number, &EventsManager::AvatarUnlock);
-            break;
-        case RewardType::FLAG:
-            UnlockIn(shop ? &shop->shopFlags : nullptr, type, number, &EventsManager::FlagUnlock);
+            given = wallet && wallet->UnlockArena(number, ContentUnlockSource::Level);
             break;
         case RewardType::TALONS:
             if (LevelRewardManager::addTalons)
@@ -64,7 +46,23 @@ void LevelReward::Claim() const {
             else
                 Data::Set("GatchaTalons", Data::GetInt("GatchaTalons", 0) + number);
             break;
+        case RewardType::CAR:
+        case RewardType::BOWLER:
+        case RewardType::AVATAR:
+        case RewardType::FLAG:
+            given = shop && shop->UnlockItem(kind(), number, ContentUnlockSource::Level);
+            break;
     }
+    if (!given) Invalid(type, number);
+}
+
+RewardKind LevelReward::kind() const {
+    using T = RewardType;
+    static const std::map<T, RewardKind> kinds = {
+        {T::COINS, RewardKind::Coins}, {T::CAR, RewardKind::Car},       {T::BOWLER, RewardKind::Bowler},
+        {T::MAP, RewardKind::Map},     {T::AVATAR, RewardKind::Avatar}, {T::FLAG, RewardKind::Flag},
+        {T::TALONS, RewardKind::Keys}};
+    return kinds.at(type);
 }
 
 std::string LevelReward::AmountText() const {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "economy/reward_kind.h"
 #include "platform/engine.h"
 
 namespace td {
@@ -18,6 +19,8 @@ struct LevelReward {
 
     // Grants this reward; an item id outside its catalogue is logged and skipped.
     void Claim() const;
+    // What the reward gives.
+    RewardKind kind() const;
     // The amount shown for the reward: the number for coins and keys of at least 2, else "".
     std::string AmountText() const;
 };

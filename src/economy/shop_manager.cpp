@@ -189,6 +189,25 @@ void ShopManager::UnlockByTotalAds(int totalAds) const {
     UnlockWithin(shopBowlers, totalAds, &Analytics::EventsManager::BowlerUnlock);
 }
 
+bool ShopManager::UnlockItem(RewardKind kind, int id, ContentUnlockSource source) const {
+    using Analytics::EventsManager;
+    switch (kind) {
+        case RewardKind::Car:
+            return UnlockEntry(shopCars, id, source, &EventsManager::CarUnlock);
+        case RewardKind::Bowler:
+            return UnlockEntry(shopBowlers, id, source, &EventsManager::BowlerUnlock);
+        case RewardKind::Avatar:
+            return UnlockEntry(shopAvatars, id, source, &EventsManager::AvatarUnlock);
+        case RewardKind::Flag:
+            return UnlockEntry(shopFlags, id, source, &EventsManager::FlagUnlock);
+        case RewardKind::Coins:
+        case RewardKind::Keys:
+        case RewardKind::Map:
+            break;
+    }
+    return false;
+}
+
 void ShopManager::Awake() {
     RegisterInstance();
     // Created before anything reads a price; the default is not stored, so the first remote value

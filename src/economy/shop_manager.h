@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "economy/reward_kind.h"
 #include "foundation/remote_config.h"
 #include "platform/engine.h"
 #include "platform/render.h"
@@ -144,6 +145,9 @@ class ShopManager : public SingletonComponent<ShopManager> {
     // Global video counting: every not-owned car and ball with a video price whose threshold is not
     // above totalAds becomes owned, each unlock reported with the source Ads.
     void UnlockByTotalAds(int totalAds) const;
+    // Makes entry `id` of the catalogue of `kind` (cars, balls, avatars or flags) owned and reports the
+    // unlock with its source; false, changing nothing, for another kind or an id outside the list.
+    bool UnlockItem(RewardKind kind, int id, ContentUnlockSource source) const;
 
     // The flags and avatars of the catalogue, read apart from the rest so that start-up can read them
     // (and paint their pictures) on a worker while the window opens.

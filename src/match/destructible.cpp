@@ -64,7 +64,7 @@ Drop::Marker Drop::MarkerFor(const Vector3& viewportPoint, int width, int height
 }
 
 void Drop::LateUpdate() {
-    DrawMarker();
+    if (Draw2D::enabled()) DrawMarker();
 }
 
 bool Drop::DrawMarker() {

@@ -4,11 +4,23 @@
 
 namespace td {
 
+namespace {
+// Whether the triangle lies wholly within `radius` of the centre.
+bool InHole(const Mesh& mesh, const uint32_t* triangle, float radius) {
+    if (radius <= 0.f) return false;
+    for (int k = 0; k < 3; ++k) {
+        const Vector3& p = mesh.positions[triangle[k]];
+        if (p.x * p.x + p.z * p.z > radius * radius) return false;
+    }
+    return true;
+}
+}  // namespace
+
 void Waves::Awake() {
     if (!waves) waves = GetComponent<MeshRenderer>();
 }
 
-MeshPtr Waves::BuildMesh(int resolutionX, int resolutionZ, int sizeX, int sizeZ) {
+MeshPtr Waves::BuildMesh(int resolutionX, int resolutionZ, int sizeX, int sizeZ, float holeRadius) {
     // A grid needs two points per side; fewer would divide by zero.
     if (resolutionX < 2 || resolutionZ < 2) {
         Log::Warning(
@@ -28,7 +40,8 @@ MeshPtr Waves::BuildMesh(int resolutionX, int resolutionZ, int sizeX, int sizeZ)
             mesh->positions.emplace_back(x, 0.f, z);
             mesh->uv.emplace_back(x, z);
         }
-    // One slot of two triangles per cell; cells inside the central square stay degenerate.
+    // One slot of two triangles per cell; cells inside the central square and triangles inside the
+    // round hole stay degenerate.
     mesh->indices.assign(static_cast<size_t>(resolutionX - 1) * (resolutionZ - 1) * 6, 0u);
     size_t slot = 0;
     for (int j = 1; j < resolutionX; ++j)
@@ -38,7 +51,9 @@ MeshPtr Waves::BuildMesh(int resolutionX, int resolutionZ, int sizeX, int sizeZ)
             if (std::fabs(corner.x) <= 1.5f && std::fabs(corner.z) <= 1.5f) continue;
             auto rz = static_cast<uint32_t>(resolutionZ);
             uint32_t tri[6] = {v - 1, v - rz, v, v - 1, v - 1 - rz, v - rz};
-            std::copy(tri, tri + 6, mesh->indices.begin() + static_cast<long>(slot));
+            for (int t = 0; t < 6; t += 3)
+                if (!InHole(*mesh, tri + t, holeRadius))
+                    std::copy(tri + t, tri + t + 3, mesh->indices.begin() + static_cast<long>(slot) + t);
         }
     mesh->RecalculateNormals();
     mesh->RecalculateBounds();
@@ -47,9 +62,10 @@ MeshPtr Waves::BuildMesh(int resolutionX, int resolutionZ, int sizeX, int sizeZ)
 
 void Waves::Update() {
     if (mesh_ && builtResolutionX_ == resolutionX && builtResolutionZ_ == resolutionZ &&
-        builtSizeX_ == sizeX && builtSizeZ_ == sizeZ)
+        builtSizeX_ == sizeX && builtSizeZ_ == sizeZ && builtHoleRadius_ == holeRadius)
         return;
-    mesh_ = BuildMesh(resolutionX, resolutionZ, sizeX, sizeZ);
+    mesh_ = BuildMesh(resolutionX, resolutionZ, sizeX, sizeZ, holeRadius);
+    builtHoleRadius_ = holeRadius;
     builtResolutionX_ = resolutionX;
     builtResolutionZ_ = resolutionZ;
     builtSizeX_ = sizeX;

@@ -100,6 +100,8 @@ bool ReadValue(const Json& j, Vector2& out);
 bool ReadValue(const Json& j, Vector3& out);
 // "#RRGGBB", "RRGGBB", "#RRGGBBAA", [r, g, b] or [r, g, b, a] (components from 0 to 1).
 bool ReadValue(const Json& j, Color& out);
+// The colour of six or eight hexadecimal digits ("RRGGBB", "RRGGBBAA", no '#'), or nothing.
+std::optional<Color> HexColor(std::string_view digits);
 
 // An enumeration read by name, once its names are declared with TD_JSON_ENUM.
 template <typename E>

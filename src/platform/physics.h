@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -313,6 +314,10 @@ class Physics {
     static bool Raycast(const Ray& ray, RaycastHit* hit = nullptr,
                         float maxDistance = std::numeric_limits<float>::infinity(),
                         int layerMask = kDefaultRaycastLayers, bool hitTriggers = false);
+    // Rays of one length from one point (a car's whiskers): hits[i] is what Raycast along directions[i]
+    // answers. Where nothing the mask sees is within reach, no ray is cast at all.
+    static void RaycastFan(const Vector3& origin, std::span<const Vector3> directions, float maxDistance,
+                           int layerMask, std::span<bool> hits, bool hitTriggers = false);
     // Every hit along the ray, nearest first.
     static std::vector<RaycastHit> RaycastAll(const Ray& ray,
                                               float maxDistance = std::numeric_limits<float>::infinity(),

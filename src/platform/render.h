@@ -421,6 +421,10 @@ class Draw2D {
     // its order like any call, so it still encloses the calls it was pushed around.
     static std::vector<Command> InDrawOrder();
     static void Clear();
+    // Whether the frame's commands are kept (the default). Runs that draw nothing turn it off: calls are
+    // then dropped, and callers may skip working out what they would have drawn.
+    static bool enabled();
+    static void SetEnabled(bool enabled);
     // Measuring needs the font; the backend installs it. Without one a glyph is size * 0.55 wide.
     using Measurer = std::function<Vector2(std::string_view, const TextStyle&)>;
     static void SetMeasurer(Measurer measurer);

@@ -77,6 +77,14 @@ class UIEvent {
     int nextId_ = 1;
 };
 
+// Sets a widget's value and tells the listeners, when it changes.
+template <typename T>
+void ChangeValue(T& value, T newValue, const UIEvent<T>& onValueChanged) {
+    if (newValue == value) return;
+    value = newValue;
+    onValueChanged.Invoke(value);
+}
+
 // ---------------------------------------------------------------------------------------------------
 // Layout
 

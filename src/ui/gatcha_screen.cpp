@@ -87,28 +87,8 @@ void GatchaScreen::ShowResult() {
     const bool coins = g->coinsToAdd > 0;
     Show(coinsPrefab, coins);
     if (Label* l = coinsValue.get()) l->text = "+" + std::to_string(g->coinsToAdd);
-    using Kind = GatchaPoolItem::Kind;
-    RewardKind kind = RewardKind::Coins;
-    int id = -1;
-    if (g->wonItem) {
-        id = g->wonItem->id;
-        switch (g->wonItem->kind) {
-            case Kind::Car:
-                kind = RewardKind::Car;
-                break;
-            case Kind::Bowler:
-                kind = RewardKind::Bowler;
-                break;
-            case Kind::Avatar:
-                kind = RewardKind::Avatar;
-                break;
-            case Kind::Flag:
-                kind = RewardKind::Flag;
-                break;
-            case Kind::Coins:
-                break;
-        }
-    }
+    const RewardKind kind = g->wonItem ? g->wonItem->kind : RewardKind::Coins;
+    const int id = g->wonItem ? g->wonItem->id : -1;
     ShowRewardPicture(prizeImage.get(), prizeModel.get(), kind, id);
     if (Label* l = prizeName.get()) {
         const ShopManager* shop = ShopManager::Instance;

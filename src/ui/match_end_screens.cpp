@@ -316,14 +316,7 @@ void LevelUpDialog::OpenUI() {
     std::string shown = reward ? reward->AmountText() : "";
     if (!shown.empty() && reward->type == LevelReward::RewardType::COINS) shown = "<sprite=0> " + shown;
     if (Label* a = amount.get()) a->text = shown;
-    if (reward) {
-        using T = LevelReward::RewardType;
-        static const std::map<T, RewardKind> kinds = {
-            {T::COINS, RewardKind::Coins}, {T::CAR, RewardKind::Car},       {T::BOWLER, RewardKind::Bowler},
-            {T::MAP, RewardKind::Map},     {T::AVATAR, RewardKind::Avatar}, {T::FLAG, RewardKind::Flag},
-            {T::TALONS, RewardKind::Keys}};
-        ShowRewardPicture(prizeImage.get(), prizeModel.get(), kinds.at(reward->type), reward->number);
-    }
+    if (reward) ShowRewardPicture(prizeImage.get(), prizeModel.get(), reward->kind(), reward->number);
 }
 
 void LevelUpDialog::ClaimLevel() {

@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "platform/json_reader.h"
 #include "platform/ui.h"
 
 namespace td {
@@ -40,14 +41,10 @@ void UIStyle::Load(const std::string& path) {
 }
 
 namespace {
+// "#RRGGBB" or "#RRGGBBAA"; without the '#' it is a name.
 std::optional<Color> ParseHex(const std::string& s) {
-    const bool hex = (s.size() == 7 || s.size() == 9) && s[0] == '#' &&
-                     s.find_first_not_of("0123456789abcdefABCDEF", 1) == std::string::npos;
-    if (!hex) return std::nullopt;
-    auto byte = [&](size_t at) {
-        return static_cast<float>(std::stoi(s.substr(at, 2), nullptr, 16)) / 255.f;
-    };
-    return Color(byte(1), byte(3), byte(5), s.size() == 9 ? byte(7) : 1.f);
+    if (s.empty() || s[0] != '#') return std::nullopt;
+    return json_reader::HexColor(std::string_view(s).substr(1));
 }
 }  // namespace
 

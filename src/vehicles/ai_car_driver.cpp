@@ -1,7 +1,9 @@
 #include "vehicles/ai_car_driver.h"
 
+#include <array>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 
 #include "platform/physics.h"
 #include "vehicles/car_base.h"
@@ -70,9 +72,15 @@ CarInput AICarDriver::GetCurrentInput() {
     const Vector3 flatF = Flatten(F);
     const Vector3 origin = Vector3(P.x, 0.f, P.z) + vec3::up * (groundHeight + 0.05f) + flatF * 0.2f;
     float* scores[3] = {&L, &S, &R};
-    for (const Whisker& w : kWhiskers) {
-        if (Physics::Raycast(origin, Normalized(Yaw(flatF, w.angle)), nullptr, 0.7f, kObstacleMask)) {
-            *scores[w.option] -= w.penalty;
+    constexpr size_t kCount = std::size(kWhiskers);
+    std::array<Vector3, kCount> directions;
+    for (size_t i = 0; i < kCount; ++i)
+        directions[i] = Normalized(Yaw(flatF, kWhiskers[i].angle));
+    std::array<bool, kCount> hits{};
+    Physics::RaycastFan(origin, directions, 0.7f, kObstacleMask, hits);
+    for (size_t i = 0; i < kCount; ++i) {
+        if (hits[i]) {
+            *scores[kWhiskers[i].option] -= kWhiskers[i].penalty;
             alert = true;
         }
     }

@@ -188,7 +188,7 @@ void CarBase::SetShieldActive(bool on) {
 }
 
 void CarBase::LateUpdate() {
-    DrawOffScreenArrow();
+    if (Draw2D::enabled()) DrawOffScreenArrow();
 }
 
 bool CarBase::DrawOffScreenArrow() const {

@@ -8,6 +8,7 @@
 
 #include "content/models/model_library.h"
 #include "match/loaded_map_object.h"
+#include "match/waves.h"
 #include "platform/json_reader.h"
 #include "ui/item_preview.h"
 #include "vehicles/car_appearance.h"
@@ -104,6 +105,29 @@ TEST(ArenaLook, EveryArenaIsDrawnWithinBudgetAndBlocksOnlyWhatItDraws) {
             }
         }
         waters.insert(json_reader::Child(doc, "water").value("color", ""));
+
+        // No water under the island, where the ground hides it from every camera; beyond it, water.
+        const float groundRadius = json_reader::Child(doc, "ground").value("radius", 20.f);
+        const Vector3 centre = root.transform()->position();
+        int underGround = 0, beyond = 0;
+        for (Waves* waves : root.GetComponentsInChildren<Waves>(true)) {
+            MeshRenderer* r = waves->GetComponent<MeshRenderer>();
+            ASSERT_TRUE(r && r->mesh);
+            const glm::mat4 m = r->transform()->localToWorldMatrix();
+            const Mesh& mesh = *r->mesh;
+            for (size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
+                const uint32_t* i = &mesh.indices[t];
+                if (i[0] == i[1] && i[1] == i[2]) continue;
+                bool inside = true;
+                for (int k = 0; k < 3; ++k) {
+                    const Vector3 p = Vector3(m * glm::vec4(mesh.positions[i[k]], 1.f)) - centre;
+                    inside = inside && std::hypot(p.x, p.z) < groundRadius - 0.01f;
+                }
+                (inside ? underGround : beyond)++;
+            }
+        }
+        EXPECT_EQ(underGround, 0);
+        EXPECT_GT(beyond, 200);
 
         // The selector's picture: what is drawn, a camera looking at it, nothing of the match.
         GameObject* picture = Templates::Instantiate(map.mapPreview, Vector3(-5000.f, 0.f, 0.f));

@@ -1,4 +1,5 @@
-// The wave plane: a grid with a square hole, rebuilt only when its settings change.
+// The wave plane: a grid with a square hole (and a round one under the island), rebuilt only when its
+// settings change.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -39,6 +40,29 @@ TEST(Waves, GridHasTheHoleInTheMiddleAndDegenerateSlots) {
     EXPECT_TRUE(m->IsValid());
 }
 
+TEST(Waves, ARoundHoleLeavesOutOnlyTheTrianglesWhollyInsideIt) {
+    // Points every 1.0 from -5 to 5; a hole of radius 3.2.
+    const int n = 11;
+    MeshPtr m = Waves::BuildMesh(n, n, 10, 10, 3.2f);
+    ASSERT_TRUE(m->IsValid());
+    auto inside = [&](uint32_t k) { return std::hypot(m->positions[k].x, m->positions[k].z) <= 3.2f; };
+    int left = 0, kept = 0;
+    for (int j = 1; j < n; ++j)
+        for (int i = 1; i < n; ++i) {
+            const auto v = static_cast<uint32_t>(j * n + i);
+            const size_t slot = static_cast<size_t>((j - 1) * (n - 1) + (i - 1)) * 6;
+            const uint32_t grid[6] = {v - 1, v - n, v, v - 1, v - 1 - n, v - n};
+            for (int t = 0; t < 6; t += 3) {
+                const bool drawn = m->indices[slot + t] != 0 || m->indices[slot + t + 1] != 0;
+                const bool covered = inside(grid[t]) && inside(grid[t + 1]) && inside(grid[t + 2]);
+                EXPECT_EQ(drawn, !covered) << "cell " << j << " " << i;
+                (drawn ? kept : left)++;
+            }
+        }
+    EXPECT_GT(left, 20);
+    EXPECT_GT(kept, 100);
+}
+
 TEST(Waves, RebuildsOnlyWhenSettingsChangeAndSurvivesTinyResolutions) {
     Scene scene;
     GameObject* go = scene.CreateGameObject("Water");
@@ -53,6 +77,10 @@ TEST(Waves, RebuildsOnlyWhenSettingsChangeAndSurvivesTinyResolutions) {
     w->Update();
     EXPECT_NE(r->mesh, first);
     EXPECT_NEAR(r->mesh->bounds.extents.x, 10.f, 1e-4f);
+    MeshPtr second = r->mesh;
+    w->holeRadius = 4.f;
+    w->Update();
+    EXPECT_NE(r->mesh, second) << "a new hole is a new mesh";
     w->resolutionX = 1;  // would divide by zero
     w->Update();
     ASSERT_TRUE(r->mesh);

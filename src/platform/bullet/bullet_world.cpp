@@ -752,11 +752,31 @@ void BulletWorld::AccumulateImpulses() {
             const btManifoldPoint& pt = m->getContactPoint(j);
             sum += pt.m_normalWorldOnB * pt.m_appliedImpulse;
         }
-        if (!sum.fuzzyZero()) manifoldImpulse_[m] += sum;
+        if (!sum.fuzzyZero()) manifoldImpulse_.emplace_back(m, sum);
     }
 }
 
+void BulletWorld::SumImpulses() {
+    auto& v = manifoldImpulse_;
+    std::stable_sort(v.begin(), v.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+    size_t out = 0;
+    for (size_t i = 0; i < v.size(); ++i) {
+        if (out > 0 && v[out - 1].first == v[i].first)
+            v[out - 1].second += v[i].second;
+        else
+            v[out++] = v[i];
+    }
+    v.resize(out);
+}
+
+btVector3 BulletWorld::ImpulseBefore(const btPersistentManifold* m) const {
+    auto it = std::lower_bound(manifoldImpulse_.begin(), manifoldImpulse_.end(), m,
+                               [](const auto& x, const btPersistentManifold* key) { return x.first < key; });
+    return it != manifoldImpulse_.end() && it->first == m ? it->second : btVector3(0, 0, 0);
+}
+
 void BulletWorld::CollectContacts() {
+    SumImpulses();
     touches_.clear();
     int n = dispatcher_->getNumManifolds();
     for (int i = 0; i < n; ++i) {
@@ -846,8 +866,7 @@ void BulletWorld::TakeTouches(PairState& s, const Touch* first, const Touch* las
             cp.otherCollider = t->cb->owner;
             s.contacts.push_back(cp);
         }
-        auto acc = manifoldImpulse_.find(m);
-        if (acc != manifoldImpulse_.end()) impulse += acc->second;
+        impulse += ImpulseBefore(m);
         s.impulse += ToGlm(t->zeroIsA ? impulse : -impulse);
     }
 }
@@ -994,11 +1013,14 @@ void BulletWorld::DeliverSide(const Ref<Collider>& selfRef, Rigidbody* selfBody,
     if (receivers_.size() <= depth_) receivers_.emplace_back();
     std::vector<Ref<Component>>& receivers = receivers_[depth_];
     receivers.clear();
+    // Stays come every step for every touching pair: only components that define the hook hear them.
+    const Component::Hook stay = e.trigger ? Component::kTriggerStay : Component::kCollisionStay;
     for (GameObject* go : targets) {
         if (!go) continue;
         for (auto& c : go->components())
-            receivers.emplace_back(c.get());
+            if (e.kind != EventKind::Stay || c->Defines(stay)) receivers.emplace_back(c.get());
     }
+    if (receivers.empty()) return;
     Collision& col = scratch_[depth_];
     if (!e.trigger) {
         FillCollision(&col, other, otherBody);
@@ -1135,6 +1157,14 @@ void BulletWorld::IgnoreCollision(Collider::Impl* a, Collider::Impl* b, bool ign
 
 namespace {
 
+// What a query with this mask looks at.
+bool QuerySees(const btBroadphaseProxy* proxy, uint32_t mask, bool triggers) {
+    const ObjectTag* t = BulletWorld::TagOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+    if (!t || t->empty) return false;
+    if (t->trigger && !triggers) return false;
+    return (t->layerBits & mask) != 0;
+}
+
 struct RayCollector : btCollisionWorld::RayResultCallback {
     struct Hit {
         float fraction;
@@ -1150,12 +1180,7 @@ struct RayCollector : btCollisionWorld::RayResultCallback {
     RayCollector(int layerMask, bool hitTriggers, bool collectAll)
         : mask(static_cast<uint32_t>(layerMask)), triggers(hitTriggers), all(collectAll) {}
 
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        const ObjectTag* t = BulletWorld::TagOf(static_cast<btCollisionObject*>(proxy->m_clientObject));
-        if (!t || t->empty) return false;
-        if (t->trigger && !triggers) return false;
-        return (t->layerBits & mask) != 0;
-    }
+    bool needsCollision(btBroadphaseProxy* proxy) const override { return QuerySees(proxy, mask, triggers); }
 
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
         int index = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
@@ -1209,8 +1234,7 @@ void BulletWorld::RebuildStaticTree() {
     }
 }
 
-void BulletWorld::CastRay(const btVector3& from, const btVector3& to, int layerMask,
-                          btCollisionWorld::RayResultCallback& callback) {
+void BulletWorld::RefreshStaticTree() {
     // The bounds are brought up even for the static tree: the broad phase then sees the same updates
     // in the same order as ever, and a seeded match plays out the same.
     PrepareQuery();
@@ -1227,6 +1251,45 @@ void BulletWorld::CastRay(const btVector3& from, const btVector3& to, int layerM
             }
         }
     }
+}
+
+bool BulletWorld::StaticBoundsNear(const btVector3& center, float reach, int layerMask, bool hitTriggers) {
+    struct Find : btDbvt::ICollide {
+        uint32_t mask;
+        bool triggers;
+        bool found = false;
+        void Process(const btDbvtNode* leaf) override {
+            auto* object = static_cast<const btCollisionObject*>(leaf->data);
+            found = found || QuerySees(object->getBroadphaseHandle(), mask, triggers);
+        }
+    } find;
+    find.mask = static_cast<uint32_t>(layerMask);
+    find.triggers = hitTriggers;
+    const btVector3 r(reach, reach, reach);
+    staticTree_.collideTV(staticTree_.m_root, btDbvtVolume::FromMM(center - r, center + r), find);
+    return find.found;
+}
+
+void BulletWorld::RaycastFan(const Vector3& origin, std::span<const Vector3> directions, float maxDistance,
+                             int layerMask, std::span<bool> hits, bool hitTriggers) {
+    const size_t n = std::min(directions.size(), hits.size());
+    RefreshStaticTree();
+    if (!(movingLayers_ & static_cast<uint32_t>(layerMask)) && IsFinite(origin) && maxDistance > 0.f) {
+        // The tree only calls the ray test of objects whose bounds the ray crosses, and every ray lies in
+        // this box; the margin keeps rounding at the box's faces out of the answer.
+        const float length = std::min(maxDistance, kMaxRayLength);
+        if (!StaticBoundsNear(ToBt(origin), length * 1.001f + 0.01f, layerMask, hitTriggers)) {
+            std::fill(hits.begin(), hits.begin() + static_cast<std::ptrdiff_t>(n), false);
+            return;
+        }
+    }
+    for (size_t i = 0; i < n; ++i)
+        hits[i] = Raycast(origin, directions[i], nullptr, maxDistance, layerMask, hitTriggers);
+}
+
+void BulletWorld::CastRay(const btVector3& from, const btVector3& to, int layerMask,
+                          btCollisionWorld::RayResultCallback& callback) {
+    RefreshStaticTree();
     if (movingLayers_ & static_cast<uint32_t>(layerMask)) {
         dynamics_->rayTest(from, to, callback);
         return;
@@ -1303,10 +1366,7 @@ std::vector<Collider*> BulletWorld::OverlapSphere(const Vector3& center, float r
         bool triggers;
         std::vector<Collider::Impl*> found;
         bool needsCollision(btBroadphaseProxy* proxy) const override {
-            const ObjectTag* t = BulletWorld::TagOf(static_cast<btCollisionObject*>(proxy->m_clientObject));
-            if (!t || t->empty) return false;
-            if (t->trigger && !triggers) return false;
-            return (t->layerBits & mask) != 0;
+            return QuerySees(proxy, mask, triggers);
         }
         btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
                                  const btCollisionObjectWrapper* w1, int, int index1) override {

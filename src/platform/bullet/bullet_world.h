@@ -7,7 +7,7 @@
 #include <deque>
 #include <memory>
 #include <set>
-#include <unordered_map>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -66,6 +66,8 @@ class BulletWorld : public PhysicsSystem {
 
     bool Raycast(const Vector3& origin, const Vector3& direction, RaycastHit* hit, float maxDistance,
                  int layerMask, bool hitTriggers);
+    void RaycastFan(const Vector3& origin, std::span<const Vector3> directions, float maxDistance,
+                    int layerMask, std::span<bool> hits, bool hitTriggers);
     std::vector<RaycastHit> RaycastAll(const Vector3& origin, const Vector3& direction, float maxDistance,
                                        int layerMask, bool hitTriggers);
     std::vector<Collider*> OverlapSphere(const Vector3& center, float radius, int layerMask,
@@ -160,6 +162,10 @@ class BulletWorld : public PhysicsSystem {
     void CastRay(const btVector3& from, const btVector3& to, int layerMask,
                  btCollisionWorld::RayResultCallback& callback);
     void RebuildStaticTree();
+    // Brings the static tree up to the broad phase (rebuilt, or bounds a step changed).
+    void RefreshStaticTree();
+    // Whether a static object the mask sees has bounds within `reach` of `center`.
+    bool StaticBoundsNear(const btVector3& center, float reach, int layerMask, bool hitTriggers);
 
     PhysicsSettings settings_;
     float substepTime_ = 0.02f / 3;
@@ -204,7 +210,11 @@ class BulletWorld : public PhysicsSystem {
     std::vector<PairState> pairs_;
     std::vector<PairState> nextPairs_;
     std::vector<Touch> touches_;
-    std::unordered_map<const btPersistentManifold*, btVector3> manifoldImpulse_;
+    // Impulses of the substeps before the last, per manifold: appended as they come, then sorted by
+    // manifold with each manifold's substeps summed in order (ImpulseBefore looks them up).
+    std::vector<std::pair<const btPersistentManifold*, btVector3>> manifoldImpulse_;
+    void SumImpulses();
+    btVector3 ImpulseBefore(const btPersistentManifold* m) const;
     std::vector<Event> events_;
     size_t nextEvent_ = 0;
     bool dispatching_ = false;

@@ -1,4 +1,6 @@
 // The static physics functions act on the world of the active scene.
+#include <algorithm>
+
 #include "platform/bullet/bullet_world.h"
 
 namespace td {
@@ -24,6 +26,16 @@ bool Physics::Raycast(const Vector3& origin, const Vector3& direction, RaycastHi
 
 bool Physics::Raycast(const Ray& ray, RaycastHit* hit, float maxDistance, int layerMask, bool hitTriggers) {
     return Raycast(ray.origin, ray.direction, hit, maxDistance, layerMask, hitTriggers);
+}
+
+void Physics::RaycastFan(const Vector3& origin, std::span<const Vector3> directions, float maxDistance,
+                         int layerMask, std::span<bool> hits, bool hitTriggers) {
+    BulletWorld* w = BulletWorld::Active();
+    if (!w) {
+        std::fill(hits.begin(), hits.end(), false);
+        return;
+    }
+    w->RaycastFan(origin, directions, maxDistance, layerMask, hits, hitTriggers);
 }
 
 std::vector<RaycastHit> Physics::RaycastAll(const Ray& ray, float maxDistance, int layerMask,

@@ -1,6 +1,7 @@
 #pragma once
 // Components carry the game's behaviour; the scene calls their hooks at the moments of the frame
 // (see engine_loop.h for the order).
+#include <cstdint>
 #include <string>
 
 #include "platform/engine/object.h"
@@ -37,13 +38,21 @@ class Component : public Object {
     void StopCoroutine(RoutineId id);
     void StopAllCoroutines();
 
+    // The hooks that run for every component each frame or each physics step (the private ones below).
+    enum Hook : uint8_t {
+        kUpdate = 1,
+        kFixedUpdate = 2,
+        kLateUpdate = 4,
+        kCollisionStay = 8,
+        kTriggerStay = 16,
+    };
+    // False once the hook was found left to the base, which does nothing: it is not called again.
+    bool Defines(Hook hook) const { return (undefined_ & hook) == 0; }
+
     // Hooks, in the order of a component's life.
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
-    virtual void Update() {}
-    virtual void FixedUpdate() {}
-    virtual void LateUpdate() {}
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
     virtual void OnApplicationPause(bool paused) {}
@@ -51,15 +60,23 @@ class Component : public Object {
 
     // Physics events, delivered after the step to the components of both objects.
     virtual void OnCollisionEnter(const Collision& collision) {}
-    virtual void OnCollisionStay(const Collision& collision) {}
     virtual void OnCollisionExit(const Collision& collision) {}
     virtual void OnTriggerEnter(Collider* other) {}
-    virtual void OnTriggerStay(Collider* other) {}
     virtual void OnTriggerExit(Collider* other) {}
 
   private:
     friend class GameObject;
     friend class Scene;
+    friend class BulletWorld;  // delivers the stay events
+    // Per-frame and per-step hooks. Overrides may be public; the base versions are private so that no
+    // override can call one (which would mark its own hook as undefined).
+    virtual void Update() { undefined_ |= kUpdate; }
+    virtual void FixedUpdate() { undefined_ |= kFixedUpdate; }
+    virtual void LateUpdate() { undefined_ |= kLateUpdate; }
+    virtual void OnCollisionStay(const Collision& collision) { undefined_ |= kCollisionStay; }
+    virtual void OnTriggerStay(Collider* other) { undefined_ |= kTriggerStay; }
+
+    uint8_t undefined_ = 0;  // hooks found left to the base
     GameObject* gameObject_ = nullptr;
     bool enabled_ = true;
     bool awake_ = false;

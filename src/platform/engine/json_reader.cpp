@@ -199,12 +199,18 @@ bool ReadValue(const Json& j, Color& out) {
     if (!j.is_string()) return false;
     std::string_view s = j.get_ref<const std::string&>();
     if (!s.empty() && s[0] == '#') s.remove_prefix(1);
-    if (s.size() != 6 && s.size() != 8) return false;
+    const std::optional<Color> c = HexColor(s);
+    if (!c) return false;
+    out = *c;
+    return true;
+}
+
+std::optional<Color> HexColor(std::string_view s) {
+    if (s.size() != 6 && s.size() != 8) return std::nullopt;
     const std::optional<unsigned> rgb = Hex(s.substr(0, 6));
     const std::optional<unsigned> alpha = s.size() == 8 ? Hex(s.substr(6)) : 255u;
-    if (!rgb || !alpha) return false;
-    out = Color::FromHex(*rgb, static_cast<float>(*alpha) / 255.f);
-    return true;
+    if (!rgb || !alpha) return std::nullopt;
+    return Color::FromHex(*rgb, static_cast<float>(*alpha) / 255.f);
 }
 
 namespace {

@@ -7,6 +7,8 @@
 #include <cctype>
 #include <cmath>
 
+#include "platform/json_reader.h"
+
 namespace td {
 
 // ----- Mesh
@@ -301,6 +303,8 @@ namespace {
 // More than any frame draws: a queue this long means nobody draws the frames, so it is dropped.
 constexpr size_t kQueueLimit = 200000;
 
+bool gEnabled = true;
+
 std::vector<Draw2D::Command>& Queue() {
     static std::vector<Draw2D::Command> queue;
     if (queue.size() >= kQueueLimit) {
@@ -310,6 +314,9 @@ std::vector<Draw2D::Command>& Queue() {
         queue.clear();
     }
     return queue;
+}
+void Push(Draw2D::Command&& c) {
+    if (gEnabled) Queue().push_back(std::move(c));
 }
 Draw2D::Measurer& MeasurerSlot() {
     static Draw2D::Measurer measurer;
@@ -324,7 +331,7 @@ void Draw2D::Quad(const Rect& r, Color color, int order) {
     c.color = color;
     c.color2 = color;
     c.order = order;
-    Queue().push_back(std::move(c));
+    Push(std::move(c));
 }
 
 void Draw2D::RoundedQuad(const Rect& r, Color top, Color bottom, float radius, float softness, int order) {
@@ -336,7 +343,7 @@ void Draw2D::RoundedQuad(const Rect& r, Color top, Color bottom, float radius, f
     c.radius = std::clamp(radius, 0.f, std::min(r.width, r.height) * 0.5f);
     c.softness = std::max(0.f, softness);
     c.order = order;
-    Queue().push_back(std::move(c));
+    Push(std::move(c));
 }
 
 namespace {
@@ -399,7 +406,7 @@ void Draw2D::Image(const Rect& r, const TexturePtr& texture, Color tint, int ord
     c.color = tint;
     c.order = order;
     c.uv = uv;
-    Queue().push_back(std::move(c));
+    Push(std::move(c));
 }
 
 void Draw2D::SpriteAt(Sprite sprite, Vector2 center, float halfSize, float degrees, Color tint, int order) {
@@ -410,7 +417,7 @@ void Draw2D::SpriteAt(Sprite sprite, Vector2 center, float halfSize, float degre
     c.degrees = degrees;
     c.color = tint;
     c.order = order;
-    Queue().push_back(std::move(c));
+    Push(std::move(c));
 }
 
 void Draw2D::Text(std::string_view text, Vector2 topLeft, const TextStyle& style, int order) {
@@ -420,7 +427,7 @@ void Draw2D::Text(std::string_view text, Vector2 topLeft, const TextStyle& style
     c.text = std::string(text);
     c.style = style;
     c.order = order;
-    Queue().push_back(std::move(c));
+    Push(std::move(c));
 }
 
 Vector2 Draw2D::MeasureText(std::string_view text, const TextStyle& style) {
@@ -433,14 +440,14 @@ void Draw2D::PushClip(const Rect& r, int order) {
     c.kind = Command::Kind::PushClip;
     c.rect = r;
     c.order = order;
-    Queue().push_back(std::move(c));
+    Push(std::move(c));
 }
 
 void Draw2D::PopClip(int order) {
     Command c;
     c.kind = Command::Kind::PopClip;
     c.order = order;
-    Queue().push_back(std::move(c));
+    Push(std::move(c));
 }
 
 const std::vector<Draw2D::Command>& Draw2D::Commands() {
@@ -456,6 +463,13 @@ std::vector<Draw2D::Command> Draw2D::InDrawOrder() {
 void Draw2D::Clear() {
     Queue().clear();
 }
+bool Draw2D::enabled() {
+    return gEnabled;
+}
+void Draw2D::SetEnabled(bool enabled) {
+    gEnabled = enabled;
+    Queue().clear();
+}
 void Draw2D::SetMeasurer(Measurer measurer) {
     MeasurerSlot() = std::move(measurer);
 }
@@ -463,13 +477,6 @@ void Draw2D::SetMeasurer(Measurer measurer) {
 // ----- Rich text
 
 namespace {
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 bool ParseColor(std::string_view v, Color& out) {
     static const std::pair<const char*, unsigned> kNamed[] = {
         {"white", 0xffffff}, {"black", 0x000000},  {"red", 0xff0000},    {"green", 0x00ff00},
@@ -477,20 +484,9 @@ bool ParseColor(std::string_view v, Color& out) {
         {"gray", 0x808080},  {"purple", 0xa020f0}, {"cyan", 0x00ffff},   {"magenta", 0xff00ff}};
     if (!v.empty() && v.front() == '"' && v.back() == '"' && v.size() >= 2) v = v.substr(1, v.size() - 2);
     if (!v.empty() && v[0] == '#') {
-        v.remove_prefix(1);
-        if (v.size() != 6 && v.size() != 8) return false;
-        unsigned value = 0;
-        for (char c : v) {
-            int d = HexDigit(c);
-            if (d < 0) return false;
-            value = value * 16 + static_cast<unsigned>(d);
-        }
-        if (v.size() == 8) {
-            out = Color::FromHex(value >> 8, static_cast<float>(value & 0xff) / 255.f);
-        } else {
-            out = Color::FromHex(value);
-        }
-        return true;
+        const std::optional<Color> c = json_reader::HexColor(v.substr(1));
+        if (c) out = *c;
+        return c.has_value();
     }
     for (auto& [name, rgb] : kNamed)
         if (v == name) {

@@ -351,15 +351,21 @@ void Scene::RunStarts() {
 }
 
 void Scene::RunUpdate() {
-    ForEachLive([](Component* c) { c->Update(); });
+    ForEachLive([](Component* c) {
+        if (c->Defines(Component::kUpdate)) c->Update();
+    });
 }
 
 void Scene::RunFixedUpdate() {
-    ForEachLive([](Component* c) { c->FixedUpdate(); });
+    ForEachLive([](Component* c) {
+        if (c->Defines(Component::kFixedUpdate)) c->FixedUpdate();
+    });
 }
 
 void Scene::RunLateUpdate() {
-    ForEachLive([](Component* c) { c->LateUpdate(); });
+    ForEachLive([](Component* c) {
+        if (c->Defines(Component::kLateUpdate)) c->LateUpdate();
+    });
 }
 
 void Scene::RunEndOfFrame() {

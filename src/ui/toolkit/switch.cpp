@@ -5,10 +5,7 @@
 namespace td {
 
 void Scrollbar::SetValue(float v) {
-    v = std::clamp(v, 0.f, 1.f);
-    if (v == value) return;
-    value = v;
-    onValueChanged.Invoke(value);
+    ChangeValue(value, std::clamp(v, 0.f, 1.f), onValueChanged);
 }
 
 void Scrollbar::UpdateHandle() {
@@ -57,9 +54,7 @@ void Switch::EndDrag() {
 }
 
 void Switch::SetValue(bool newValue) {
-    if (newValue == value) return;
-    value = newValue;
-    onValueChanged.Invoke(value);
+    ChangeValue(value, newValue, onValueChanged);
 }
 
 void Switch::Update() {

@@ -47,6 +47,29 @@ TEST(PhysicsEvents, ContactEntersStaysAndExitsOnBothBodies) {
     EXPECT_EQ(upperLog->About("Ground"), Lines({"enter Ground", "stay Ground"})) << "it landed beside";
 }
 
+// What a box resting on the ground hears each step: the contact's impulse carries its weight, m g dt,
+// step after step (nothing of an earlier step is carried along), in both substep settings.
+TEST(PhysicsEvents, ARestingContactCarriesTheWeightOfOneStep) {
+    struct ImpulseLog : Component {
+        std::vector<float> lifts;
+        void OnCollisionStay(const Collision& c) override { lifts.push_back(c.impulse.y); }
+    };
+    for (int substeps : {2, 3}) {
+        SCOPED_TRACE(substeps);
+        PhysicsSettings settings;
+        settings.substeps = substeps;
+        PhysicsScene w(settings);
+        w.Ground();
+        GameObject* box = w.Box("box", Vector3(0, 0.5f, 0), Vector3(1), 2.f);
+        auto* log = box->AddComponent<ImpulseLog>();
+        w.Run(60);
+        ASSERT_GE(log->lifts.size(), 40u);
+        const float weight = 2.f * 9.81f * Time::kFixedDeltaTime;
+        for (size_t i = log->lifts.size() - 20; i < log->lifts.size(); ++i)
+            EXPECT_NEAR(log->lifts[i], weight, 0.1f * weight) << "step " << i;
+    }
+}
+
 // A box resting on another: deactivating or destroying the top one sends the exit to the other at once;
 // reactivating brings the contact back.
 TEST(PhysicsEvents, DeactivatingOrDestroyingSendsTheExitsOwed) {

@@ -232,6 +232,38 @@ TEST(PhysicsQueries, ObstacleRaysFollowTheArenaAsItChanges) {
     EXPECT_FLOAT_EQ(distance(Vector3(0, 1, 0), vec3::forward), -1.f);
 }
 
+// A car's whiskers: a fan of short rays answers as the rays would one by one, whether an obstacle is
+// within reach or not, and for a mask that also sees moving bodies.
+TEST(PhysicsQueries, AFanOfRaysAnswersAsEachRayWould) {
+    PhysicsScene w;
+    w.Ground();
+    w.Box("wall", Vector3(0, 0.5f, 2), Vector3(4, 1, 0.5f), 0.f, kObstacleLayer);
+    w.Box("post", Vector3(3, 0.5f, -1), Vector3(0.2f, 1, 0.2f), 0.f, kObstacleLayer);
+    w.Box("crate", Vector3(-3, 0.5f, -1), Vector3(1), 2.f);
+    w.Run(2);
+    std::vector<Vector3> fan;
+    for (float a = -70.f; a <= 70.f; a += 20.f)
+        fan.push_back(AngleAxis(a, vec3::up) * vec3::forward);
+    int hitsSeen = 0, missesOnly = 0;
+    for (int mask : {1 << kObstacleLayer, (1 << kObstacleLayer) | (1 << kDefaultLayer)}) {
+        for (float x = -4.f; x <= 4.f; x += 0.5f)
+            for (float z = -3.f; z <= 2.f; z += 0.25f) {
+                const Vector3 origin(x, 0.3f, z);
+                bool answers[16];
+                Physics::RaycastFan(origin, fan, 0.7f, mask, std::span<bool>(answers, fan.size()));
+                bool any = false;
+                for (size_t i = 0; i < fan.size(); ++i) {
+                    const bool alone = Physics::Raycast(origin, fan[i], nullptr, 0.7f, mask);
+                    EXPECT_EQ(answers[i], alone) << "from " << x << ", " << z << " ray " << i;
+                    any = any || alone;
+                }
+                any ? ++hitsSeen : ++missesOnly;
+            }
+    }
+    EXPECT_GT(hitsSeen, 10) << "some origins are near an obstacle";
+    EXPECT_GT(missesOnly, 10) << "and some are in the open";
+}
+
 TEST(PhysicsQueries, LayerNamesComeFromTheSettings) {
     PhysicsSettings settings;
     settings.layerNames[kGroundLayer] = "Ground";
