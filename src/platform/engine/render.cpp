@@ -363,9 +363,15 @@ void RoundedRing(const Rect& r, const Rect& hole, Color color, float radius, flo
                             {right, top, r.x + r.width - right, bottom - top}};
     for (const Rect& strip : strips) {
         if (strip.width <= 0.f || strip.height <= 0.f) continue;
-        Draw2D::RoundedQuad(strip, color, color, radius, softness, order);
-        Queue().back().radius = std::clamp(radius, 0.f, std::min(r.width, r.height) * 0.5f);
-        Queue().back().shape = r;
+        Draw2D::Command c;
+        c.kind = Draw2D::Command::Kind::Quad;
+        c.rect = strip;
+        c.color = c.color2 = color;
+        c.radius = std::clamp(radius, 0.f, std::min(r.width, r.height) * 0.5f);
+        c.softness = std::max(0.f, softness);
+        c.shape = r;
+        c.order = order;
+        Push(std::move(c));
     }
 }
 
