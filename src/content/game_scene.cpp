@@ -41,6 +41,16 @@
 
 namespace td {
 
+// The tuning of match.json's sections, over the components' own defaults.
+TD_JSON_FIELDS(VarnexManager, reviveCost, boosterCost, gatchaCost, keepLevelCost, powerupCost)
+TD_JSON_FIELDS(MatchFlow, screenDelay, reviveOfferDelay, reviveMaxTime, reviveCountdown, coinsPerPlace,
+               coinsMultiplier, playLockTime)
+TD_JSON_FIELDS(KillZone, startSize, endSize, killTime)
+TD_JSON_FIELDS(DropSpawner, initDelay, nextDelay, spawnHeight, xzDistance)
+TD_JSON_FIELDS(CamFollow, distance, menuDistance, rotation, heightAngle, distancePerKill, maxDistance,
+               cameraLength, minNearClipPlane, distancePerSecond, menuOffset)
+TD_JSON_FIELDS(GameManager, botsCount, respawnLockMult, damageDelayTime, chainModVal, coinsIncreasePerSecond)
+
 namespace {
 using json_reader::Json;
 using namespace json_reader;
@@ -168,14 +178,10 @@ void DecorateArena(LoadedMapObject& arena, const Json& match) {
             child->gameObject()->AddComponent<Ground>();
     }
     if (!root.GetComponentInChildren<DropSpawner>(true)) {
-        const Json& d = Child(match, "dropSpawner");
         GameObject* g = scene->CreateGameObject("dropSpawner", root.transform());
         g->SetActive(false);
         auto* s = g->AddComponent<DropSpawner>();
-        s->initDelay = Get<float>(d, "initDelay", 5.f);
-        s->nextDelay = Get<float>(d, "nextDelay", 5.f);
-        s->spawnHeight = Get<float>(d, "spawnHeight", 10.f);
-        s->xzDistance = Get<float>(d, "xzDistance", 6.f);
+        TdJsonReadFields(Child(match, "dropSpawner"), *s);
         g->SetActive(true);
     }
     if (!root.GetComponentInChildren<Destructor>(true)) {
@@ -246,12 +252,7 @@ void BuildGameScene(Scene& scene, const GameSceneOptions& options) {
     managers->AddComponent<Utils>();
     auto* varnex = managers->AddComponent<VarnexManager>();
     varnex->isOn = options.varnexEdition;
-    const Json& v = Child(match, "varnex");
-    varnex->reviveCost = Get<int>(v, "reviveCost", 50);
-    varnex->boosterCost = Get<int>(v, "boosterCost", 1000);
-    varnex->gatchaCost = Get<int>(v, "gatchaCost", 300);
-    varnex->keepLevelCost = Get<int>(v, "keepLevelCost", 50);
-    varnex->powerupCost = Get<int>(v, "powerupCost", 50);
+    TdJsonReadFields(Child(match, "varnex"), *varnex);
 
     auto* shop = managers->AddComponent<ShopManager>();
     if (options.paintedCatalogue && options.paintedCatalogue->valid()) {
@@ -277,9 +278,7 @@ void BuildGameScene(Scene& scene, const GameSceneOptions& options) {
     GameObject* zoneObject = scene.CreateGameObject("KillZone");
     auto* zone = zoneObject->AddComponent<KillZone>();
     const Json& z = Child(match, "killZone");
-    zone->startSize = Get<float>(z, "startSize", 25.f);
-    zone->endSize = Get<float>(z, "endSize", 0.f);
-    zone->killTime = Get<float>(z, "killTime", 5.f);
+    TdJsonReadFields(z, *zone);
     // The ring wall is a unit cylinder: the zone's scale makes it the circle, and it stands wallHeight
     // high whatever the zone's vertical scale (a tall see-through wall would veil the whole arena).
     // Outside the circle the arena is tinted.
@@ -300,14 +299,7 @@ void BuildGameScene(Scene& scene, const GameSceneOptions& options) {
     guideObject->AddComponent<ZoneDirector>()->offsetSpeed = Get<float>(guide, "offsetSpeed", 1.f);
 
     auto* flow = managers->AddComponent<MatchFlow>();
-    const Json& f = Child(match, "matchFlow");
-    flow->screenDelay = Get<float>(f, "screenDelay", 1.f);
-    flow->reviveOfferDelay = Get<float>(f, "reviveOfferDelay", 2.f);
-    flow->reviveMaxTime = Get<float>(f, "reviveMaxTime", 5.f);
-    flow->reviveCountdown = Get<float>(f, "reviveCountdown", 3.f);
-    flow->coinsPerPlace = Get<int>(f, "coinsPerPlace", 5);
-    flow->coinsMultiplier = Get<int>(f, "coinsMultiplier", 4);
-    flow->playLockTime = Get<float>(f, "playLockTime", 1.f);
+    TdJsonReadFields(Child(match, "matchFlow"), *flow);
     // The flow's dialogs are panels of the stack in every run; the screens add their layouts later.
     scene.CreateGameObject("Screens")->AddComponent<MatchScreens>();
     PlayerCarDriver::onPlayerDeath = [] {
@@ -317,17 +309,7 @@ void BuildGameScene(Scene& scene, const GameSceneOptions& options) {
     GameObject* cameraObject = scene.CreateGameObject("Main Camera");
     auto* camera = cameraObject->AddComponent<Camera>();
     auto* follow = cameraObject->AddComponent<CamFollow>();
-    const Json& c = Child(match, "camera");
-    follow->distance = Get<float>(c, "distance", 18.f);
-    follow->menuDistance = Get<float>(c, "menuDistance", 10.f);
-    follow->rotation = Get<float>(c, "rotation", -90.f);
-    follow->heightAngle = Get<float>(c, "heightAngle", 55.f);
-    follow->distancePerKill = Get<float>(c, "distancePerKill", 0.5f);
-    follow->maxDistance = Get<float>(c, "maxDistance", 5.f);
-    follow->cameraLength = Get<float>(c, "cameraLength", 20.f);
-    follow->minNearClipPlane = Get<float>(c, "minNearClipPlane", follow->minNearClipPlane);
-    follow->distancePerSecond = Get<float>(c, "distancePerSecond", 4.f);
-    follow->menuOffset = Get<Vector3>(c, "menuOffset", vec3::zero);
+    TdJsonReadFields(Child(match, "camera"), *follow);
     follow->cameras.emplace_back(camera);
     // The camera keeps its viewing direction: down at the height angle, towards the target.
     cameraObject->transform()->SetRotation(Euler(follow->heightAngle, -90.f - follow->rotation, 0.f));
@@ -349,12 +331,9 @@ void BuildGameScene(Scene& scene, const GameSceneOptions& options) {
 
     auto* gm = managers->AddComponent<GameManager>();
     const Json& g = Child(match, "gameManager");
-    gm->botsCount = options.botsCount >= 0 ? options.botsCount : Get<int>(g, "botsCount", 8);
-    gm->respawnLockMult = Get<float>(g, "respawnLockMult", 0.25f);
+    TdJsonReadFields(g, *gm);
+    if (options.botsCount >= 0) gm->botsCount = options.botsCount;
     CarBase::botRespawnDelay = Get<float>(g, "botRespawnDelay", 3.f);
-    gm->damageDelayTime = Get<float>(g, "damageDelayTime", 500.f);
-    gm->chainModVal = Get<int>(g, "chainModVal", 2);
-    gm->coinsIncreasePerSecond = Get<int>(g, "coinsIncreasePerSecond", 20);
     if (auto ai = ReadObjectFile(dir + "/ai_settings.json"))
         for (const Json& e : Array(*ai, "aiSettings")) {
             if (e.is_object()) gm->aiSettings.push_back(ReadAISettings(e));

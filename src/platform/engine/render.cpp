@@ -318,6 +318,14 @@ std::vector<Draw2D::Command>& Queue() {
 void Push(Draw2D::Command&& c) {
     if (gEnabled) Queue().push_back(std::move(c));
 }
+// A command of `kind` over `rect`, to be filled in and pushed.
+Draw2D::Command Make(Draw2D::Command::Kind kind, const Rect& rect, int order) {
+    Draw2D::Command c;
+    c.kind = kind;
+    c.rect = rect;
+    c.order = order;
+    return c;
+}
 Draw2D::Measurer& MeasurerSlot() {
     static Draw2D::Measurer measurer;
     return measurer;
@@ -325,24 +333,18 @@ Draw2D::Measurer& MeasurerSlot() {
 }  // namespace
 
 void Draw2D::Quad(const Rect& r, Color color, int order) {
-    Command c;
-    c.kind = Command::Kind::Quad;
-    c.rect = r;
+    Command c = Make(Command::Kind::Quad, r, order);
     c.color = color;
     c.color2 = color;
-    c.order = order;
     Push(std::move(c));
 }
 
 void Draw2D::RoundedQuad(const Rect& r, Color top, Color bottom, float radius, float softness, int order) {
-    Command c;
-    c.kind = Command::Kind::Quad;
-    c.rect = r;
+    Command c = Make(Command::Kind::Quad, r, order);
     c.color = top;
     c.color2 = bottom;
     c.radius = std::clamp(radius, 0.f, std::min(r.width, r.height) * 0.5f);
     c.softness = std::max(0.f, softness);
-    c.order = order;
     Push(std::move(c));
 }
 
@@ -405,34 +407,26 @@ void Draw2D::Panel(const Rect& r, const PanelStyle& s, int order) {
 }
 
 void Draw2D::Image(const Rect& r, const TexturePtr& texture, Color tint, int order, Rect uv) {
-    Command c;
-    c.kind = Command::Kind::Image;
-    c.rect = r;
+    Command c = Make(Command::Kind::Image, r, order);
     c.texture = texture;
     c.color = tint;
-    c.order = order;
     c.uv = uv;
     Push(std::move(c));
 }
 
 void Draw2D::SpriteAt(Sprite sprite, Vector2 center, float halfSize, float degrees, Color tint, int order) {
-    Command c;
-    c.kind = Command::Kind::Sprite;
-    c.rect = {center.x - halfSize, center.y - halfSize, halfSize * 2.f, halfSize * 2.f};
+    Command c = Make(Command::Kind::Sprite,
+                     {center.x - halfSize, center.y - halfSize, halfSize * 2.f, halfSize * 2.f}, order);
     c.sprite = static_cast<int>(sprite);
     c.degrees = degrees;
     c.color = tint;
-    c.order = order;
     Push(std::move(c));
 }
 
 void Draw2D::Text(std::string_view text, Vector2 topLeft, const TextStyle& style, int order) {
-    Command c;
-    c.kind = Command::Kind::Text;
-    c.rect = {topLeft.x, topLeft.y, 0, 0};
+    Command c = Make(Command::Kind::Text, {topLeft.x, topLeft.y, 0, 0}, order);
     c.text = std::string(text);
     c.style = style;
-    c.order = order;
     Push(std::move(c));
 }
 
@@ -442,18 +436,11 @@ Vector2 Draw2D::MeasureText(std::string_view text, const TextStyle& style) {
 }
 
 void Draw2D::PushClip(const Rect& r, int order) {
-    Command c;
-    c.kind = Command::Kind::PushClip;
-    c.rect = r;
-    c.order = order;
-    Push(std::move(c));
+    Push(Make(Command::Kind::PushClip, r, order));
 }
 
 void Draw2D::PopClip(int order) {
-    Command c;
-    c.kind = Command::Kind::PopClip;
-    c.order = order;
-    Push(std::move(c));
+    Push(Make(Command::Kind::PopClip, {}, order));
 }
 
 const std::vector<Draw2D::Command>& Draw2D::Commands() {
