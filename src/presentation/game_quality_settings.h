@@ -35,9 +35,10 @@ class GameQualitySettings : public Component {
         bool blendedWater = true;
         int maxParticles = 400;  // 0 for no limit
         float renderScale = 1.f;
+        bool smoothStretch = true;
     };
     LevelLook highLook;
-    LevelLook lowLook{true, 10.f, false, 200, 1.f};
+    LevelLook lowLook{true, 10.f, false, 200, 1.f, true};
 
     static inline float animationSpeed = 3.5f;
     static inline LightQuality lightQuality = LightQuality::PHYSICAL;
