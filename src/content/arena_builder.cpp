@@ -218,13 +218,15 @@ void BuildArena(GameObject& root, const Json& doc, int groundLayer, int obstacle
 
     const Json& water = json_reader::Child(doc, "water");
     if (!water.empty()) {
-        GameObject* w =
-            Child(root, "water", Vector3(0.f, Get<float>(water, "height", groundHeight - 0.4f), 0.f));
+        const float height = Get<float>(water, "height", groundHeight - 0.4f);
+        GameObject* w = Child(root, "water", Vector3(0.f, height, 0.f));
         const float scale = std::max(0.01f, Get<float>(water, "scale", 1.f));
         Model(*w, "water", Get<Color>(water, "color", Color::FromHex(0x3a7ab8)), Vector3(scale));
-        // No water under the island: the ground hides it from every camera above it.
-        for (Waves* waves : w->GetComponentsInChildren<Waves>(true))
-            waves->holeRadius = radius / scale;
+        // No water under the island: while it lies below the ground's top, the ground hides it from
+        // every camera above. Water over the island (a flooded arena) keeps all of it.
+        if (height < groundHeight)
+            for (Waves* waves : w->GetComponentsInChildren<Waves>(true))
+                waves->holeRadius = radius / scale;
     }
 
     // Slippery obstacles let a car pushing into one slide along it instead of sticking to it.

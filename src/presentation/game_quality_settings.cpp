@@ -51,6 +51,7 @@ void GameQualitySettings::ApplyLook(const LevelLook& look) {
     render.blendedWater = look.blendedWater;
     render.maxParticles = std::max(0, look.maxParticles);
     render.renderScale = std::clamp(look.renderScale, 0.25f, 1.f);
+    render.smoothStretch = look.smoothStretch;
 }
 
 void GameQualitySettings::ApplyHigh() {

@@ -35,9 +35,10 @@ class GameQualitySettings : public Component {
         bool blendedWater = true;
         int maxParticles = 400;  // 0 for no limit
         float renderScale = 1.f;
+        bool smoothStretch = true;
     };
     LevelLook highLook;
-    LevelLook lowLook{true, 10.f, false, 200, 1.f};
+    LevelLook lowLook{true, 10.f, false, 200, 1.f, true};
 
     // The settings' on/off toggles slide at this speed (per second): the toolkit's own value.
     static inline float& animationSpeed = Switch::animationSpeed;

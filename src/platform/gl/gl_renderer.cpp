@@ -1127,10 +1127,13 @@ void Renderer::Impl::Draw2DLayer(int w, int h, GLuint fbo) {
             const uint8_t* cc = k >= 2 ? col2 : col;
             QuadVertex v{{p.x, p.y, 0.f}, {uvs[k][0], uvs[k][1]}, {cc[0], cc[1], cc[2], cc[3]}};
             if (shape && (shape->radius > 0.f || shape->softness > 0.f)) {
-                v.shape[0] = d.x;
-                v.shape[1] = d.y;
-                v.shape[2] = r.width * 0.5f;
-                v.shape[3] = r.height * 0.5f;
+                // Measured from the centre of the whole shape, of which this quad may be a strip.
+                const Rect& whole = shape->shape.width > 0.f ? shape->shape : r;
+                const Vector2 wholeCentre(whole.x + whole.width * 0.5f, whole.y + whole.height * 0.5f);
+                v.shape[0] = p.x - wholeCentre.x;
+                v.shape[1] = p.y - wholeCentre.y;
+                v.shape[2] = whole.width * 0.5f;
+                v.shape[3] = whole.height * 0.5f;
                 v.round[0] = shape->radius;
                 v.round[1] = shape->softness;
             }
@@ -1304,8 +1307,17 @@ void Renderer::Render(Scene& scene, int width, int height, bool present) {
                 std::max(1, static_cast<int>(std::lround(static_cast<float>(height) * renderScale)));
             GpuTarget* g = d.TargetFor(d.scaled);
             d.RenderView(scene, *mainCam, g->width, g->height, g->fbo, true);
-            // Stretched by one textured quad: the driver's scaling blit costs several times more.
-            d.DrawFullScreen(g->color, width, height, out);
+            if (quality.smoothStretch) {
+                // Stretched by one filtered quad: the driver's filtered blit costs several times more.
+                d.DrawFullScreen(g->color, width, height, out);
+            } else {
+                // Each pixel a copy of the nearest one: about half the work of the filtered quad.
+                glBindFramebuffer(GL_READ_FRAMEBUFFER, g->fbo);
+                glBindFramebuffer(GL_DRAW_FRAMEBUFFER, out);
+                glBlitFramebuffer(0, 0, g->width, g->height, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
+                                  GL_NEAREST);
+                glBindFramebuffer(GL_FRAMEBUFFER, out);
+            }
             d.clock.Mark(RenderPass::ScaleCopy, d.stats);
         } else {
             d.RenderView(scene, *mainCam, width, height, out, true);
