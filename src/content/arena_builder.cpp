@@ -218,13 +218,15 @@ void BuildArena(GameObject& root, const Json& doc, int groundLayer, int obstacle
 
     const Json& water = json_reader::Child(doc, "water");
     if (!water.empty()) {
-        GameObject* w =
-            Child(root, "water", Vector3(0.f, Get<float>(water, "height", groundHeight - 0.4f), 0.f));
+        const float height = Get<float>(water, "height", groundHeight - 0.4f);
+        GameObject* w = Child(root, "water", Vector3(0.f, height, 0.f));
         const float scale = std::max(0.01f, Get<float>(water, "scale", 1.f));
         Model(*w, "water", Get<Color>(water, "color", Color::FromHex(0x3a7ab8)), Vector3(scale));
-        // No water under the island: the ground hides it from every camera above it.
-        for (Waves* waves : w->GetComponentsInChildren<Waves>(true))
-            waves->holeRadius = radius / scale;
+        // No water under the island: while it lies below the ground's top, the ground hides it from
+        // every camera above. Water over the island (a flooded arena) keeps all of it.
+        if (height < groundHeight)
+            for (Waves* waves : w->GetComponentsInChildren<Waves>(true))
+                waves->holeRadius = radius / scale;
     }
 
     // Slippery obstacles let a car pushing into one slide along it instead of sticking to it.
@@ -281,6 +283,14 @@ void BuildArena(GameObject& root, const Json& doc, int groundLayer, int obstacle
         }
     }
 
+    // The played arena stays where it is (props only break); its shadows are drawn once, into a map
+    // fitted to the ground and the height cars reach above it.
+    if (!pictureOnly) {
+        MarkStatic(root);
+        auto* area = slab->AddComponent<ShadowArea>();
+        area->radius = radius;
+        area->height = Get<float>(ground, "shadowHeight", area->height);
+    }
     if (pictureOnly) {
         // Where the selector's camera looks from: above the arena, turned by the document's angles.
         const Json& view = json_reader::Child(doc, "preview");

@@ -128,6 +128,7 @@ void BuildDemoScene(Scene& scene, const std::string& dataDir) {
     GameObject* arena = scene.CreateGameObject("Arena");
     AttachModel(*arena, "water", ColorOf(layout.value("water", json()), Color::FromHex(0x3d8fd6)));
     AttachModel(*arena, "ground", ColorOf(layout.value("ground", json()), Color::FromHex(0x79b84d)));
+    MarkStatic(*arena);
 
     const json zone = layout.value("killZone", json::object());
     GameObject* ring = scene.CreateGameObject("KillZone");
@@ -142,6 +143,7 @@ void BuildDemoScene(Scene& scene, const std::string& dataDir) {
         prop->transform()->SetRotation(Euler(0.f, Num(p, "yaw", 0.f), 0.f));
         AttachModel(*prop, p.value("model", std::string("crate")),
                     ColorOf(p.value("color", json()), Color{}));
+        MarkStatic(*prop);
     }
     for (const json& c : layout.value("cars", json::array()))
         if (c.is_object()) PlaceCar(scene, c);

@@ -1,5 +1,7 @@
 #include "match/objects_spawner.h"
 
+#include "platform/render.h"
+
 namespace td {
 
 void ObjectsSpawner::Awake() {
@@ -20,7 +22,11 @@ void ObjectsSpawner::ClearSpawned() {
 GameObject* ObjectsSpawner::InstantiateRandom() {
     const std::string& name =
         templates[static_cast<size_t>(Random::Range(0, static_cast<int>(templates.size())))];
-    return Templates::Instantiate(name, vec3::zero, IdentityRotation(), transform(), gameObject()->scene());
+    GameObject* g =
+        Templates::Instantiate(name, vec3::zero, IdentityRotation(), transform(), gameObject()->scene());
+    // Decoration stands where it is put: its shadow goes into the arena's cached map.
+    if (g) MarkStatic(*g);
+    return g;
 }
 
 }  // namespace td

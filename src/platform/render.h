@@ -125,6 +125,9 @@ class MeshRenderer : public Component {
     MeshPtr mesh;
     MaterialPtr sharedMaterial;
     bool castShadows = true;
+    // Stays where it is (the arena's ground, obstacles, scenery and props): its shadow is drawn once
+    // into a cached map, which is drawn again only when such a renderer goes, moves or appears.
+    bool isStatic = false;
 
     // The renderer's own material: copies the shared one on first use, like giving it its own copy.
     Material* material();
@@ -140,6 +143,18 @@ class MeshRenderer : public Component {
 
   private:
     bool ownMaterial_ = false;
+};
+
+// Marks every renderer of `root` and its children, inactive ones too, as staying where it is.
+void MarkStatic(GameObject& root);
+
+// Where play happens: a round area whose disc is centred on the object (the ground's top) and the
+// height above it that what moves reaches. The sun's cached shadow map is fitted to it; without one
+// the map is fitted to the static casters.
+class ShadowArea : public Component {
+  public:
+    float radius = 20.f;
+    float height = 3.f;
 };
 
 enum class LightType { Directional };
@@ -279,12 +294,14 @@ struct RenderQuality {
     int shadowMapSize = 1024;     // texels per side; clamped to [256, 4096]
     float shadowDistance = 40.f;  // world units covered around the camera's focus
     bool outlines = true;
-    // Objects smaller on screen than this (radius in pixels) get no edge: a chain link's edge is a
-    // few pixels, yet costs the link's triangles a second time.
+    // Objects smaller than this in the drawn 3D picture (radius in its pixels, so a reduced render
+    // scale counts) get no edge: a chain link's edge is a few pixels, yet costs its triangles twice.
     float outlineMinPixels = 0.f;
     // The 3D picture is drawn at this fraction of the window's size and stretched (0.25 to 1); text
     // and the 2D layer stay at full size. Software rendering is bound by pixels on few cores.
     float renderScale = 1.f;
+    // The reduced picture stretched with filtering (smooth) or by repeating pixels (blocky, cheaper).
+    bool smoothStretch = true;
     // A command-line choice of renderScale for measurements; the quality levels leave it alone.
     std::optional<float> renderScaleOverride;
     // Water blended over what lies below it; false draws it as a solid surface (no blending work).
@@ -404,6 +421,9 @@ class Draw2D {
         Color color2;
         float radius = 0.f;
         float softness = 0.f;
+        // Quads only: the rounded rectangle whose part this quad draws (a strip of a shadow around an
+        // opaque panel); zero width means the quad's own rectangle.
+        Rect shape;
         TexturePtr texture;
         int sprite = 0;
         float degrees = 0.f;

@@ -26,9 +26,8 @@ void GameQualitySettings::SetLightQuality(LightQuality quality) {
             if (m) m->shader = shader;
     // The shadow level depends on the light level.
     SetShadowQuality(shadowQuality);
-    RenderQuality& render = RenderQuality::Current();
-    std::erase_if(render.tempMaterials, [](const std::weak_ptr<Material>& m) { return m.expired(); });
-    for (const auto& weak : render.tempMaterials)
+    std::erase_if(tempMatrials, [](const std::weak_ptr<Material>& m) { return m.expired(); });
+    for (const auto& weak : tempMatrials)
         if (auto m = weak.lock()) m->shader = shader;
 }
 
@@ -52,6 +51,7 @@ void GameQualitySettings::ApplyLook(const LevelLook& look) {
     render.blendedWater = look.blendedWater;
     render.maxParticles = std::max(0, look.maxParticles);
     render.renderScale = std::clamp(look.renderScale, 0.25f, 1.f);
+    render.smoothStretch = look.smoothStretch;
 }
 
 void GameQualitySettings::ApplyHigh() {

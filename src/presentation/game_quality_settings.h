@@ -35,14 +35,18 @@ class GameQualitySettings : public Component {
         bool blendedWater = true;
         int maxParticles = 400;  // 0 for no limit
         float renderScale = 1.f;
+        bool smoothStretch = true;
     };
     LevelLook highLook;
-    LevelLook lowLook{true, 10.f, false, 200, 1.f};
+    LevelLook lowLook{true, 10.f, false, 200, 1.f, true};
 
-    static inline float animationSpeed = 3.5f;
+    // The settings' on/off toggles slide at this speed (per second): the toolkit's own value.
+    static inline float& animationSpeed = Switch::animationSpeed;
     static inline LightQuality lightQuality = LightQuality::PHYSICAL;
     static inline ShadowQuality shadowQuality = ShadowQuality::HIGH;
     static inline bool isHigh = true;
+    // Per-object material copies that follow the light level too; the render settings keep the list.
+    static inline std::vector<std::weak_ptr<Material>>& tempMatrials = RenderQuality::Current().tempMaterials;
 
     // Flips between high and low, stores the choice and forgets pooled effects made for the old level.
     void SwapQuality();

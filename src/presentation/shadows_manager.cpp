@@ -13,6 +13,12 @@ void ShadowsManager::Awake() {
         Log::Info("ShadowsQuality - pomijam benchmark - save juz ustawiony");
         return;
     }
+    // A level given on the command line is being measured: the benchmark would switch it (from low it
+    // would even switch to high) and store a choice nobody made.
+    if (RenderQuality::Current().lowOverride) {
+        Log::Info("ShadowsQuality - benchmark skipped: the level is set on the command line");
+        return;
+    }
     StartCoroutine(RunBenchmark());
 }
 

@@ -122,6 +122,48 @@ TEST(Draw2DLayer, ClipsStayAroundTheirCallsWhenOrdersAreSorted) {
     Draw2D::Clear();
 }
 
+// An opaque panel's shadow and border are drawn only around its inside, which the fill covers; a
+// panel that is fading in shows what lies under it, so it keeps the whole shadow.
+TEST(Draw2DLayer, AnOpaquePanelDrawsNoShadowOrBorderUnderItsInside) {
+    PanelStyle style;
+    style.radius = 10.f;
+    style.borderWidth = 2.f;
+    style.borderColor = {1.f, 1.f, 1.f, 0.5f};
+    style.shadowBlur = 8.f;
+    style.shadowOffset = {0.f, 4.f};
+    const Rect panel{100.f, 100.f, 400.f, 300.f};
+    auto area = [](const std::vector<Draw2D::Command>& cmds) {
+        float sum = 0.f;
+        for (const auto& c : cmds)
+            sum += c.rect.width * c.rect.height;
+        return sum;
+    };
+    Draw2D::Clear();
+    Draw2D::Panel(panel, style);
+    const std::vector<Draw2D::Command> opaque = Draw2D::Commands();
+    // The fill is the last quad; everything before it stays off the panel's inside.
+    ASSERT_GT(opaque.size(), 3u);
+    const Rect inside{112.f, 112.f, 376.f, 276.f};
+    for (size_t i = 0; i + 1 < opaque.size(); ++i) {
+        const Rect& r = opaque[i].rect;
+        const bool overlaps = r.x < inside.x + inside.width && r.x + r.width > inside.x &&
+                              r.y < inside.y + inside.height && r.y + r.height > inside.y;
+        EXPECT_FALSE(overlaps) << "quad " << i;
+        // Every strip keeps the rounded shape of the whole shadow or border.
+        EXPECT_GT(opaque[i].shape.width, 300.f);
+        EXPECT_EQ(opaque[i].radius, opaque[i].shape.width > 400.f ? 18.f : 10.f);
+    }
+    const float shadowArea = (400.f + 16.f) * (300.f + 16.f), inner = 378.f * 278.f;
+    EXPECT_NEAR(area(opaque), shadowArea - inner + 400.f * 300.f - inner + 396.f * 296.f, 1.f);
+
+    style.top.a = style.bottom.a = 0.5f;
+    Draw2D::Clear();
+    Draw2D::Panel(panel, style);
+    ASSERT_EQ(Draw2D::Commands().size(), 3u) << "shadow, border and fill, each whole";
+    EXPECT_EQ(Draw2D::Commands()[0].shape.width, 0.f);
+    Draw2D::Clear();
+}
+
 TEST(Particles, BurstsAgeAndDie) {
     Scene scene;
     GameObject* go = scene.CreateGameObject("fx");

@@ -115,6 +115,28 @@ TEST_F(BenchmarkTest, AStoredChoiceSkipsTheBenchmark) {
     EXPECT_TRUE(fill->enabled());
 }
 
+// A level given on the command line (as the frame benchmarks give it) is being measured: however slow
+// the frames, the benchmark switches nothing and stores no choice.
+TEST_F(BenchmarkTest, ALevelSetOnTheCommandLineIsLeftAloneBySlowFrames) {
+    for (bool forcedLow : {false, true}) {
+        SCOPED_TRACE(forcedLow ? "low" : "high");
+        Scene forcedScene;
+        Engine forcedEngine{forcedScene};
+        RenderQuality::Current().lowOverride = forcedLow;
+        Light* light = forcedScene.CreateGameObject("Fill")->AddComponent<Light>();
+        GameObject* q = forcedScene.CreateGameObject("Quality");
+        q->AddComponent<GameQualitySettings>();
+        q->AddComponent<ShadowsManager>()->secondLight = light;
+        for (int frame = 0; frame < 200; ++frame)
+            forcedEngine.Frame(0.1);
+        EXPECT_EQ(GameQualitySettings::isHigh, !forcedLow);
+        EXPECT_TRUE(light->enabled());
+        EXPECT_FALSE(Logged("Started benchmark"));
+        for (const char* key : {"LOW", "player_changed_settings", "disabled_shadows"})
+            EXPECT_FALSE(Data::KeyExists(key)) << key;
+    }
+}
+
 TEST_F(BenchmarkTest, TheSamplerReportsEachAverageAndCarriesOnWhenAsked) {
     Build();
     auto* bench = scene.CreateGameObject("Bench")->AddComponent<Benchmark>();

@@ -254,6 +254,13 @@ TEST(Frames, AReducedRenderScaleStillFillsTheWholePicture) {
     auto red = [](const std::array<int, 3>& c) { return c[0] > 60 && c[0] > c[1] * 2 && c[0] > c[2] * 2; };
     int half = p.Count(0, 0, 300, 300, red), whole = full.Count(0, 0, 300, 300, red);
     EXPECT_NEAR(half, whole, whole * 0.1) << "the ball keeps its size on screen";
+    // The low level's blocky stretch (repeated pixels) fills the picture the same way.
+    RenderQuality::Current().smoothStretch = false;
+    Picture blocky = Shoot("ball-half-scale-blocky",
+                           {"--size", "300x300", "--frames", "2", "--render-scale", "50"}, Ball());
+    RenderQuality::Current().smoothStretch = true;
+    EXPECT_NEAR(BallAspect(blocky), 1.f, 0.08f);
+    EXPECT_NEAR(blocky.Count(0, 0, 300, 300, red), whole, whole * 0.1);
 }
 
 // A second camera renders a green ball into a texture that the 2D layer shows in the corner.

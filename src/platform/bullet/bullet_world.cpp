@@ -1229,7 +1229,10 @@ void BulletWorld::RebuildStaticTree() {
             // The very bounds the broad phase culls with, so a ray finds exactly what it would find
             // there (a hit may lie a hair outside the shape's own bounds).
             auto* proxy = static_cast<btDbvtProxy*>(c->object->getBroadphaseHandle());
-            staticLeaves_.push_back({staticTree_.insert(proxy->leaf->volume, c->object.get()), proxy});
+            btDbvtNode* leaf = staticTree_.insert(proxy->leaf->volume, c->object.get());
+            // A step updates the bounds of awake objects only (static triggers); sleeping ones keep
+            // theirs until game code moves them, which rebuilds this tree.
+            if (c->object->isActive()) staticLeaves_.push_back({leaf, proxy});
         }
     }
 }

@@ -201,7 +201,7 @@ class BulletWorld : public PhysicsSystem {
     bool staticTreeDirty_ = true;
     bool staticBoundsChecked_ =
         true;  // the leaves' bounds were compared with the broad phase's since the last step
-    std::vector<std::pair<btDbvtNode*, btDbvtProxy*>> staticLeaves_;
+    std::vector<std::pair<btDbvtNode*, btDbvtProxy*>> staticLeaves_;  // of the awake ones
     uint32_t movingLayers_ = 0;  // layers of the colliders that belong to bodies
 
     std::set<std::pair<uint64_t, uint64_t>> ignoredPairs_;

@@ -156,6 +156,11 @@ Material* MeshRenderer::material() {
     return sharedMaterial.get();
 }
 
+void MarkStatic(GameObject& root) {
+    for (MeshRenderer* r : root.GetComponentsInChildren<MeshRenderer>(true))
+        r->isStatic = true;
+}
+
 Bounds MeshRenderer::worldBounds() const {
     Bounds out;
     out.center = transform()->position();
@@ -348,20 +353,59 @@ void Draw2D::RoundedQuad(const Rect& r, Color top, Color bottom, float radius, f
     Push(std::move(c));
 }
 
+namespace {
+// A rounded quad of one colour drawn only outside `hole`, a rectangle that an opaque fill drawn next
+// covers: up to four strips that share the whole quad's rounded shape, so the pixels under the fill
+// cost nothing.
+void RoundedRing(const Rect& r, const Rect& hole, Color color, float radius, float softness, int order) {
+    const float left = std::max(hole.x, r.x), right = std::min(hole.x + hole.width, r.x + r.width);
+    const float top = std::max(hole.y, r.y), bottom = std::min(hole.y + hole.height, r.y + r.height);
+    if (right <= left || bottom <= top) {
+        Draw2D::RoundedQuad(r, color, color, radius, softness, order);
+        return;
+    }
+    const Rect strips[4] = {{r.x, r.y, r.width, top - r.y},
+                            {r.x, bottom, r.width, r.y + r.height - bottom},
+                            {r.x, top, left - r.x, bottom - top},
+                            {right, top, r.x + r.width - right, bottom - top}};
+    for (const Rect& strip : strips) {
+        if (strip.width <= 0.f || strip.height <= 0.f) continue;
+        Draw2D::Command c;
+        c.kind = Draw2D::Command::Kind::Quad;
+        c.rect = strip;
+        c.color = c.color2 = color;
+        c.radius = std::clamp(radius, 0.f, std::min(r.width, r.height) * 0.5f);
+        c.softness = std::max(0.f, softness);
+        c.shape = r;
+        c.order = order;
+        Push(std::move(c));
+    }
+}
+
+Rect Inset(const Rect& r, float by) {
+    return {r.x + by, r.y + by, r.width - 2.f * by, r.height - 2.f * by};
+}
+}  // namespace
+
 void Draw2D::Panel(const Rect& r, const PanelStyle& s, int order) {
     if (r.width <= 0.f || r.height <= 0.f) return;
+    // An opaque fill hides what lies under its inside (away from its rounded, soft edge).
+    const bool opaque = s.top.a >= 0.999f && s.bottom.a >= 0.999f;
+    const float w = s.borderWidth > 0.f && s.borderColor.a > 0.f
+                        ? std::min(s.borderWidth, std::min(r.width, r.height) * 0.5f)
+                        : 0.f;
+    const Rect hidden = opaque ? Inset(r, std::max(s.radius, w) + 1.f) : Rect{};
     if (s.shadowBlur > 0.f && s.shadowColor.a > 0.f) {
         const float b = s.shadowBlur;
         const Rect shadow{r.x + s.shadowOffset.x - b, r.y + s.shadowOffset.y - b, r.width + 2.f * b,
                           r.height + 2.f * b};
-        RoundedQuad(shadow, s.shadowColor, s.shadowColor, s.radius + b, 2.f * b, order);
+        RoundedRing(shadow, hidden, s.shadowColor, s.radius + b, 2.f * b, order);
     }
     Rect fill = r;
     float radius = s.radius;
-    if (s.borderWidth > 0.f && s.borderColor.a > 0.f) {
-        RoundedQuad(r, s.borderColor, s.borderColor, s.radius, 1.f, order);
-        const float w = std::min(s.borderWidth, std::min(r.width, r.height) * 0.5f);
-        fill = {r.x + w, r.y + w, r.width - 2.f * w, r.height - 2.f * w};
+    if (w > 0.f) {
+        RoundedRing(r, hidden, s.borderColor, s.radius, 1.f, order);
+        fill = Inset(r, w);
         radius = std::max(0.f, s.radius - w);
     }
     RoundedQuad(fill, s.top, s.bottom, radius, 1.f, order);

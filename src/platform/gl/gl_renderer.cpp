@@ -17,6 +17,7 @@
 #include "platform/engine/startup_phases.h"
 #include "platform/gl/font_atlas.h"
 #include "platform/gl/gl_shaders.h"
+#include "platform/gl/shadow_map.h"
 #include "platform/gl/sprite_atlas.h"
 
 namespace td::gl {
@@ -234,9 +235,7 @@ struct Renderer::Impl {
     // The 3D picture at a reduced size when the quality asks for it; the 2D layer stays sharp.
     RenderTexturePtr scaled = std::make_shared<RenderTexture>();
     int mainW = 0, mainH = 0;
-    GLuint shadowFbo = 0, shadowTex = 0;
-    int shadowSize = 0;
-    bool shadowSoft = false;
+    ShadowMap shadowMap;
     GLuint dynVao = 0, dynVbo = 0, dynIbo = 0;     // lines (mesh vertices)
     GLuint quadVao = 0, quadVbo = 0, quadIbo = 0;  // billboards and 2D
     GLuint instanceVbo = 0;                        // model matrices of instanced draws
@@ -271,8 +270,6 @@ struct Renderer::Impl {
     GpuMesh* Upload(const MeshPtr& mesh);
     GLuint TextureFor(const TexturePtr& t, bool& flipped);
     void EnsureMain(int w, int h);
-    void EnsureShadow(int size, bool soft);
-    void SetShadowFilter(bool soft);
     GpuTarget* TargetFor(const RenderTexturePtr& rt);
     void RenderView(Scene& scene, Camera& cam, int w, int h, GLuint fbo, bool withExtras,
                     uint32_t layerMask = ~0u);
@@ -311,6 +308,7 @@ bool Renderer::Impl::Init(const std::string& fontPath, std::string& error) {
     std::string why;
     if (Use(kTexture | kShadows | kZone))
         depth.id = Link(shaders::kDepthVertex, shaders::kDepthFragment, why);
+    if (depth.id) shadowMap.Init(depth.id);
     auto linkQuad = [&why](const char* defines) {
         const std::string vs = std::string(defines) + shaders::kQuadVertex;
         const std::string fs = std::string(defines) + shaders::kQuadFragment;
@@ -549,44 +547,6 @@ void Renderer::Impl::EnsureMain(int w, int h) {
     mainH = h;
 }
 
-void Renderer::Impl::EnsureShadow(int size, bool soft) {
-    if (shadowFbo && shadowSize == size) {
-        SetShadowFilter(soft);
-        return;
-    }
-    if (!shadowFbo) {
-        glGenFramebuffers(1, &shadowFbo);
-        glGenTextures(1, &shadowTex);
-    }
-    glBindTexture(GL_TEXTURE_2D, shadowTex);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_FLOAT,
-                 nullptr);
-    // Outside the map nothing casts: the border is the far plane, so lookups there come out lit.
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_BORDER);
-    const float far[4] = {1.f, 1.f, 1.f, 1.f};
-    glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, far);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex, 0);
-    glDrawBuffer(GL_NONE);
-    glReadBuffer(GL_NONE);
-    shadowSize = size;
-    shadowSoft = !soft;
-    SetShadowFilter(soft);
-}
-
-void Renderer::Impl::SetShadowFilter(bool soft) {
-    if (shadowSoft == soft) return;
-    // Linear filtering of the comparison is a 2 x 2 lookup per pixel; nearest is one.
-    GLint filter = soft ? GL_LINEAR : GL_NEAREST;
-    glBindTexture(GL_TEXTURE_2D, shadowTex);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
-    shadowSoft = soft;
-}
-
 GpuTarget* Renderer::Impl::TargetFor(const RenderTexturePtr& rt) {
     GpuTarget& g = targets[rt.get()];
     int w = std::clamp(rt->width, 1, 4096), h = std::clamp(rt->height, 1, 4096);
@@ -739,44 +699,31 @@ void Renderer::Impl::RenderView(Scene& scene, Camera& cam, int w, int h, GLuint 
     bool shadows =
         quality.shadowsOverride.value_or(quality.shadows) && lit && light && light->shadows && withExtras;
     glm::mat4 lightViewProj(1.f);
+    GLuint shadowTex = 0;
     if (shadows) {
-        int size = std::clamp(quality.shadowMapSize, 256, 4096);
-        EnsureShadow(size, quality.softShadows);
-        Vector3 fwd = cam.transform()->forward();
-        float t = fwd.y < -0.05f ? std::clamp(-camPos.y / fwd.y, 0.f, 60.f) : 15.f;
-        Vector3 focus = camPos + fwd * t;
-        float half = std::max(5.f, quality.shadowDistance * 0.5f);
-        // Snap the focus to whole texels so shadows do not crawl while the camera moves.
-        Vector3 upRef = std::fabs(lightDir.y) > 0.99f ? Vector3(0.f, 0.f, 1.f) : vec3::up;
-        glm::mat4 lview = glm::lookAt(focus - lightDir * 60.f, focus, upRef);
-        float texel = half * 2.f / static_cast<float>(size);
-        glm::vec4 f = lview * glm::vec4(focus, 1.f);
-        glm::vec2 snapped = glm::floor(glm::vec2(f) / texel) * texel - glm::vec2(f);
-        glm::mat4 lproj =
-            glm::ortho(-half + snapped.x, half + snapped.x, -half + snapped.y, half + snapped.y, 1.f, 160.f);
-        lightViewProj = lproj * lview;
-        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
-        glViewport(0, 0, size, size);
-        glClear(GL_DEPTH_BUFFER_BIT);
-        glEnable(GL_DEPTH_TEST);
-        glDisable(GL_CULL_FACE);
-        glEnable(GL_POLYGON_OFFSET_FILL);
-        glPolygonOffset(2.f, 4.f);
-        glUseProgram(depth.id);
-        depth.Set("uLightViewProj", lightViewProj);
-        Frustum lightFrustum(lightViewProj);
+        std::vector<ShadowCaster> casters;
         for (MeshRenderer* r : renderers) {
             if (!r->mesh || !r->sharedMaterial || !r->castShadows || !r->sharedMaterial->castShadows ||
                 r->sharedMaterial->transparent || r->sharedMaterial->color.a < 0.999f)
                 continue;
-            Bounds b = r->worldBounds();
-            if (!lightFrustum.Sees(b.center, glm::length(b.extents))) continue;
-            GpuMesh* gm = Upload(r->mesh);
-            if (!gm) continue;
-            depth.Set("uModel", r->transform()->localToWorldMatrix());
-            DrawMesh(gm);
+            // Checked once per mesh version: the shadow map draws the mesh's own arrays.
+            if (!Upload(r->mesh)) continue;
+            casters.push_back({r->slot(), r->generation(), r->isStatic, r->transform()->localToWorldMatrix(),
+                               r->worldBounds(), r->mesh.get(), r->mesh->version()});
         }
-        glDisable(GL_POLYGON_OFFSET_FILL);
+        Vector3 fwd = cam.transform()->forward();
+        float t = fwd.y < -0.05f ? std::clamp(-camPos.y / fwd.y, 0.f, 60.f) : 15.f;
+        const ShadowMap::Frame map = shadowMap.Render(
+            casters, lightDir, std::clamp(quality.shadowMapSize, 256, 4096), quality.softShadows,
+            [&scene]() -> const ShadowArea* {
+                std::vector<ShadowArea*> areas = scene.FindObjectsOfType<ShadowArea>();
+                return areas.empty() ? nullptr : areas.front();
+            },
+            camPos + fwd * t, std::max(5.f, quality.shadowDistance * 0.5f));
+        stats.drawCalls += map.drawCalls;
+        stats.triangles += map.triangles;
+        lightViewProj = map.lightViewProj;
+        shadowTex = map.texture;
         clock.Mark(RenderPass::Shadow, stats);
     }
 
@@ -1180,10 +1127,13 @@ void Renderer::Impl::Draw2DLayer(int w, int h, GLuint fbo) {
             const uint8_t* cc = k >= 2 ? col2 : col;
             QuadVertex v{{p.x, p.y, 0.f}, {uvs[k][0], uvs[k][1]}, {cc[0], cc[1], cc[2], cc[3]}};
             if (shape && (shape->radius > 0.f || shape->softness > 0.f)) {
-                v.shape[0] = d.x;
-                v.shape[1] = d.y;
-                v.shape[2] = r.width * 0.5f;
-                v.shape[3] = r.height * 0.5f;
+                // Measured from the centre of the whole shape, of which this quad may be a strip.
+                const Rect& whole = shape->shape.width > 0.f ? shape->shape : r;
+                const Vector2 wholeCentre(whole.x + whole.width * 0.5f, whole.y + whole.height * 0.5f);
+                v.shape[0] = p.x - wholeCentre.x;
+                v.shape[1] = p.y - wholeCentre.y;
+                v.shape[2] = whole.width * 0.5f;
+                v.shape[3] = whole.height * 0.5f;
                 v.round[0] = shape->radius;
                 v.round[1] = shape->softness;
             }
@@ -1357,8 +1307,17 @@ void Renderer::Render(Scene& scene, int width, int height, bool present) {
                 std::max(1, static_cast<int>(std::lround(static_cast<float>(height) * renderScale)));
             GpuTarget* g = d.TargetFor(d.scaled);
             d.RenderView(scene, *mainCam, g->width, g->height, g->fbo, true);
-            // Stretched by one textured quad: the driver's scaling blit costs several times more.
-            d.DrawFullScreen(g->color, width, height, out);
+            if (quality.smoothStretch) {
+                // Stretched by one filtered quad: the driver's filtered blit costs several times more.
+                d.DrawFullScreen(g->color, width, height, out);
+            } else {
+                // Each pixel a copy of the nearest one: about half the work of the filtered quad.
+                glBindFramebuffer(GL_READ_FRAMEBUFFER, g->fbo);
+                glBindFramebuffer(GL_DRAW_FRAMEBUFFER, out);
+                glBlitFramebuffer(0, 0, g->width, g->height, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
+                                  GL_NEAREST);
+                glBindFramebuffer(GL_FRAMEBUFFER, out);
+            }
             d.clock.Mark(RenderPass::ScaleCopy, d.stats);
         } else {
             d.RenderView(scene, *mainCam, width, height, out, true);

@@ -70,6 +70,18 @@ TEST(PhysicsEvents, ARestingContactCarriesTheWeightOfOneStep) {
     }
 }
 
+// Stays go only to components that define the hook: one added while the contact lasts hears them from
+// the next step, although nothing on the object listened before.
+TEST(PhysicsEvents, AListenerAddedDuringAContactHearsItsStays) {
+    PhysicsScene w;
+    w.Ground();
+    GameObject* box = w.Box("box", Vector3(0, 0.5f, 0), Vector3(1), 2.f);
+    w.Run(5);
+    auto* log = box->AddComponent<EventLog>();
+    w.Run(3);
+    EXPECT_EQ(log->About("Ground"), Lines({"stay Ground"}));
+}
+
 // A box resting on another: deactivating or destroying the top one sends the exit to the other at once;
 // reactivating brings the contact back.
 TEST(PhysicsEvents, DeactivatingOrDestroyingSendsTheExitsOwed) {
