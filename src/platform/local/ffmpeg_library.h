@@ -13,6 +13,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <memory>
 #include <string>
 
 namespace td::ffmpeg {
@@ -73,6 +74,25 @@ namespace td::ffmpeg {
 #define TD_FFMPEG_POINTER(library, name) inline decltype(&::name) name = nullptr;
 TD_FFMPEG_FUNCTIONS(TD_FFMPEG_POINTER)
 #undef TD_FFMPEG_POINTER
+
+// Owned FFmpeg objects of the kinds both the recorder and the player hold, each freed by its kind's
+// own call when its owner goes.
+struct FrameFree {
+    void operator()(AVFrame* f) const { av_frame_free(&f); }
+};
+struct PacketFree {
+    void operator()(AVPacket* p) const { av_packet_free(&p); }
+};
+struct CodecFree {
+    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
+};
+struct ScalerFree {
+    void operator()(SwsContext* s) const { sws_freeContext(s); }
+};
+using FramePtr = std::unique_ptr<AVFrame, FrameFree>;
+using PacketPtr = std::unique_ptr<AVPacket, PacketFree>;
+using CodecPtr = std::unique_ptr<AVCodecContext, CodecFree>;
+using ScalerPtr = std::unique_ptr<SwsContext, ScalerFree>;
 
 // Opens the libraries once (any thread) and silences FFmpeg's own chatter: the game logs its own
 // one-line reasons instead. False with the reason when they cannot be opened; the pointers are then

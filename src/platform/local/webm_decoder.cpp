@@ -20,32 +20,36 @@ bool Allowed(AVCodecID id, AVMediaType type) {
     return false;
 }
 
+// Our reader of the clip's bytes, with the buffer FFmpeg may have replaced meanwhile.
+struct IoFree {
+    void operator()(AVIOContext* io) const {
+        av_freep(&io->buffer);
+        avio_context_free(&io);
+    }
+};
+struct InputFree {
+    void operator()(AVFormatContext* format) const { avformat_close_input(&format); }
+};
+using IoPtr = std::unique_ptr<AVIOContext, IoFree>;
+using InputPtr = std::unique_ptr<AVFormatContext, InputFree>;
+
 }  // namespace
 
 struct WebmDecoder::Impl {
     std::string bytes;
     int64_t pos = 0;
-    AVIOContext* io = nullptr;
-    AVFormatContext* format = nullptr;
-    AVCodecContext* codec = nullptr;
-    SwsContext* sws = nullptr;
-    AVPacket* packet = nullptr;
-    AVFrame* frame = nullptr;
+    // Declared in this order so that the demuxer goes before the reader it reads through.
+    IoPtr io;
+    InputPtr format;
+    CodecPtr codec;
+    ScalerPtr sws;
+    PacketPtr packet;
+    FramePtr frame;
     int stream = -1;
     double timeBase = 0.0;
     int64_t startPts = 0;
     long decoded = 0;
     bool flushing = false;
-
-    ~Impl() {
-        sws_freeContext(sws);
-        av_frame_free(&frame);
-        av_packet_free(&packet);
-        avcodec_free_context(&codec);
-        avformat_close_input(&format);
-        if (io) av_freep(&io->buffer);
-        avio_context_free(&io);
-    }
 
     static int Read(void* opaque, uint8_t* buf, int size) {
         auto* self = static_cast<Impl*>(opaque);
@@ -124,14 +128,14 @@ bool WebmDecoder::Open(std::string& error) {
     };
     auto* buffer = static_cast<unsigned char*>(av_malloc(kIoBufferBytes));
     if (!buffer) return fail("cannot be read (out of memory)");
-    d.io = avio_alloc_context(buffer, kIoBufferBytes, 0, &d, &Impl::Read, nullptr, &Impl::Seek);
+    d.io.reset(avio_alloc_context(buffer, kIoBufferBytes, 0, &d, &Impl::Read, nullptr, &Impl::Seek));
     if (!d.io) {
         av_free(buffer);
         return fail("cannot be read (out of memory)");
     }
-    d.format = avformat_alloc_context();
+    d.format.reset(avformat_alloc_context());
     if (!d.format) return fail("cannot be read (out of memory)");
-    d.format->pb = d.io;
+    d.format->pb = d.io.get();
     d.format->flags |= AVFMT_FLAG_CUSTOM_IO;
     // Only the Matroska/WebM demuxer, only our codecs, and no protocol at all (the bytes come from us).
     d.format->format_whitelist = av_strdup("matroska");
@@ -139,10 +143,10 @@ bool WebmDecoder::Open(std::string& error) {
     d.format->protocol_whitelist = av_strdup("none");
     const AVInputFormat* matroska = av_find_input_format("matroska");
     if (!matroska) return fail("cannot be read (no WebM support in this build)");
-    if (avformat_open_input(&d.format, "", matroska, nullptr) < 0) {
-        d.format = nullptr;  // freed by avformat_open_input on failure
-        return fail("is not a WebM file");
-    }
+    // avformat_open_input frees the context when it fails, so it holds it meanwhile.
+    AVFormatContext* format = d.format.release();
+    if (avformat_open_input(&format, "", matroska, nullptr) < 0) return fail("is not a WebM file");
+    d.format.reset(format);
     for (unsigned i = 0; i < d.format->nb_streams; ++i) {
         AVStream* s = d.format->streams[i];
         if (!Allowed(s->codecpar->codec_id, s->codecpar->codec_type))
@@ -163,14 +167,14 @@ bool WebmDecoder::Open(std::string& error) {
         return fail("has a picture size the game does not play");
     const AVCodec* codec = avcodec_find_decoder_by_name(par->codec_id == AV_CODEC_ID_VP8 ? "vp8" : "vp9");
     if (!codec) return fail("cannot be decoded (no VP8/VP9 decoder in this build)");
-    d.codec = avcodec_alloc_context3(codec);
-    if (!d.codec || avcodec_parameters_to_context(d.codec, par) < 0)
+    d.codec.reset(avcodec_alloc_context3(codec));
+    if (!d.codec || avcodec_parameters_to_context(d.codec.get(), par) < 0)
         return fail("cannot be read (out of memory)");
     d.codec->codec_whitelist = av_strdup("vp8,vp9");
     d.codec->thread_count = 1;  // the player already decodes on its own thread
-    if (avcodec_open2(d.codec, codec, nullptr) < 0) return fail("cannot be decoded");
-    d.packet = av_packet_alloc();
-    d.frame = av_frame_alloc();
+    if (avcodec_open2(d.codec.get(), codec, nullptr) < 0) return fail("cannot be decoded");
+    d.packet.reset(av_packet_alloc());
+    d.frame.reset(av_frame_alloc());
     if (!d.packet || !d.frame) return fail("cannot be read (out of memory)");
 
     info_.width = par->width;
@@ -188,17 +192,17 @@ bool WebmDecoder::DecodeNext(std::vector<uint8_t>& rgba, double& seconds) {
     if (!impl_ || damaged_) return false;
     Impl& d = *impl_;
     while (true) {
-        int got = avcodec_receive_frame(d.codec, d.frame);
+        int got = avcodec_receive_frame(d.codec.get(), d.frame.get());
         if (got == 0) {
-            AVFrame* f = d.frame;
+            AVFrame* f = d.frame.get();
             if (f->width < 2 || f->height < 2 || f->width > kMaxWidth || f->height > kMaxHeight) {
                 damaged_ = true;
                 return false;
             }
             // A clip may change its picture size midway; the output keeps the size it announced.
-            d.sws = sws_getCachedContext(d.sws, f->width, f->height, static_cast<AVPixelFormat>(f->format),
-                                         info_.width, info_.height, AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr,
-                                         nullptr, nullptr);
+            d.sws.reset(sws_getCachedContext(d.sws.release(), f->width, f->height,
+                                             static_cast<AVPixelFormat>(f->format), info_.width, info_.height,
+                                             AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr));
             if (!d.sws) {
                 damaged_ = true;
                 return false;
@@ -206,7 +210,7 @@ bool WebmDecoder::DecodeNext(std::vector<uint8_t>& rgba, double& seconds) {
             rgba.resize(static_cast<size_t>(info_.width) * static_cast<size_t>(info_.height) * 4);
             uint8_t* dst[4] = {rgba.data(), nullptr, nullptr, nullptr};
             int dstStride[4] = {info_.width * 4, 0, 0, 0};
-            sws_scale(d.sws, f->data, f->linesize, 0, f->height, dst, dstStride);
+            sws_scale(d.sws.get(), f->data, f->linesize, 0, f->height, dst, dstStride);
             const int64_t pts = f->best_effort_timestamp;
             seconds = pts != AV_NOPTS_VALUE ? static_cast<double>(pts - d.startPts) * d.timeBase
                                             : static_cast<double>(d.decoded) / info_.frameRate;
@@ -220,34 +224,34 @@ bool WebmDecoder::DecodeNext(std::vector<uint8_t>& rgba, double& seconds) {
             return false;
         }
         if (d.flushing) return false;
-        int read = av_read_frame(d.format, d.packet);
+        int read = av_read_frame(d.format.get(), d.packet.get());
         if (read == AVERROR_EOF) {
             d.flushing = true;
-            avcodec_send_packet(d.codec, nullptr);
+            avcodec_send_packet(d.codec.get(), nullptr);
             continue;
         }
         if (read < 0) {
             // A cut-off file: what was decoded plays, then the clip ends.
             d.flushing = true;
-            avcodec_send_packet(d.codec, nullptr);
+            avcodec_send_packet(d.codec.get(), nullptr);
             continue;
         }
         if (d.packet->stream_index == d.stream) {
-            if (avcodec_send_packet(d.codec, d.packet) < 0) {
-                av_packet_unref(d.packet);
+            if (avcodec_send_packet(d.codec.get(), d.packet.get()) < 0) {
+                av_packet_unref(d.packet.get());
                 damaged_ = true;
                 return false;
             }
         }
-        av_packet_unref(d.packet);
+        av_packet_unref(d.packet.get());
     }
 }
 
 bool WebmDecoder::Rewind() {
     if (!impl_ || damaged_) return false;
     Impl& d = *impl_;
-    if (av_seek_frame(d.format, d.stream, d.startPts, AVSEEK_FLAG_BACKWARD) < 0) return false;
-    avcodec_flush_buffers(d.codec);
+    if (av_seek_frame(d.format.get(), d.stream, d.startPts, AVSEEK_FLAG_BACKWARD) < 0) return false;
+    avcodec_flush_buffers(d.codec.get());
     d.flushing = false;
     d.decoded = 0;
     return true;
