@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 
 #include "content/arena_builder.h"
 #include "content/models/model_library.h"
@@ -56,9 +57,8 @@ using json_reader::Json;
 using namespace json_reader;
 
 PowerupType ParsePowerupType(const std::string& s) {
-    if (s == "MACHINEGUN") return PowerupType::MACHINEGUN;
-    if (s == "CHAINSAW") return PowerupType::CHAINSAW;
-    if (s != "SHIELD") Log::Warning(Str("Unknown powerup type '", s, "'; reading it as SHIELD"));
+    if (const std::optional<PowerupType> type = EnumValue<PowerupType>(s)) return *type;
+    Log::Warning(Str("Unknown powerup type '", s, "'; reading it as SHIELD"));
     return PowerupType::SHIELD;
 }
 

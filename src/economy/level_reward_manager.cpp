@@ -17,14 +17,9 @@ TD_JSON_ENUM(LevelReward::RewardType, {"COINS", LevelReward::RewardType::COINS},
 TD_JSON_FIELDS(LevelReward, winsForLevel, type, number, sprite)
 
 namespace {
-std::string_view TypeName(LevelReward::RewardType t) {
-    for (const auto& [name, type] : TdJsonEnumNames(t))
-        if (type == t) return name;
-    return "?";
-}
-
 void Invalid(LevelReward::RewardType t, int id) {
-    Log::Error(Str("Level reward ", TypeName(t), " names item ", id, ", which the catalogue lacks"));
+    Log::Error(
+        Str("Level reward ", json_reader::EnumName(t), " names item ", id, ", which the catalogue lacks"));
 }
 
 }  // namespace

@@ -1,23 +1,15 @@
 #include "match/game_state.h"
 
+#include "platform/json_reader.h"
+
 namespace td {
 
+TD_JSON_ENUM(GameState, {"Menu", GameState::Menu}, {"Playing", GameState::Playing}, {"Dead", GameState::Dead},
+             {"MatchEnd", GameState::MatchEnd}, {"OtherMenu", GameState::OtherMenu},
+             {"Idle", GameState::Idle})
+
 const char* GameStateName(GameState state) {
-    switch (state) {
-        case GameState::Menu:
-            return "Menu";
-        case GameState::Playing:
-            return "Playing";
-        case GameState::Dead:
-            return "Dead";
-        case GameState::MatchEnd:
-            return "MatchEnd";
-        case GameState::OtherMenu:
-            return "OtherMenu";
-        case GameState::Idle:
-            return "Idle";
-    }
-    return "?";
+    return json_reader::EnumName(state);
 }
 
 }  // namespace td

@@ -16,6 +16,7 @@
 #include "match/game_manager.h"
 #include "match/kill_zone.h"
 #include "match/powerup_manager.h"
+#include "platform/json_reader.h"
 #include "presentation/audio_manager.h"
 #include "presentation/background_music.h"
 #include "services/analytics_manager.h"
@@ -27,18 +28,11 @@
 
 namespace td {
 
+TD_JSON_ENUM(EndReason, {"none", EndReason::None}, {"time", EndReason::Time},
+             {"last_car", EndReason::LastCar}, {"player_destroyed", EndReason::PlayerDestroyed})
+
 const char* EndReasonName(EndReason reason) {
-    switch (reason) {
-        case EndReason::None:
-            return "none";
-        case EndReason::Time:
-            return "time";
-        case EndReason::LastCar:
-            return "last_car";
-        case EndReason::PlayerDestroyed:
-            return "player_destroyed";
-    }
-    return "none";
+    return json_reader::EnumName(reason, "none");
 }
 
 const char* MatchFlow::EndText(EndReason reason) {

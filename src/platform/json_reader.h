@@ -103,20 +103,37 @@ bool ReadValue(const Json& j, Color& out);
 // The colour of six or eight hexadecimal digits ("RRGGBB", "RRGGBBAA", no '#'), or nothing.
 std::optional<Color> HexColor(std::string_view digits);
 
-// An enumeration read by name, once its names are declared with TD_JSON_ENUM.
+// An enumeration's names, declared once with TD_JSON_ENUM, serve both ways: reading a value by name
+// and naming a value in files, logs and reports.
 template <typename E>
-requires requires(E e) {
-    { TdJsonEnumNames(e) } -> std::convertible_to<std::span<const std::pair<std::string_view, E>>>;
+concept NamedEnum = requires(E e) {
+    { TdJsonEnumNames(e) } -> std::convertible_to<std::span<const std::pair<const char*, E>>>;
+};
+
+// The value of that name, or nothing when the enumeration has no such name.
+template <NamedEnum E>
+std::optional<E> EnumValue(std::string_view name) {
+    for (const auto& [n, value] : TdJsonEnumNames(E{}))
+        if (n == name) return value;
+    return std::nullopt;
 }
+
+// The name of the value, or `fallback` for a value without one.
+template <NamedEnum E>
+const char* EnumName(E value, const char* fallback = "?") {
+    for (const auto& [name, v] : TdJsonEnumNames(value))
+        if (v == value) return name;
+    return fallback;
+}
+
+// An enumeration read by name.
+template <NamedEnum E>
 bool ReadValue(const Json& j, E& out) {
     if (!j.is_string()) return false;
-    const std::string& name = j.get_ref<const std::string&>();
-    for (const auto& [n, value] : TdJsonEnumNames(out))
-        if (n == name) {
-            out = value;
-            return true;
-        }
-    return false;
+    const std::optional<E> value = EnumValue<E>(j.get_ref<const std::string&>());
+    if (!value) return false;
+    out = *value;
+    return true;
 }
 
 // Numbers: a value that does not fit the field (a fraction or 1e30 for a whole number, a float out of
@@ -199,7 +216,7 @@ void CopyFields(const T& from, To& to) {
 // The text of the log line for a value of the wrong kind for T.
 template <typename T>
 std::string ProblemWith(const Json& value) {
-    if constexpr (requires(T e) { TdJsonEnumNames(e); }) {
+    if constexpr (NamedEnum<T>) {
         std::string names;
         for (const auto& entry : TdJsonEnumNames(T{}))
             names += (names.empty() ? "" : ", ") + std::string(entry.first);
@@ -347,10 +364,11 @@ const Json& Array(const Json& j, const char* key);
         NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(TD_JSON_COPY_FIELD, __VA_ARGS__))                      \
     }
 
-// Declares the names of an enumeration's values in files: TD_JSON_ENUM(Align, {"left", Align::Left},
-// {"right", Align::Right}). Put it in the enumeration's namespace.
-#define TD_JSON_ENUM(Type, ...)                                                                        \
-    [[maybe_unused]] inline std::span<const std::pair<std::string_view, Type>> TdJsonEnumNames(Type) { \
-        static constexpr std::pair<std::string_view, Type> kNames[] = {__VA_ARGS__};                   \
-        return kNames;                                                                                 \
+// Declares the names of an enumeration's values, in files and wherever a value is named:
+// TD_JSON_ENUM(Align, {"left", Align::Left}, {"right", Align::Right}). Put it in the enumeration's
+// namespace (or in a source file, where only that file names the values).
+#define TD_JSON_ENUM(Type, ...)                                                                   \
+    [[maybe_unused]] inline std::span<const std::pair<const char*, Type>> TdJsonEnumNames(Type) { \
+        static constexpr std::pair<const char*, Type> kNames[] = {__VA_ARGS__};                   \
+        return kNames;                                                                            \
     }

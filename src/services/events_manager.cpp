@@ -5,8 +5,15 @@
 #include "foundation/extensions.h"
 #include "match/game_manager.h"
 #include "match/maps_manager.h"
+#include "platform/json_reader.h"
 #include "services/analytics_manager.h"
 #include "vehicles/game_visuals.h"
+
+namespace td {
+TD_JSON_ENUM(ContentUnlockSource, {"Coins", ContentUnlockSource::Coins},
+             {"Level", ContentUnlockSource::Level}, {"Gatcha", ContentUnlockSource::Gatcha},
+             {"Ads", ContentUnlockSource::Ads})
+}  // namespace td
 
 namespace td::Analytics {
 
@@ -33,17 +40,7 @@ void PricedUnlock(const Item* item, ContentUnlockSource source, const char* kind
 }  // namespace
 
 const char* EventsManager::SourceName(ContentUnlockSource source) {
-    switch (source) {
-        case ContentUnlockSource::Coins:
-            return "Coins";
-        case ContentUnlockSource::Level:
-            return "Level";
-        case ContentUnlockSource::Gatcha:
-            return "Gatcha";
-        case ContentUnlockSource::Ads:
-            return "Ads";
-    }
-    return "Coins";
+    return json_reader::EnumName(source, "Coins");
 }
 
 void EventsManager::GameStart() {

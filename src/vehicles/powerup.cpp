@@ -7,15 +7,7 @@ const char* PowerupDisplayName(PowerupType type) {
 }
 
 const char* PowerupTypeName(PowerupType type) {
-    switch (type) {
-        case PowerupType::SHIELD:
-            return "SHIELD";
-        case PowerupType::MACHINEGUN:
-            return "MACHINEGUN";
-        case PowerupType::CHAINSAW:
-            return "CHAINSAW";
-    }
-    return "?";
+    return json_reader::EnumName(type);
 }
 
 }  // namespace td

@@ -6,13 +6,16 @@
 #include <vector>
 
 #include "platform/engine.h"
+#include "platform/json_reader.h"
 
 namespace td {
 
 // The number is also the suffix of the stock key ("PowerupCount_0").
 enum class PowerupType { SHIELD = 0, MACHINEGUN = 1, CHAINSAW = 2 };
 
-// "SHIELD", "MACHINEGUN", "CHAINSAW".
+// The names in files and logs: "SHIELD", "MACHINEGUN", "CHAINSAW".
+TD_JSON_ENUM(PowerupType, {"SHIELD", PowerupType::SHIELD}, {"MACHINEGUN", PowerupType::MACHINEGUN},
+             {"CHAINSAW", PowerupType::CHAINSAW})
 const char* PowerupTypeName(PowerupType type);
 // The one name the player sees for a powerup, on every screen: "SHIELD", "MACHINE GUN", "CHAINSAW".
 const char* PowerupDisplayName(PowerupType type);

@@ -5,7 +5,12 @@
 #include <map>
 #include <mutex>
 
+#include "platform/json_reader.h"
+
 namespace td {
+
+TD_JSON_ENUM(LogLevel, {"debug", LogLevel::Debug}, {"info", LogLevel::Info}, {"warning", LogLevel::Warning},
+             {"error", LogLevel::Error})
 
 namespace {
 struct LogState {
@@ -22,17 +27,7 @@ LogState& State() {
 }
 
 const char* LevelName(LogLevel level) {
-    switch (level) {
-        case LogLevel::Debug:
-            return "debug";
-        case LogLevel::Info:
-            return "info";
-        case LogLevel::Warning:
-            return "warning";
-        case LogLevel::Error:
-            return "error";
-    }
-    return "?";
+    return json_reader::EnumName(level);
 }
 }  // namespace
 
