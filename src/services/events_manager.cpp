@@ -30,12 +30,20 @@ void SpentCoins(AnalyticsManager& analytics, const std::string& itemName, int pr
         {{"item_name", itemName}, {"value", price}, {"virtual_currency_name", "SC"}});
 }
 
-template <typename Item, typename Name, typename Price>
-void PricedUnlock(const Item* item, ContentUnlockSource source, const char* kind, Name name, Price price) {
+// The shop's entry of that id, or none.
+template <typename Item>
+const Item* InShop(std::vector<Item> ShopManager::*list, int id) {
+    ShopManager* shop = ShopManager::Instance;
+    return shop ? Extensions::TryAt(shop->*list, id) : nullptr;
+}
+
+// Cars, balls and arenas: what they cost in coins, then the unlock under the item's name.
+template <typename Item>
+void PricedUnlock(const Item* item, ContentUnlockSource source, const char* kind, std::string Item::*name) {
     AnalyticsManager* analytics = Manager();
     if (!analytics || !item) return;
-    if (source == ContentUnlockSource::Coins) SpentCoins(*analytics, name(*item), price(*item));
-    EventsManager::GenericUnlock(std::string(kind) + " " + name(*item), source);
+    if (source == ContentUnlockSource::Coins) SpentCoins(*analytics, item->*name, item->PriceCoins());
+    EventsManager::GenericUnlock(std::string(kind) + " " + item->*name, source);
 }
 }  // namespace
 
@@ -109,31 +117,20 @@ void EventsManager::PlayerEarnCoins(int amount, const std::string& source) {
 }
 
 void EventsManager::CarUnlock(int carId, ContentUnlockSource source) {
-    ShopManager* shop = ShopManager::Instance;
-    PricedUnlock(
-        shop ? Extensions::TryAt(shop->shopCars, carId) : nullptr, source, "Car",
-        [](const ShopCarModel& c) { return c.carName; },
-        [](const ShopCarModel& c) { return c.CarPriceCoins(); });
+    PricedUnlock(InShop(&ShopManager::shopCars, carId), source, "Car", &ShopCarModel::carName);
 }
 
 void EventsManager::BowlerUnlock(int bowlerId, ContentUnlockSource source) {
-    ShopManager* shop = ShopManager::Instance;
-    PricedUnlock(
-        shop ? Extensions::TryAt(shop->shopBowlers, bowlerId) : nullptr, source, "Bowler",
-        [](const ShopBowlerModel& b) { return b.bowlerName; },
-        [](const ShopBowlerModel& b) { return b.BowlerPriceCoins(); });
+    PricedUnlock(InShop(&ShopManager::shopBowlers, bowlerId), source, "Bowler", &ShopBowlerModel::bowlerName);
 }
 
 void EventsManager::MapUnlock(int mapId, ContentUnlockSource source) {
     MapsManager* maps = MapsManager::Instance;
-    PricedUnlock(
-        maps ? Extensions::TryAt(maps->maps, mapId) : nullptr, source, "Map",
-        [](const Map& m) { return m.displayName; }, [](const Map& m) { return m.PriceCoins(); });
+    PricedUnlock(maps ? Extensions::TryAt(maps->maps, mapId) : nullptr, source, "Map", &Map::displayName);
 }
 
 void EventsManager::FlagUnlock(int flagId, ContentUnlockSource source) {
-    ShopManager* shop = ShopManager::Instance;
-    const ShopFlagModel* flag = shop ? Extensions::TryAt(shop->shopFlags, flagId) : nullptr;
+    const ShopFlagModel* flag = InShop(&ShopManager::shopFlags, flagId);
     if (Manager() && flag) GenericUnlock("Flag " + flag->flagName, source);
 }
 
