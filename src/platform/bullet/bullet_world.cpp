@@ -1315,16 +1315,22 @@ void BulletWorld::CastRay(const btVector3& from, const btVector3& to, int layerM
     btDbvt::rayTest(staticTree_.m_root, from, to, visit);
 }
 
+float BulletWorld::CastRay(const Vector3& origin, const Vector3& dir, float maxDistance, int layerMask,
+                           btCollisionWorld::RayResultCallback& callback) {
+    if (dir == vec3::zero || !IsFinite(origin) || !(maxDistance > 0.f)) {
+        PrepareQuery();
+        return 0.f;
+    }
+    const float length = std::min(maxDistance, kMaxRayLength);
+    CastRay(ToBt(origin), ToBt(origin + dir * length), layerMask, callback);
+    return length;
+}
+
 bool BulletWorld::Raycast(const Vector3& origin, const Vector3& direction, RaycastHit* hit, float maxDistance,
                           int layerMask, bool hitTriggers) {
     Vector3 dir = Normalized(direction);
-    if (dir == vec3::zero || !IsFinite(origin) || !(maxDistance > 0.f)) {
-        PrepareQuery();
-        return false;
-    }
-    float length = std::min(maxDistance, kMaxRayLength);
     RayCollector cb(layerMask, hitTriggers, false);
-    CastRay(ToBt(origin), ToBt(origin + dir * length), layerMask, cb);
+    const float length = CastRay(origin, dir, maxDistance, layerMask, cb);
     if (!cb.best.collider) return false;
     if (hit) *hit = MakeHit(origin, dir, length, cb.best);
     return true;
@@ -1334,13 +1340,8 @@ std::vector<RaycastHit> BulletWorld::RaycastAll(const Vector3& origin, const Vec
                                                 float maxDistance, int layerMask, bool hitTriggers) {
     std::vector<RaycastHit> out;
     Vector3 dir = Normalized(direction);
-    if (dir == vec3::zero || !IsFinite(origin) || !(maxDistance > 0.f)) {
-        PrepareQuery();
-        return out;
-    }
-    float length = std::min(maxDistance, kMaxRayLength);
     RayCollector cb(layerMask, hitTriggers, true);
-    CastRay(ToBt(origin), ToBt(origin + dir * length), layerMask, cb);
+    const float length = CastRay(origin, dir, maxDistance, layerMask, cb);
     // One hit per collider, the nearest; ties by creation order so the list is deterministic.
     std::sort(cb.hits.begin(), cb.hits.end(), [](const RayCollector::Hit& x, const RayCollector::Hit& y) {
         return x.fraction != y.fraction ? x.fraction < y.fraction : x.collider->id < y.collider->id;

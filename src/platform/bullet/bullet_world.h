@@ -161,6 +161,10 @@ class BulletWorld : public PhysicsSystem {
     // any of its layers, else the whole broad phase.
     void CastRay(const btVector3& from, const btVector3& to, int layerMask,
                  btCollisionWorld::RayResultCallback& callback);
+    // The ray queries' cast along the unit `dir`, at most kMaxRayLength long: the length cast, or 0 (and
+    // nothing cast) for a ray that cannot hit anything (no direction, an origin not finite, no length).
+    float CastRay(const Vector3& origin, const Vector3& dir, float maxDistance, int layerMask,
+                  btCollisionWorld::RayResultCallback& callback);
     void RebuildStaticTree();
     // Brings the static tree up to the broad phase (rebuilt, or bounds a step changed).
     void RefreshStaticTree();
