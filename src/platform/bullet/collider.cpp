@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 #include "platform/bullet/bullet_world.h"
 
@@ -100,6 +101,20 @@ void Collider::Impl::BuildShape() {
 
 // ---- Collider ----------------------------------------------------------------------------------
 
+namespace {
+// A shape's measure takes finite values only; true when it took this one (the shape is then rebuilt).
+template <typename T>
+bool SetFinite(T& field, const T& value) {
+    if constexpr (std::is_floating_point_v<T>) {
+        if (!std::isfinite(value)) return false;
+    } else if (!IsFinite(value)) {
+        return false;
+    }
+    field = value;
+    return true;
+}
+}  // namespace
+
 Collider::Collider() : impl_(std::make_unique<Impl>(this)) {}
 
 Collider::~Collider() {
@@ -127,9 +142,7 @@ void Collider::SetTrigger(bool trigger) {
 }
 
 void Collider::SetCenter(const Vector3& c) {
-    if (!IsFinite(c)) return;
-    center_ = c;
-    ShapeChanged();
+    if (SetFinite(center_, c)) ShapeChanged();
 }
 
 void Collider::SetMaterial(const PhysicMaterial& m) {
@@ -172,27 +185,19 @@ Bounds Collider::bounds() const {
 }
 
 void BoxCollider::SetSize(const Vector3& s) {
-    if (!IsFinite(s)) return;
-    size_ = s;
-    ShapeChanged();
+    if (SetFinite(size_, s)) ShapeChanged();
 }
 
 void SphereCollider::SetRadius(float r) {
-    if (!std::isfinite(r)) return;
-    radius_ = r;
-    ShapeChanged();
+    if (SetFinite(radius_, r)) ShapeChanged();
 }
 
 void CapsuleCollider::SetRadius(float r) {
-    if (!std::isfinite(r)) return;
-    radius_ = r;
-    ShapeChanged();
+    if (SetFinite(radius_, r)) ShapeChanged();
 }
 
 void CapsuleCollider::SetHeight(float h) {
-    if (!std::isfinite(h)) return;
-    height_ = h;
-    ShapeChanged();
+    if (SetFinite(height_, h)) ShapeChanged();
 }
 
 void CapsuleCollider::SetDirection(int axis) {
