@@ -433,6 +433,62 @@ TEST(Frames, ShadowsCanBeSwitchedOff) {
     EXPECT_LT(shadowed(off), 10);
 }
 
+// A car small on screen shows its low-detail twin: fewer triangles, the same car-sized patch of
+// colour. What moves casts a shadow only where the shadow can fall in view: a raised crate out of
+// view still darkens the ground it shades in view, while one standing far off costs nothing.
+TEST(Frames, SmallCarsDrawSimplerAndOnlyShadowsThatCanBeSeenAreCast) {
+    auto scene = [](bool farCrate) {
+        return [farCrate](Scene& s) {
+            GameObject* cam = s.CreateGameObject("Camera");
+            cam->AddComponent<Camera>()->backgroundColor = Color::FromHex(0xf0f0f0);
+            cam->transform()->SetPosition({0, 13, 0});
+            cam->transform()->SetRotation(Euler(90, 0, 0));
+            GameObject* sun = s.CreateGameObject("Sun");
+            sun->AddComponent<Light>();
+            sun->transform()->SetRotation(Euler(40, 0, 0));
+            GameObject* ground = s.CreateGameObject("Ground");
+            AttachModel(*ground, "ground", Color::FromHex(0x909090));
+            MarkStatic(*ground);
+            GameObject* car = s.CreateGameObject("Car");
+            car->transform()->SetLocalScale(Vector3(3.f));
+            AttachModel(*car, "buggy", Color::FromHex(0xe02020));
+            // Beyond the view's bottom edge and raised: its shadow lands inside.
+            GameObject* raised = s.CreateGameObject("Raised");
+            raised->transform()->SetPosition({0, 4, -10});
+            AttachModel(*raised, "crate", Color::FromHex(0x2050ff));
+            if (farCrate) {
+                GameObject* far = s.CreateGameObject("Far");
+                far->transform()->SetPosition({15, 0, 0});
+                AttachModel(*far, "crate", Color::FromHex(0x2050ff));
+            }
+        };
+    };
+    const std::vector<std::string> args = {"--size", "200x200", "--frames", "2", "--shadows", "on"};
+    auto red = [](const std::array<int, 3>& c) { return c[0] > 120 && c[1] < c[0] / 2 && c[2] < c[0] / 2; };
+    // The ground in the crate's shade: darker than the lit ground, grey.
+    auto shade = [](const Picture& p) {
+        const auto ground = p.At(195, 100);
+        return p.Count(0, 140, 200, 200, [&](const std::array<int, 3>& c) {
+            return std::abs(c[0] - c[2]) < 16 && c[0] < ground[0] * 0.8 && c[0] > ground[0] * 0.35;
+        });
+    };
+    Picture full = Shoot("detail-full", args, scene(false));
+    const long fullTriangles = RenderStats::Last().triangles;
+    Picture withFar = Shoot("detail-far-crate", args, scene(true));
+    EXPECT_EQ(RenderStats::Last().triangles, fullTriangles) << "a crate out of view casts into no view";
+    RenderQuality::Current().lowDetailPixels = 10000.f;
+    Picture low = Shoot("detail-low", args, scene(false));
+    const long lowTriangles = RenderStats::Last().triangles;
+    RenderQuality::Current().lowDetailPixels = 0.f;
+    EXPECT_LT(lowTriangles, fullTriangles - 100) << "the buggy's wheels without hubs, in fewer sides";
+    const int redFull = full.Count(0, 0, 200, 200, red), redLow = low.Count(0, 0, 200, 200, red);
+    EXPECT_GT(redFull, 300);
+    EXPECT_NEAR(redLow, redFull, redFull / 10) << "the same car, as big";
+    EXPECT_GT(shade(full), 40) << "the raised crate out of view shades the ground in view";
+    EXPECT_GT(shade(low), 40);
+    EXPECT_NEAR(shade(withFar), shade(full), 5);
+}
+
 // Five crates of one mesh and colour go out as one instanced call (and one for their edges), yet each
 // stands in its own place; at the low level's size limit the tiny ones lose their edges, the big one
 // keeps its edge.

@@ -646,16 +646,21 @@ void Renderer::Impl::RenderView(Scene& scene, Camera& cam, int w, int h, GLuint 
             int layer = r->gameObject()->layer;
             return layer < 0 || layer > 31 || ((layerMask >> layer) & 1u) == 0;
         });
+    // Radius in pixels per world unit of radius at distance 1.
+    const float pixelsAtOne =
+        static_cast<float>(h) / (2.f * std::tan(std::clamp(cam.fieldOfView, 1.f, 179.f) * Deg2Rad * 0.5f));
     for (MeshRenderer* r : renderers) {
         if (!r->mesh || !r->sharedMaterial) continue;
         Bounds b = r->worldBounds();
         float radius = glm::length(b.extents) + 0.5f;  // water swell and outlines reach a little out
         if (!frustum.Sees(b.center, radius)) continue;
-        GpuMesh* gm = Upload(r->mesh);
+        const float distance = Distance(camPos, b.center);
+        const bool small = r->lowDetailMesh && glm::length(b.extents) * pixelsAtOne <
+                                                   quality.lowDetailPixels * std::max(distance, 0.01f);
+        GpuMesh* gm = Upload(small ? r->lowDetailMesh : r->mesh);
         if (!gm) continue;
         Material* mat = r->sharedMaterial.get();
         float scaleParam = mat->HasFloat("_Scale") ? mat->GetFloat("_Scale", 1.f) : 1.f;
-        const float distance = Distance(camPos, b.center);
         DrawItem item{r,
                       gm,
                       mat,
@@ -732,23 +737,32 @@ void Renderer::Impl::RenderView(Scene& scene, Camera& cam, int w, int h, GLuint 
     GLuint shadowTex = 0;
     if (shadows) {
         std::vector<ShadowCaster> casters;
+        // What moves casts only where its shadow can fall in view: from the object down along the light
+        // to the ground (the shadow area's top, else y = 0). Its vertices are moved on the CPU each frame.
+        std::vector<ShadowArea*> areas = scene.FindObjectsOfType<ShadowArea>();
+        const float floorY = areas.empty() ? 0.f : areas.front()->transform()->position().y;
         for (MeshRenderer* r : renderers) {
             if (!r->mesh || !r->sharedMaterial || !r->castShadows || !r->sharedMaterial->castShadows ||
                 r->sharedMaterial->transparent || r->sharedMaterial->color.a < 0.999f)
                 continue;
+            const Bounds b = r->worldBounds();
+            if (!r->isStatic && lightDir.y < -0.05f) {
+                const float reach = std::clamp((b.center.y - floorY) / -lightDir.y, 0.f, 30.f);
+                if (!frustum.Sees(b.center + lightDir * (reach * 0.5f),
+                                  glm::length(b.extents) + reach * 0.5f))
+                    continue;
+            }
+            const MeshPtr& mesh = r->lowDetailMesh ? r->lowDetailMesh : r->mesh;
             // Checked once per mesh version: the shadow map draws the mesh's own arrays.
-            if (!Upload(r->mesh)) continue;
+            if (!Upload(mesh)) continue;
             casters.push_back({r->slot(), r->generation(), r->isStatic, r->transform()->localToWorldMatrix(),
-                               r->worldBounds(), r->mesh.get(), r->mesh->version()});
+                               b, mesh.get(), mesh->version()});
         }
         Vector3 fwd = cam.transform()->forward();
         float t = fwd.y < -0.05f ? std::clamp(-camPos.y / fwd.y, 0.f, 60.f) : 15.f;
         const ShadowMap::Frame map = shadowMap.Render(
             casters, lightDir, std::clamp(quality.shadowMapSize, 256, 4096), quality.softShadows,
-            [&scene]() -> const ShadowArea* {
-                std::vector<ShadowArea*> areas = scene.FindObjectsOfType<ShadowArea>();
-                return areas.empty() ? nullptr : areas.front();
-            },
+            [&areas]() -> const ShadowArea* { return areas.empty() ? nullptr : areas.front(); },
             camPos + fwd * t, std::max(5.f, quality.shadowDistance * 0.5f));
         stats.drawCalls += map.drawCalls;
         stats.triangles += map.triangles;
@@ -847,9 +861,6 @@ void Renderer::Impl::RenderView(Scene& scene, Camera& cam, int w, int h, GLuint 
     // Edge shading: the back faces of a slightly inflated copy, in the outline colour.
     if (quality.outlines) {
         glCullFace(GL_FRONT);
-        // Radius in pixels per world unit of radius at distance 1.
-        const float pixelsAtOne = static_cast<float>(h) /
-                                  (2.f * std::tan(std::clamp(cam.fieldOfView, 1.f, 179.f) * Deg2Rad * 0.5f));
         for (const Batch& b : batches) {
             const DrawItem& it = opaque[b.item];
             const Material& m = *it.material;
