@@ -304,6 +304,8 @@ struct RenderQuality {
     // Objects with a low-detail mesh draw it while their radius in the drawn 3D picture is under this
     // many pixels: the software driver sets up every triangle on the main thread, however small.
     float lowDetailPixels = 0.f;
+    // Labels over objects drawn at once, the nearest to the camera; 0 for no limit.
+    int maxLabels = 0;
     // The 3D picture is drawn at this fraction of the window's size and stretched (0.25 to 1); text
     // and the 2D layer stay at full size. Software rendering is bound by pixels on few cores.
     float renderScale = 1.f;

@@ -53,6 +53,7 @@ void GameQualitySettings::ApplyLook(const LevelLook& look) {
     render.renderScale = std::clamp(look.renderScale, 0.25f, 1.f);
     render.smoothStretch = look.smoothStretch;
     render.lowDetailPixels = std::max(0.f, look.lowDetailPixels);
+    render.maxLabels = std::max(0, look.maxLabels);
 }
 
 void GameQualitySettings::ApplyHigh() {

@@ -38,9 +38,11 @@ class GameQualitySettings : public Component {
         bool smoothStretch = true;
         // Cars, balls and links smaller on screen than this radius (pixels) show their simpler mesh.
         float lowDetailPixels = 0.f;
+        // Name tags shown at once (the nearest); 0 for all. Above a default match's car count.
+        int maxLabels = 0;
     };
     LevelLook highLook;
-    LevelLook lowLook{true, 10.f, false, 200, 1.f, true, 0.f};
+    LevelLook lowLook{true, 10.f, false, 200, 1.f, true, 0.f, 0};
 
     // The settings' on/off toggles slide at this speed (per second): the toolkit's own value.
     static inline float& animationSpeed = Switch::animationSpeed;

@@ -489,6 +489,35 @@ TEST(Frames, SmallCarsDrawSimplerAndOnlyShadowsThatCanBeSeenAreCast) {
     EXPECT_NEAR(shade(withFar), shade(full), 5);
 }
 
+// In a crowd only the nearest name tags are drawn: the limit keeps the near ones (left, nearer the
+// camera) and drops the far ones (right); without a limit every tag on screen shows.
+TEST(Frames, ACrowdShowsOnlyTheNearestNameTags) {
+    auto scene = [](Scene& s) {
+        GameObject* cam = s.CreateGameObject("Camera");
+        cam->AddComponent<Camera>()->backgroundColor = Color::FromHex(0x202020);
+        cam->transform()->SetPosition({0, 0, -10});
+        for (int i = 0; i < 6; ++i) {
+            GameObject* o = s.CreateGameObject("Tagged");
+            // Left to right, each a little further from the camera.
+            o->transform()->SetPosition({-5.f + 2.f * static_cast<float>(i), 0.f, static_cast<float>(i)});
+            auto* label = o->AddComponent<WorldLabel>();
+            label->text = "Bot";
+            label->minPixels = label->maxPixels = 14.f;
+        }
+    };
+    auto white = [](const std::array<int, 3>& c) { return c[0] > 200 && c[1] > 200 && c[2] > 200; };
+    const std::vector<std::string> args = {"--size", "320x160", "--frames", "2"};
+    Picture all = Shoot("tags-all", args, scene);
+    EXPECT_EQ(RenderStats::Last().labels, 6);
+    RenderQuality::Current().maxLabels = 3;
+    Picture limited = Shoot("tags-nearest", args, scene);
+    RenderQuality::Current().maxLabels = 0;
+    EXPECT_EQ(RenderStats::Last().labels, 3);
+    EXPECT_GT(limited.Count(0, 0, 105, 160, white), 10) << "the nearest tag stays";
+    EXPECT_EQ(limited.Count(185, 0, 320, 160, white), 0) << "the farthest go";
+    EXPECT_GT(all.Count(185, 0, 320, 160, white), 10);
+}
+
 // Five crates of one mesh and colour go out as one instanced call (and one for their edges), yet each
 // stands in its own place; at the low level's size limit the tiny ones lose their edges, the big one
 // keeps its edge.

@@ -1055,6 +1055,9 @@ void Renderer::Impl::QueueLabels(Scene& scene, Camera& cam, int w, int h) {
     }
     // Far labels first so near ones are drawn over them.
     std::sort(list.begin(), list.end(), [](const Pending& a, const Pending& b) { return a.vp.z > b.vp.z; });
+    // In a crowd only the nearest ones: tags beyond them overlap into clutter, and each costs text.
+    const int most = RenderQuality::Current().maxLabels;
+    if (most > 0 && list.size() > static_cast<size_t>(most)) list.erase(list.begin(), list.end() - most);
     for (const Pending& p : list) {
         float px = p.label->worldHeight * static_cast<float>(h) / (2.f * tanHalf * p.vp.z);
         px = std::clamp(px, p.label->minPixels, std::max(p.label->minPixels, p.label->maxPixels));
