@@ -8,7 +8,7 @@ namespace td {
 
 // The plain values of the file; layer names and ignored pairs have forms of their own, read below.
 TD_JSON_FIELDS(PhysicsSettings, gravity, substeps, solverIterations, sleepLinearVelocity,
-               sleepAngularVelocity, jointErrorReduction)
+               sleepAngularVelocity, jointErrorReduction, gyroscopicForces)
 
 namespace {
 

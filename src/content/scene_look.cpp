@@ -12,7 +12,7 @@
 namespace td {
 
 TD_JSON_FIELDS(GameQualitySettings::LevelLook, outlines, outlineMinPixels, blendedWater, maxParticles,
-               renderScale, smoothStretch)
+               renderScale, smoothStretch, lowDetailPixels)
 
 namespace {
 std::map<std::string, std::string>& Aliases() {

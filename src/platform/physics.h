@@ -297,6 +297,9 @@ struct PhysicsSettings {
     float sleepAngularVelocity = 0.1f;
     // Share of a joint's position error corrected on each substep (0..1): higher keeps chains tighter.
     float jointErrorReduction = 0.5f;
+    // Bullet's implicit gyroscopic term: it keeps fast-spinning long bodies steady, costs a step some
+    // percent, and changes nothing visible on small, damped bodies.
+    bool gyroscopicForces = false;
     std::array<std::string, kLayerCount> layerNames{};
     // collisionMatrix[a] bit b set: layers a and b collide.
     std::array<uint32_t, kLayerCount> collisionMatrix;

@@ -123,6 +123,10 @@ using MaterialPtr = std::shared_ptr<Material>;
 class MeshRenderer : public Component {
   public:
     MeshPtr mesh;
+    // A simpler version of `mesh` (same size and place), drawn while the object's radius on screen is
+    // under the quality's lowDetailPixels, and drawn into the sun's shadow map, which is too coarse to
+    // show the difference. Null: `mesh` everywhere.
+    MeshPtr lowDetailMesh;
     MaterialPtr sharedMaterial;
     bool castShadows = true;
     // Stays where it is (the arena's ground, obstacles, scenery and props): its shadow is drawn once
@@ -297,6 +301,9 @@ struct RenderQuality {
     // Objects smaller than this in the drawn 3D picture (radius in its pixels, so a reduced render
     // scale counts) get no edge: a chain link's edge is a few pixels, yet costs its triangles twice.
     float outlineMinPixels = 0.f;
+    // Objects with a low-detail mesh draw it while their radius in the drawn 3D picture is under this
+    // many pixels: the software driver sets up every triangle on the main thread, however small.
+    float lowDetailPixels = 0.f;
     // The 3D picture is drawn at this fraction of the window's size and stretched (0.25 to 1); text
     // and the 2D layer stay at full size. Software rendering is bound by pixels on few cores.
     float renderScale = 1.f;

@@ -52,6 +52,7 @@ void GameQualitySettings::ApplyLook(const LevelLook& look) {
     render.maxParticles = std::max(0, look.maxParticles);
     render.renderScale = std::clamp(look.renderScale, 0.25f, 1.f);
     render.smoothStretch = look.smoothStretch;
+    render.lowDetailPixels = std::max(0.f, look.lowDetailPixels);
 }
 
 void GameQualitySettings::ApplyHigh() {

@@ -36,9 +36,11 @@ class GameQualitySettings : public Component {
         int maxParticles = 400;  // 0 for no limit
         float renderScale = 1.f;
         bool smoothStretch = true;
+        // Cars, balls and links smaller on screen than this radius (pixels) show their simpler mesh.
+        float lowDetailPixels = 0.f;
     };
     LevelLook highLook;
-    LevelLook lowLook{true, 10.f, false, 200, 1.f, true};
+    LevelLook lowLook{true, 10.f, false, 200, 1.f, true, 0.f};
 
     // The settings' on/off toggles slide at this speed (per second): the toolkit's own value.
     static inline float& animationSpeed = Switch::animationSpeed;

@@ -115,5 +115,45 @@ TEST(ModelLibrary, MeshesAreSharedBetweenObjectsAndFlagsCarryTheirOwnPicture) {
     EXPECT_EQ(clothB->sharedMaterial->mainTexture->pixels[2], 255);  // top stripe blue
 }
 
+// In a big match most cars, balls and links are small on screen and show their low-detail twin: it
+// must cost clearly less, yet keep the full mesh's size and place, so a far car still reads as a car
+// and nothing jumps when it switches.
+TEST(ModelLibrary, CarsBallsAndLinksHaveAnIndistinguishableLowDetailTwin) {
+    Scene scene;
+    std::vector<std::string> names = CarModelNames();
+    names.insert(names.end(), BallModelNames().begin(), BallModelNames().end());
+    names.push_back("chainLink");
+    int twins = 0;
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        GameObject* holder = scene.CreateGameObject("holder");
+        AttachModel(*holder, name, Color::FromHex(0xd04040));
+        size_t full = 0, low = 0;
+        for (MeshRenderer* r : RenderersOf(*holder)) {
+            const Mesh& shown = r->lowDetailMesh ? *r->lowDetailMesh : *r->mesh;
+            full += r->mesh->triangleCount();
+            low += shown.triangleCount();
+            if (!r->lowDetailMesh) continue;
+            EXPECT_TRUE(shown.IsValid());
+            EXPECT_EQ(shown.tangents.size(), shown.positions.size()) << "smoothed for the outline";
+            for (int axis = 0; axis < 3; ++axis) {
+                EXPECT_NEAR(shown.bounds.center[axis], r->mesh->bounds.center[axis], 0.03f);
+                EXPECT_NEAR(shown.bounds.extents[axis], r->mesh->bounds.extents[axis],
+                            0.03f + 0.1f * r->mesh->bounds.extents[axis]);
+            }
+        }
+        if (low < full) ++twins;
+        if (name == "chainLink" || name == "buggy") {
+            EXPECT_LT(low * 10, full * 8) << "saves at least a fifth";
+        }
+    }
+    EXPECT_GE(twins, 12) << "boxy ones (the cube ball, the tank) may do without";
+    // Arena pieces stand once each: no twin.
+    GameObject* holder = scene.CreateGameObject("holder");
+    AttachModel(*holder, "crate", Color{});
+    for (MeshRenderer* r : RenderersOf(*holder))
+        EXPECT_FALSE(r->lowDetailMesh);
+}
+
 }  // namespace
 }  // namespace td

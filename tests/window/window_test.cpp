@@ -263,6 +263,113 @@ TEST(Frames, AReducedRenderScaleStillFillsTheWholePicture) {
     EXPECT_NEAR(blocky.Count(0, 0, 300, 300, red), whole, whole * 0.1);
 }
 
+// Draws quads of the test's choosing over the red ball every frame.
+struct Overlay : Component {
+    std::function<void()> draw;
+    void LateUpdate() override { draw(); }
+};
+
+std::function<void(Scene&)> BallUnder(std::function<void()> draw) {
+    return [draw](Scene& scene) {
+        Ball()(scene);
+        scene.CreateGameObject("overlay")->AddComponent<Overlay>()->draw = draw;
+    };
+}
+
+// A dialog's backdrop at the low level: taken by the reduced picture before the stretch, it must darken
+// the 3D picture exactly as when drawn over it; an opaque one leaves the 3D picture undrawn.
+TEST(Frames, ABackdropDarkensTheReducedPictureAndAnOpaqueOneHidesIt) {
+    const std::vector<std::string> half = {"--size", "300x300", "--frames", "2", "--render-scale", "50"};
+    RenderQuality::Current().smoothStretch = false;
+    const Color dim{0.f, 0.f, 0.f, 0.5f}, white{1.f, 1.f, 1.f, 1.f};
+    Picture bare = Shoot("backdrop-none", half, Ball());
+    Picture first = Shoot("backdrop-first", half, BallUnder([dim] {
+                              Draw2D::Quad({0, 0, 300, 300}, dim, 5);
+                          }));
+    // With a square under it the backdrop is drawn where it comes, over everything before it.
+    Picture under = Shoot("backdrop-under", half, BallUnder([dim, white] {
+                              Draw2D::Quad({10, 10, 30, 30}, white, 0);
+                              Draw2D::Quad({0, 0, 300, 300}, dim, 5);
+                              Draw2D::Quad({260, 260, 30, 30}, white, 6);
+                          }));
+    Picture opaque = Shoot("backdrop-opaque", half, BallUnder([white] {
+                               Draw2D::Quad({0, 0, 300, 300}, Color::FromHex(0x2040c0), 5);
+                               Draw2D::Quad({260, 260, 30, 30}, white, 6);
+                           }));
+    const int meshesUnderOpaque = RenderStats::Last().meshRenderers;
+    RenderQuality::Current().smoothStretch = true;
+    RenderQuality::Current().renderScale = 1.f;
+
+    const auto ball = bare.At(150, 150);
+    ASSERT_GT(ball[0], 100) << "the red ball in the middle";
+    for (const Picture* p : {&first, &under})
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(p->At(150, 150)[k], ball[k] / 2.0, 2.0) << "channel " << k;
+    EXPECT_NEAR(under.At(25, 25)[0], 128, 2) << "the square under the backdrop is darkened";
+    EXPECT_GE(under.At(275, 275)[0], 250) << "the square over it is not";
+    auto red = [](const std::array<int, 3>& c) { return c[0] > 60 && c[0] > c[1] * 2 && c[0] > c[2] * 2; };
+    EXPECT_EQ(opaque.Count(0, 0, 300, 300, red), 0);
+    EXPECT_NEAR(opaque.At(150, 150)[2], 0xc0, 2);
+    EXPECT_GE(opaque.At(275, 275)[0], 250) << "what is drawn after an opaque backdrop shows";
+    EXPECT_EQ(meshesUnderOpaque, 0) << "nothing of the 3D picture is drawn under an opaque backdrop";
+}
+
+// An outline stays around its glyphs, whether the atlas holds it (larger text) or it is drawn as copies
+// (small text, whose outline is held at one pixel): dark pixels beside the white ones, none without it.
+TEST(Frames, TextOutlinesSurroundTheirGlyphsAtEverySize) {
+    auto shoot = [](const char* name, bool outlined) {
+        return Shoot(name, {"--size", "320x160", "--frames", "2"}, [outlined](Scene& scene) {
+            scene.CreateGameObject("Camera")->AddComponent<Camera>()->backgroundColor =
+                Color::FromHex(0x808080);
+            scene.CreateGameObject("text")->AddComponent<Overlay>()->draw = [outlined] {
+                for (const float size : {56.f, 12.f}) {
+                    TextStyle s;
+                    s.size = size;
+                    if (outlined) s.outline = {0.f, 0.f, 0.f, 1.f};
+                    Draw2D::Text("HOW", {20.f, size > 20.f ? 10.f : 110.f}, s);
+                }
+            };
+        });
+    };
+    const Picture with = shoot("outline-on", true), without = shoot("outline-off", false);
+    auto dark = [](const std::array<int, 3>& c) { return c[0] < 60 && c[1] < 60 && c[2] < 60; };
+    for (const auto& [y0, y1, least] : {std::array<int, 3>{0, 90, 300}, std::array<int, 3>{100, 140, 40}}) {
+        SCOPED_TRACE(y0);
+        EXPECT_GT(with.Count(0, y0, 320, y1, IsWhite), least / 2) << "the glyphs themselves";
+        EXPECT_GT(with.Count(0, y0, 320, y1, dark), least) << "the outline around them";
+        EXPECT_EQ(without.Count(0, y0, 320, y1, dark), 0);
+        // Every outline pixel lies near the glyphs: within a few pixels of white.
+        int stray = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = 0; x < 320; ++x)
+                if (dark(with.At(x, y)) && with.Count(x - 8, y - 8, x + 9, y + 9, IsWhite) == 0) ++stray;
+        EXPECT_EQ(stray, 0);
+    }
+}
+
+// Quads of different kinds join batches out of call order only where they overlap nothing in between:
+// a plain square over a sprite stays over it, a sprite over a square stays over it.
+TEST(Frames, The2DLayerKeepsOverlappingQuadsInCallOrder) {
+    Picture p =
+        Shoot("2d-order", {"--size", "300x300", "--frames", "2"}, BallUnder([] {
+                  const Color green = Color::FromHex(0x20c020), blue = Color::FromHex(0x2020e0);
+                  Draw2D::Quad({10, 10, 60, 60}, green);
+                  Draw2D::SpriteAt(Draw2D::Sprite::Circle, {40, 40}, 20.f, 0.f, {1.f, 1.f, 1.f, 1.f});
+                  Draw2D::Quad({35, 35, 10, 10}, blue);
+                  // Far from the rest: may join the first square's batch.
+                  Draw2D::Quad({230, 230, 60, 60}, blue);
+                  Draw2D::SpriteAt(Draw2D::Sprite::Circle, {260, 260}, 20.f, 0.f, {1.f, 1.f, 1.f, 1.f});
+              }));
+    auto is = [](std::array<int, 3> c, int r, int g, int b) {
+        return std::abs(c[0] - r) < 12 && std::abs(c[1] - g) < 12 && std::abs(c[2] - b) < 12;
+    };
+    EXPECT_TRUE(is(p.At(15, 15), 0x20, 0xc0, 0x20)) << "the green square";
+    EXPECT_TRUE(is(p.At(40, 40), 0x20, 0x20, 0xe0)) << "the blue square over the sprite";
+    EXPECT_GT(p.At(40, 47)[0], 140) << "the soft white circle over the green square";
+    EXPECT_GT(p.At(260, 260)[0], 200) << "the circle over the far blue square";
+    EXPECT_TRUE(is(p.At(235, 235), 0x20, 0x20, 0xe0)) << "the far blue square outside its circle";
+}
+
 // A second camera renders a green ball into a texture that the 2D layer shows in the corner.
 TEST(Frames, RenderTexturesShowWhatTheirCameraSees) {
     Picture p = Shoot("render-texture", {"--size", "320x240", "--frames", "3"}, [](Scene& scene) {
@@ -324,6 +431,62 @@ TEST(Frames, ShadowsCanBeSwitchedOff) {
     };
     EXPECT_GT(shadowed(on), 60);
     EXPECT_LT(shadowed(off), 10);
+}
+
+// A car small on screen shows its low-detail twin: fewer triangles, the same car-sized patch of
+// colour. What moves casts a shadow only where the shadow can fall in view: a raised crate out of
+// view still darkens the ground it shades in view, while one standing far off costs nothing.
+TEST(Frames, SmallCarsDrawSimplerAndOnlyShadowsThatCanBeSeenAreCast) {
+    auto scene = [](bool farCrate) {
+        return [farCrate](Scene& s) {
+            GameObject* cam = s.CreateGameObject("Camera");
+            cam->AddComponent<Camera>()->backgroundColor = Color::FromHex(0xf0f0f0);
+            cam->transform()->SetPosition({0, 13, 0});
+            cam->transform()->SetRotation(Euler(90, 0, 0));
+            GameObject* sun = s.CreateGameObject("Sun");
+            sun->AddComponent<Light>();
+            sun->transform()->SetRotation(Euler(40, 0, 0));
+            GameObject* ground = s.CreateGameObject("Ground");
+            AttachModel(*ground, "ground", Color::FromHex(0x909090));
+            MarkStatic(*ground);
+            GameObject* car = s.CreateGameObject("Car");
+            car->transform()->SetLocalScale(Vector3(3.f));
+            AttachModel(*car, "buggy", Color::FromHex(0xe02020));
+            // Beyond the view's bottom edge and raised: its shadow lands inside.
+            GameObject* raised = s.CreateGameObject("Raised");
+            raised->transform()->SetPosition({0, 4, -10});
+            AttachModel(*raised, "crate", Color::FromHex(0x2050ff));
+            if (farCrate) {
+                GameObject* far = s.CreateGameObject("Far");
+                far->transform()->SetPosition({15, 0, 0});
+                AttachModel(*far, "crate", Color::FromHex(0x2050ff));
+            }
+        };
+    };
+    const std::vector<std::string> args = {"--size", "200x200", "--frames", "2", "--shadows", "on"};
+    auto red = [](const std::array<int, 3>& c) { return c[0] > 120 && c[1] < c[0] / 2 && c[2] < c[0] / 2; };
+    // The ground in the crate's shade: darker than the lit ground, grey.
+    auto shade = [](const Picture& p) {
+        const auto ground = p.At(195, 100);
+        return p.Count(0, 140, 200, 200, [&](const std::array<int, 3>& c) {
+            return std::abs(c[0] - c[2]) < 16 && c[0] < ground[0] * 0.8 && c[0] > ground[0] * 0.35;
+        });
+    };
+    Picture full = Shoot("detail-full", args, scene(false));
+    const long fullTriangles = RenderStats::Last().triangles;
+    Picture withFar = Shoot("detail-far-crate", args, scene(true));
+    EXPECT_EQ(RenderStats::Last().triangles, fullTriangles) << "a crate out of view casts into no view";
+    RenderQuality::Current().lowDetailPixels = 10000.f;
+    Picture low = Shoot("detail-low", args, scene(false));
+    const long lowTriangles = RenderStats::Last().triangles;
+    RenderQuality::Current().lowDetailPixels = 0.f;
+    EXPECT_LT(lowTriangles, fullTriangles - 100) << "the buggy's wheels without hubs, in fewer sides";
+    const int redFull = full.Count(0, 0, 200, 200, red), redLow = low.Count(0, 0, 200, 200, red);
+    EXPECT_GT(redFull, 300);
+    EXPECT_NEAR(redLow, redFull, redFull / 10) << "the same car, as big";
+    EXPECT_GT(shade(full), 40) << "the raised crate out of view shades the ground in view";
+    EXPECT_GT(shade(low), 40);
+    EXPECT_NEAR(shade(withFar), shade(full), 5);
 }
 
 // Five crates of one mesh and colour go out as one instanced call (and one for their edges), yet each

@@ -71,7 +71,7 @@ MeshBuilder& MeshBuilder::TaperedBox(Vector3 center, Vector3 size, float topScal
 MeshBuilder& MeshBuilder::Cylinder(Vector3 center, float radius, float height, int segments, Color color,
                                    Vector3 euler, float topRadius, bool caps) {
     if (topRadius < 0.f) topRadius = radius;
-    segments = std::max(3, segments);
+    segments = std::max(3, lowDetail_ ? std::min(segments, 6) : segments);
     Quaternion q = Euler(euler);
     size_t first = mesh_.indices.size();
     std::vector<uint32_t> bottom, top;
@@ -137,6 +137,7 @@ MeshBuilder& MeshBuilder::Sphere(Vector3 center, float radius, int subdivisions,
                                      {4, 9, 5},  {2, 4, 11}, {6, 2, 10},  {8, 6, 7},  {9, 8, 1}};
     for (Vector3& v : verts)
         v = glm::normalize(v);
+    if (lowDetail_) --subdivisions;
     for (int level = 0; level < std::min(subdivisions, 2); ++level) {
         std::vector<glm::uvec3> next;
         std::map<std::pair<uint32_t, uint32_t>, uint32_t> mid;
@@ -173,12 +174,18 @@ MeshBuilder& MeshBuilder::Torus(Vector3 center, float radius, float tube, int se
     Quaternion q = Euler(euler);
     size_t first = mesh_.indices.size();
     auto base = static_cast<uint32_t>(mesh_.positions.size());
+    // Low detail: half the segments; a ring of few (a chain link) becomes a square frame whose sides
+    // run where the ring did, corners on the diagonals.
+    const bool square = lowDetail_ && segments > 4 && segments <= 8;
+    if (lowDetail_) segments = square ? 4 : std::max(segments / 2, segments > 4 ? 5 : segments);
+    const float turn = square ? kTau / 8.f : 0.f, stretch = square ? std::sqrt(2.f) : 1.f;
     for (int s = 0; s < segments; ++s) {
-        float a = kTau * static_cast<float>(s) / static_cast<float>(segments);
+        float a = kTau * static_cast<float>(s) / static_cast<float>(segments) + turn;
         Vector3 dir(std::cos(a), 0.f, std::sin(a));
         for (int k = 0; k < sides; ++k) {
             float b = kTau * static_cast<float>(k) / static_cast<float>(sides);
-            Vector3 p = dir * (radius + std::cos(b) * tube) + Vector3(0.f, std::sin(b) * tube, 0.f);
+            Vector3 p =
+                dir * ((radius + std::cos(b) * tube) * stretch) + Vector3(0.f, std::sin(b) * tube, 0.f);
             Vertex(center + q * p, color, {static_cast<float>(s) / segments, static_cast<float>(k) / sides});
         }
     }
@@ -201,7 +208,7 @@ MeshBuilder& MeshBuilder::Torus(Vector3 center, float radius, float tube, int se
 
 MeshBuilder& MeshBuilder::Wheel(Vector3 center, float radius, float width, Color tyre, Color hub) {
     Cylinder(center, radius, width, 8, tyre, Vector3(0.f, 0.f, 90.f));
-    Cylinder(center, radius * 0.45f, width * 1.08f, 5, hub, Vector3(0.f, 0.f, 90.f));
+    if (!lowDetail_) Cylinder(center, radius * 0.45f, width * 1.08f, 5, hub, Vector3(0.f, 0.f, 90.f));
     return *this;
 }
 

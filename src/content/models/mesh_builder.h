@@ -11,6 +11,22 @@ class MeshBuilder {
   public:
     MeshBuilder() = default;
 
+    // While one is alive, builders make the low-detail version of round shapes (what a model shows when
+    // small on screen): cylinders of at most 6 sides, wheels without hubs, spheres one subdivision
+    // less, rings of half the segments (thin ones square). Boxes stay as they are, so the silhouette
+    // keeps its size.
+    class LowDetail {
+      public:
+        LowDetail() : was_(lowDetail_) { lowDetail_ = true; }
+        ~LowDetail() { lowDetail_ = was_; }
+        LowDetail(const LowDetail&) = delete;
+        LowDetail& operator=(const LowDetail&) = delete;
+
+      private:
+        bool was_;
+    };
+    static bool lowDetail() { return lowDetail_; }
+
     // Every primitive is placed by a local transform: centre, rotation (Euler degrees) and size.
     MeshBuilder& Box(Vector3 center, Vector3 size, Color color, Vector3 euler = Vector3(0.f));
     // A box whose top face is narrowed (taper < 1) along x and shifted along z: wedges, cabins.
@@ -48,6 +64,7 @@ class MeshBuilder {
     // so every face winds outwards.
     void Orient(size_t firstIndex, const Vector3& inside);
     Mesh mesh_;
+    static inline thread_local bool lowDetail_ = false;
 };
 
 }  // namespace td

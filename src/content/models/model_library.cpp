@@ -1,5 +1,6 @@
 #include "content/models/model_library.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -35,6 +36,8 @@ struct Part {
     bool castShadows = true;
     bool flagCloth = false;
     bool outline = true;
+    // Shown instead of `mesh` while the object is small on screen, and cast as its shadow.
+    MeshPtr lowDetail = nullptr;
 };
 
 struct Model {
@@ -745,7 +748,30 @@ const Model& GetModel(const std::string& name, bool& known) {
         if (!cache.plain) cache.plain = std::make_unique<Model>(PlainBox());
         return *cache.plain;
     }
-    return cache.models.emplace(name, (*recipe)()).first->second;
+    Model model = (*recipe)();
+    // Cars, balls and links come by the dozen in a big match: each gets a low-detail twin of its round
+    // parts, built by the same recipe.
+    const bool many = name == "chainLink" ||
+                      std::count(CarModelNames().begin(), CarModelNames().end(), name) != 0 ||
+                      std::count(BallModelNames().begin(), BallModelNames().end(), name) != 0;
+    if (many) {
+        Model coarse;
+        {
+            MeshBuilder::LowDetail scope;
+            coarse = (*recipe)();
+        }
+        for (size_t i = 0; i < model.parts.size() && i < coarse.parts.size(); ++i) {
+            Part& part = model.parts[i];
+            const MeshPtr& low = coarse.parts[i].mesh;
+            // Only where it saves a good share; otherwise the full mesh is drawn at every size.
+            if (part.name != coarse.parts[i].name || !low ||
+                low->triangleCount() * 5 > part.mesh->triangleCount() * 4)
+                continue;
+            StoreSmoothNormals::Smooth(*low);
+            part.lowDetail = low;
+        }
+    }
+    return cache.models.emplace(name, std::move(model)).first->second;
 }
 
 MaterialPtr SharedMaterial(const std::string& shader, Color c, bool outline) {
@@ -838,6 +864,7 @@ GameObject* CreateModel(GameObject& target, const std::string& model, Color colo
         child->layer = target.layer;
         auto* r = child->AddComponent<MeshRenderer>();
         r->mesh = part.mesh;
+        r->lowDetailMesh = part.lowDetail;
         r->castShadows = part.castShadows;
         if (part.flagCloth) {
             auto key = std::make_tuple(color.r, color.g, color.b);

@@ -123,6 +123,10 @@ void Rigidbody::Impl::UpdateFlags() {
         body->setFlags(rbFlags | BT_DISABLE_WORLD_GRAVITY);
         body->setGravity(btVector3(0, 0, 0));
     }
+    if (world && world->settings().gyroscopicForces)
+        body->setFlags(body->getFlags() | BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY);
+    else
+        body->setFlags(body->getFlags() & ~BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY);
     body->setAngularFactor(ToBt(angularFactor));
     if (continuous && rootShape) {
         btVector3 mn, mx;

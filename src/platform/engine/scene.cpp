@@ -43,6 +43,7 @@ GameObject* Scene::CreateGameObject(std::string objectName, Transform* parent) {
 
 void Scene::Register(Component* c) {
     live_.push_back(c);
+    ++liveVersion_;
     if (constructing_ > 0) {
         pendingAwake_.push_back(c);
         return;
@@ -145,6 +146,7 @@ void Scene::DestroyComponentNow(Component* c) {
     if (c->awake_) c->OnDestroy();
     if (!ref) return;
     std::replace(live_.begin(), live_.end(), c, static_cast<Component*>(nullptr));
+    ++liveVersion_;
     pendingAwake_.erase(std::remove(pendingAwake_.begin(), pendingAwake_.end(), c), pendingAwake_.end());
     auto& list = c->gameObject_->components_;
     auto it = std::find_if(list.begin(), list.end(), [c](auto& p) { return p.get() == c; });
@@ -185,6 +187,7 @@ void Scene::DestroyNow(GameObject* object) {
         if (!o) continue;
         for (auto& c : o->components_) {
             std::replace(live_.begin(), live_.end(), c.get(), static_cast<Component*>(nullptr));
+            ++liveVersion_;
             pendingAwake_.erase(std::remove(pendingAwake_.begin(), pendingAwake_.end(), c.get()),
                                 pendingAwake_.end());
         }

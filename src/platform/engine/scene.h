@@ -1,11 +1,13 @@
 #pragma once
 // The scene: owns every scene object, runs the phases of the frame, destroys at the end of the frame,
 // runs routines, and holds the physics world and the frame hooks of the backends.
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeindex>
 #include <unordered_map>
 #include <vector>
 
@@ -58,12 +60,21 @@ class Scene {
     }
     template <typename T>
     std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
+        // The components of the type are kept between calls until a component comes or goes: the
+        // renderer asks for several types every frame, and with many cars a scan of every component
+        // for each was most of the main thread's own time.
+        TypeCache& cache = typeCache_[std::type_index(typeid(T))];
+        if (cache.version != liveVersion_) {
+            cache.version = liveVersion_;
+            cache.found.clear();
+            for (Component* c : live_)
+                if (auto* t = dynamic_cast<T*>(c)) cache.found.emplace_back(c, t);
+        }
         std::vector<T*> out;
-        // The type first: the activity check walks up the hierarchy, and most components are of
-        // other types (the renderer asks several times a frame).
-        for (Component* c : live_)
-            if (auto* t = dynamic_cast<T*>(c))
-                if (!c->destroyRequested() && (includeInactive || c->isActiveAndEnabled())) out.push_back(t);
+        out.reserve(cache.found.size());
+        for (const auto& [c, t] : cache.found)
+            if (!c->destroyRequested() && (includeInactive || c->isActiveAndEnabled()))
+                out.push_back(static_cast<T*>(t));
         return out;
     }
     size_t objectCount() const { return objects_.size(); }
@@ -130,6 +141,13 @@ class Scene {
     std::unordered_map<GameObject*, std::unique_ptr<GameObject>> objects_;
     std::vector<GameObject*> roots_;
     std::vector<Component*> live_;
+    // Bumped whenever live_ gains or loses a component; FindObjectsOfType's lists follow it.
+    uint64_t liveVersion_ = 1;
+    struct TypeCache {
+        uint64_t version = 0;
+        std::vector<std::pair<Component*, void*>> found;  // the component and its cast to the type
+    };
+    mutable std::unordered_map<std::type_index, TypeCache> typeCache_;
     std::vector<Component*> pendingAwake_;
     std::vector<Ref<GameObject>> pendingDestroy_;
     std::vector<Ref<Component>> pendingComponentDestroy_;

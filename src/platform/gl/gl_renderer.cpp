@@ -19,6 +19,7 @@
 #include "platform/gl/gl_shaders.h"
 #include "platform/gl/shadow_map.h"
 #include "platform/gl/sprite_atlas.h"
+#include "platform/gl/ui_atlas.h"
 
 namespace td::gl {
 
@@ -199,13 +200,45 @@ void SetMeshLayout() {
     attrib(4, 3, GL_FLOAT, GL_FALSE, offsetof(MeshVertex, smooth));
 }
 
+// What of the 2D layer hides the 3D picture: the last plain quad of one colour over the whole screen,
+// drawn outside any clip, that is opaque (everything before it is hidden), or else a see-through one
+// drawn before anything else (the backdrop of a dialog).
+struct Cover {
+    static constexpr size_t kNone = static_cast<size_t>(-1);
+    size_t index = kNone;
+    bool opaque = false;
+    bool found() const { return index != kNone; }
+};
+
+Cover FindCover(const std::vector<Draw2D::Command>& cmds, int w, int h) {
+    auto coversScreen = [w, h](const Draw2D::Command& c) {
+        return c.kind == Draw2D::Command::Kind::Quad && c.radius <= 0.f && c.softness <= 0.f &&
+               c.color == c.color2 && c.color.a > 0.f && c.rect.x <= 0.f && c.rect.y <= 0.f &&
+               c.rect.x + c.rect.width >= static_cast<float>(w) &&
+               c.rect.y + c.rect.height >= static_cast<float>(h);
+    };
+    Cover cover;
+    int clipDepth = 0;
+    for (size_t i = 0; i < cmds.size(); ++i) {
+        const Draw2D::Command& c = cmds[i];
+        if (c.kind == Draw2D::Command::Kind::PushClip) ++clipDepth;
+        if (c.kind == Draw2D::Command::Kind::PopClip && clipDepth > 0) --clipDepth;
+        if (clipDepth == 0 && c.color.a >= 0.999f && coversScreen(c)) cover = {i, true};
+    }
+    if (!cover.found() && !cmds.empty() && coversScreen(cmds.front())) cover = {0, false};
+    return cover;
+}
+
 }  // namespace
 
 struct Renderer::Impl {
     FontAtlas font;
-    Program depth, particle;
+    Program depth, particle, stretch;
     // The 2D layer's programs by kind of quad (see the quad shaders).
-    enum QuadKind { kPicture, kAlpha, kPlain, kShape, kQuadKinds };
+    enum QuadKind { kPicture, kPlain, kShape, kQuadKinds };
+    // Batches also tell plain quads that cover what lies under them (drawn without blending, which
+    // costs the software rasteriser a read of every pixel) from see-through ones.
+    static constexpr int kSolid = kQuadKinds;
     Program quads[kQuadKinds];
     // Lit-shader variants by feature bits, and the uniforms every variant shares within one view.
     enum Feature {
@@ -230,7 +263,8 @@ struct Renderer::Impl {
     } uniforms;
     std::map<int, long> variantToken;
     Program* Use(int features);
-    GLuint fontTex = 0, spriteTex = 0, whiteTex = 0;
+    UiAtlas uiAtlas;
+    GLuint uiTex = 0, whiteTex = 0;
     GLuint mainFbo = 0, mainColor = 0, mainDepth = 0;
     // The 3D picture at a reduced size when the quality asks for it; the 2D layer stays sharp.
     RenderTexturePtr scaled = std::make_shared<RenderTexture>();
@@ -279,21 +313,28 @@ struct Renderer::Impl {
     void DrawLines(Scene& scene, const Camera& cam);
     void DrawParticles(Scene& scene, const Camera& cam);
     void QueueLabels(Scene& scene, Camera& cam, int w, int h);
-    void Draw2DLayer(int w, int h, GLuint fbo);
-    void DrawFullScreen(GLuint texture, int w, int h, GLuint fbo);
+    // Draws `cmds` from `first` on (the commands before it are hidden or already drawn).
+    void Draw2DLayer(const std::vector<Draw2D::Command>& cmds, size_t first, int w, int h, GLuint fbo);
+    // Stretches `texture` over the frame buffer, filtered or by repeating pixels.
+    void DrawFullScreen(GLuint texture, bool smooth, int w, int h, GLuint fbo);
+    // A plain quad of one colour over the whole of a w x h target (the backdrop of a dialog).
+    void DrawBackdrop(Color color, int w, int h, GLuint fbo);
+    // The state of screen-space quads (no depth, no culling, blended or not) and what undoes it.
+    void Begin2D(int w, int h, GLuint fbo, bool blend);
+    void End2D();
+    void DrawOneQuad(const QuadVertex (&v)[4]);
     // Frames stay in mainFbo for ReadPixels; otherwise a shown frame is drawn straight into the window.
     bool keepFrame = true;
     void Collect();
-    // The font and the sprite atlas baked ahead (Prepare); last, so a renderer that never initialised
+    // The font and the 2D layer's atlas baked ahead (Prepare); last, so a renderer that never initialised
     // waits for the worker before the font goes.
-    std::vector<uint8_t> spritePixels;
     std::future<void> prepared;
     void BakeAtlases(const std::string& fontPath);
 };
 
 void Renderer::Impl::BakeAtlases(const std::string& fontPath) {
     if (!font.Load(fontPath)) Log::Warning("Text is not drawn: no font");
-    spritePixels = MakeSpriteAtlas();
+    uiAtlas.Build(MakeSpriteAtlas(), font);
 }
 
 bool Renderer::Impl::Init(const std::string& fontPath, std::string& error) {
@@ -314,14 +355,15 @@ bool Renderer::Impl::Init(const std::string& fontPath, std::string& error) {
         const std::string fs = std::string(defines) + shaders::kQuadFragment;
         return Link(vs.c_str(), fs.c_str(), why);
     };
-    const char* kinds[kQuadKinds] = {"", "#define ALPHA\n", "#define PLAIN\n", "#define SHAPE\n"};
+    const char* kinds[kQuadKinds] = {"", "#define PLAIN\n", "#define SHAPE\n"};
     bool quadsBuilt = depth.id != 0;
     for (int k = 0; k < kQuadKinds && quadsBuilt; ++k) {
         quads[k].id = linkQuad((std::string("#version 330 core\n#define SCREEN\n") + kinds[k]).c_str());
         quadsBuilt = quads[k].id != 0;
     }
     if (quadsBuilt) particle.id = linkQuad("#version 330 core\n");
-    if (!particle.id) {
+    if (particle.id) stretch.id = linkQuad("#version 330 core\n#define COPY\n");
+    if (!stretch.id) {
         Log::Error(Str("Shader build failed: ", why));
         error = "the graphics driver could not build the game's shaders.";
         return false;
@@ -331,28 +373,16 @@ bool Renderer::Impl::Init(const std::string& fontPath, std::string& error) {
         prepared.get();
     else
         BakeAtlases(fontPath);
-    glGenTextures(1, &fontTex);
-    glBindTexture(GL_TEXTURE_2D, fontTex);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    if (font.loaded())
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, font.atlasWidth(), font.atlasHeight(), 0, GL_RED,
-                     GL_UNSIGNED_BYTE, font.pixels().data());
+    glGenTextures(1, &uiTex);
+    glBindTexture(GL_TEXTURE_2D, uiTex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, uiAtlas.width(), uiAtlas.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 uiAtlas.pixels().data());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-
+    uiAtlas.ReleasePixels();
     StartupPhases::Mark("font_atlas");
-    const std::vector<uint8_t> sprites = std::move(spritePixels);
-    glGenTextures(1, &spriteTex);
-    glBindTexture(GL_TEXTURE_2D, spriteTex);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kSpriteSize * kSpriteCount, kSpriteSize, 0, GL_RGBA,
-                 GL_UNSIGNED_BYTE, sprites.data());
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 
     uint8_t white[4] = {255, 255, 255, 255};
     glGenTextures(1, &whiteTex);
@@ -619,16 +649,21 @@ void Renderer::Impl::RenderView(Scene& scene, Camera& cam, int w, int h, GLuint 
             int layer = r->gameObject()->layer;
             return layer < 0 || layer > 31 || ((layerMask >> layer) & 1u) == 0;
         });
+    // Radius in pixels per world unit of radius at distance 1.
+    const float pixelsAtOne =
+        static_cast<float>(h) / (2.f * std::tan(std::clamp(cam.fieldOfView, 1.f, 179.f) * Deg2Rad * 0.5f));
     for (MeshRenderer* r : renderers) {
         if (!r->mesh || !r->sharedMaterial) continue;
         Bounds b = r->worldBounds();
         float radius = glm::length(b.extents) + 0.5f;  // water swell and outlines reach a little out
         if (!frustum.Sees(b.center, radius)) continue;
-        GpuMesh* gm = Upload(r->mesh);
+        const float distance = Distance(camPos, b.center);
+        const bool small = r->lowDetailMesh && glm::length(b.extents) * pixelsAtOne <
+                                                   quality.lowDetailPixels * std::max(distance, 0.01f);
+        GpuMesh* gm = Upload(small ? r->lowDetailMesh : r->mesh);
         if (!gm) continue;
         Material* mat = r->sharedMaterial.get();
         float scaleParam = mat->HasFloat("_Scale") ? mat->GetFloat("_Scale", 1.f) : 1.f;
-        const float distance = Distance(camPos, b.center);
         DrawItem item{r,
                       gm,
                       mat,
@@ -705,23 +740,32 @@ void Renderer::Impl::RenderView(Scene& scene, Camera& cam, int w, int h, GLuint 
     GLuint shadowTex = 0;
     if (shadows) {
         std::vector<ShadowCaster> casters;
+        // What moves casts only where its shadow can fall in view: from the object down along the light
+        // to the ground (the shadow area's top, else y = 0). Its vertices are moved on the CPU each frame.
+        std::vector<ShadowArea*> areas = scene.FindObjectsOfType<ShadowArea>();
+        const float floorY = areas.empty() ? 0.f : areas.front()->transform()->position().y;
         for (MeshRenderer* r : renderers) {
             if (!r->mesh || !r->sharedMaterial || !r->castShadows || !r->sharedMaterial->castShadows ||
                 r->sharedMaterial->transparent || r->sharedMaterial->color.a < 0.999f)
                 continue;
+            const Bounds b = r->worldBounds();
+            if (!r->isStatic && lightDir.y < -0.05f) {
+                const float reach = std::clamp((b.center.y - floorY) / -lightDir.y, 0.f, 30.f);
+                if (!frustum.Sees(b.center + lightDir * (reach * 0.5f),
+                                  glm::length(b.extents) + reach * 0.5f))
+                    continue;
+            }
+            const MeshPtr& mesh = r->lowDetailMesh ? r->lowDetailMesh : r->mesh;
             // Checked once per mesh version: the shadow map draws the mesh's own arrays.
-            if (!Upload(r->mesh)) continue;
+            if (!Upload(mesh)) continue;
             casters.push_back({r->slot(), r->generation(), r->isStatic, r->transform()->localToWorldMatrix(),
-                               r->worldBounds(), r->mesh.get(), r->mesh->version()});
+                               b, mesh.get(), mesh->version()});
         }
         Vector3 fwd = cam.transform()->forward();
         float t = fwd.y < -0.05f ? std::clamp(-camPos.y / fwd.y, 0.f, 60.f) : 15.f;
         const ShadowMap::Frame map = shadowMap.Render(
             casters, lightDir, std::clamp(quality.shadowMapSize, 256, 4096), quality.softShadows,
-            [&scene]() -> const ShadowArea* {
-                std::vector<ShadowArea*> areas = scene.FindObjectsOfType<ShadowArea>();
-                return areas.empty() ? nullptr : areas.front();
-            },
+            [&areas]() -> const ShadowArea* { return areas.empty() ? nullptr : areas.front(); },
             camPos + fwd * t, std::max(5.f, quality.shadowDistance * 0.5f));
         stats.drawCalls += map.drawCalls;
         stats.triangles += map.triangles;
@@ -820,9 +864,6 @@ void Renderer::Impl::RenderView(Scene& scene, Camera& cam, int w, int h, GLuint 
     // Edge shading: the back faces of a slightly inflated copy, in the outline colour.
     if (quality.outlines) {
         glCullFace(GL_FRONT);
-        // Radius in pixels per world unit of radius at distance 1.
-        const float pixelsAtOne = static_cast<float>(h) /
-                                  (2.f * std::tan(std::clamp(cam.fieldOfView, 1.f, 179.f) * Deg2Rad * 0.5f));
         for (const Batch& b : batches) {
             const DrawItem& it = opaque[b.item];
             const Material& m = *it.material;
@@ -944,6 +985,7 @@ void Renderer::Impl::DrawParticles(Scene& scene, const Camera& cam) {
     // otherwise cover the screen many times over and the frame would slow down with every kill.
     const float tanHalf = std::tan(std::clamp(cam.fieldOfView, 1.f, 179.f) * Deg2Rad * 0.5f);
     const float maxShare = std::max(0.f, RenderQuality::Current().maxParticleSize);
+    const Rect soft = uiAtlas.SpriteUv(static_cast<int>(Draw2D::Sprite::Circle));
     for (ParticleSystem* ps : scene.FindObjectsOfType<ParticleSystem>()) {
         const ParticleSettings& s = ps->settings;
         auto& out = s.additive ? additive : normal;
@@ -959,8 +1001,8 @@ void Renderer::Impl::DrawParticles(Scene& scene, const Camera& cam) {
             uint8_t col[4] = {To8(c.r), To8(c.g), To8(c.b), To8(c.a)};
             Vector3 corners[4] = {p.position + (-right - up) * size, p.position + (right - up) * size,
                                   p.position + (right + up) * size, p.position + (-right + up) * size};
-            float u0 = 3.f / kSpriteCount, u1 = 4.f / kSpriteCount;
-            float uvs[4][2] = {{u0, 1.f}, {u1, 1.f}, {u1, 0.f}, {u0, 0.f}};
+            const float u0 = soft.x, u1 = soft.x + soft.width, v0 = soft.y, v1 = soft.y + soft.height;
+            float uvs[4][2] = {{u0, v1}, {u1, v1}, {u1, v0}, {u0, v0}};
             for (int k = 0; k < 4; ++k)
                 out.push_back(QuadVertex{{corners[k].x, corners[k].y, corners[k].z},
                                          {uvs[k][0], uvs[k][1]},
@@ -972,7 +1014,7 @@ void Renderer::Impl::DrawParticles(Scene& scene, const Camera& cam) {
     glUseProgram(particle.id);
     particle.Set("uViewProj", cam.projectionMatrix() * cam.viewMatrix());
     particle.Set("uTex", 0);
-    glBindTexture(GL_TEXTURE_2D, spriteTex);
+    glBindTexture(GL_TEXTURE_2D, uiTex);
     glDisable(GL_CULL_FACE);
     glBindVertexArray(quadVao);
     glBindBuffer(GL_ARRAY_BUFFER, quadVbo);
@@ -1036,78 +1078,123 @@ void Renderer::Impl::QueueLabels(Scene& scene, Camera& cam, int w, int h) {
     }
 }
 
-void Renderer::Impl::DrawFullScreen(GLuint texture, int w, int h, GLuint fbo) {
+void Renderer::Impl::Begin2D(int w, int h, GLuint fbo, bool blend) {
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     glViewport(0, 0, w, h);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
-    glDisable(GL_BLEND);
-    glUseProgram(particle.id);
-    particle.Set("uViewProj", glm::mat4(1.f));
-    particle.Set("uTex", 0);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    // Corners in clip space; rows of a frame buffer run up like clip space, so no flip.
-    const QuadVertex v[4] = {{{-1.f, 1.f, 0.f}, {0.f, 1.f}, {255, 255, 255, 255}},
-                             {{1.f, 1.f, 0.f}, {1.f, 1.f}, {255, 255, 255, 255}},
-                             {{1.f, -1.f, 0.f}, {1.f, 0.f}, {255, 255, 255, 255}},
-                             {{-1.f, -1.f, 0.f}, {0.f, 0.f}, {255, 255, 255, 255}}};
-    const uint32_t idx[6] = {0, 1, 2, 0, 2, 3};
+    if (blend) {
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    } else {
+        glDisable(GL_BLEND);
+    }
     glBindVertexArray(quadVao);
     glBindBuffer(GL_ARRAY_BUFFER, quadVbo);
+}
+
+void Renderer::Impl::End2D() {
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_BLEND);
+    glEnable(GL_DEPTH_TEST);
+}
+
+void Renderer::Impl::DrawOneQuad(const QuadVertex (&v)[4]) {
+    const uint32_t idx[6] = {0, 1, 2, 0, 2, 3};
     glBufferData(GL_ARRAY_BUFFER, sizeof v, v, GL_STREAM_DRAW);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof idx, idx, GL_STREAM_DRAW);
     glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_INT, nullptr);
     stats.drawCalls++;
-    glEnable(GL_DEPTH_TEST);
 }
 
-void Renderer::Impl::Draw2DLayer(int w, int h, GLuint fbo) {
-    std::vector<Draw2D::Command> cmds = Draw2D::InDrawOrder();
-    if (cmds.empty()) return;
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-    glViewport(0, 0, w, h);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glEnable(GL_BLEND);
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    for (Program& p : quads) {
-        glUseProgram(p.id);
-        p.Set("uScreenSize", Vector2(static_cast<float>(w), static_cast<float>(h)));
-        p.Set("uTex", 0);
-    }
-    glBindVertexArray(quadVao);
-    glBindBuffer(GL_ARRAY_BUFFER, quadVbo);
+void Renderer::Impl::DrawFullScreen(GLuint texture, bool smooth, int w, int h, GLuint fbo) {
+    Begin2D(w, h, fbo, false);
+    glUseProgram(stretch.id);
+    stretch.Set("uViewProj", glm::mat4(1.f));
+    stretch.Set("uTex", 0);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    // A quad with a bare fetch: under the software rasteriser the driver's blit costs more, nearest
+    // or filtered.
+    const GLint filter = smooth ? GL_LINEAR : GL_NEAREST;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    // Corners in clip space; rows of a frame buffer run up like clip space, so no flip.
+    DrawOneQuad({{{-1.f, 1.f, 0.f}, {0.f, 1.f}, {255, 255, 255, 255}},
+                 {{1.f, 1.f, 0.f}, {1.f, 1.f}, {255, 255, 255, 255}},
+                 {{1.f, -1.f, 0.f}, {1.f, 0.f}, {255, 255, 255, 255}},
+                 {{-1.f, -1.f, 0.f}, {0.f, 0.f}, {255, 255, 255, 255}}});
+    End2D();
+}
 
-    std::vector<QuadVertex> verts;
-    GLuint curTex = 0;
-    QuadKind curKind = kPicture;
-    auto flush = [&] {
-        if (verts.empty()) return;
-        std::vector<uint32_t> idx;
-        idx.reserve(verts.size() / 4 * 6);
-        for (uint32_t q = 0; q < verts.size() / 4; ++q) {
-            uint32_t b = q * 4;
-            uint32_t six[6] = {b, b + 1, b + 2, b, b + 2, b + 3};
-            idx.insert(idx.end(), six, six + 6);
-        }
-        glUseProgram(quads[curKind].id);
-        glBindTexture(GL_TEXTURE_2D, curTex);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(QuadVertex)),
-                     verts.data(), GL_STREAM_DRAW);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * 4), idx.data(),
-                     GL_STREAM_DRAW);
-        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(idx.size()), GL_UNSIGNED_INT, nullptr);
-        stats.drawCalls++;
-        verts.clear();
+void Renderer::Impl::DrawBackdrop(Color color, int w, int h, GLuint fbo) {
+    Begin2D(w, h, fbo, true);
+    Program& p = quads[kPlain];
+    glUseProgram(p.id);
+    p.Set("uScreenSize", Vector2(static_cast<float>(w), static_cast<float>(h)));
+    const uint8_t c[4] = {To8(color.r), To8(color.g), To8(color.b), To8(color.a)};
+    const auto fw = static_cast<float>(w), fh = static_cast<float>(h);
+    DrawOneQuad({{{0.f, 0.f, 0.f}, {0.f, 0.f}, {c[0], c[1], c[2], c[3]}},
+                 {{fw, 0.f, 0.f}, {1.f, 0.f}, {c[0], c[1], c[2], c[3]}},
+                 {{fw, fh, 0.f}, {1.f, 1.f}, {c[0], c[1], c[2], c[3]}},
+                 {{0.f, fh, 0.f}, {0.f, 1.f}, {c[0], c[1], c[2], c[3]}}});
+    End2D();
+}
+
+void Renderer::Impl::Draw2DLayer(const std::vector<Draw2D::Command>& cmds, size_t first, int w, int h,
+                                 GLuint fbo) {
+    if (first >= cmds.size()) return;
+    // Quads gather into batches of one program, texture and clip. A quad may join an earlier batch
+    // when it overlaps nothing drawn after that batch: blending over pixels nobody else touches gives
+    // the same picture in any order, and each change of program or texture costs the software driver
+    // far more than the quads themselves.
+    struct Batch {
+        GLuint texture;
+        int kind;  // a QuadKind or kSolid
+        int clip;  // index into `clips`, -1 for none
+        std::vector<QuadVertex> verts;
+        // Boxes of what the batch covers, one per command (a text is one box).
+        std::vector<Rect> boxes;
+        size_t lastCommand;
     };
-    auto use = [&](GLuint tex, QuadKind kind) {
-        if (tex != curTex || kind != curKind) {
-            flush();
-            curTex = tex;
-            curKind = kind;
-        }
+    std::vector<Batch> batches;
+    std::vector<Rect> clips;
+    std::vector<int> clipStack;
+    auto overlaps = [](const Rect& a, const Rect& b) {
+        return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
     };
-    auto push = [&](const Rect& r, const Rect& uv, Color c, float degrees,
+    auto grow = [](Rect& a, const Rect& b) {
+        const float x1 = std::max(a.x + a.width, b.x + b.width),
+                    y1 = std::max(a.y + a.height, b.y + b.height);
+        a.x = std::min(a.x, b.x);
+        a.y = std::min(a.y, b.y);
+        a.width = x1 - a.x;
+        a.height = y1 - a.y;
+    };
+    size_t command = 0;
+    auto add = [&](GLuint texture, int kind, const QuadVertex(&v)[4]) {
+        Rect box{v[0].pos[0], v[0].pos[1], 0.f, 0.f};
+        for (const QuadVertex& q : v)
+            grow(box, {q.pos[0], q.pos[1], 0.f, 0.f});
+        const int clip = clipStack.empty() ? -1 : clipStack.back();
+        Batch* into = nullptr;
+        for (size_t i = batches.size(); i-- > 0;) {
+            Batch& b = batches[i];
+            if (b.texture == texture && b.kind == kind && b.clip == clip) {
+                into = &b;
+                break;
+            }
+            if (std::any_of(b.boxes.begin(), b.boxes.end(), [&](const Rect& r) { return overlaps(r, box); }))
+                break;
+        }
+        if (!into) into = &batches.emplace_back(Batch{texture, kind, clip, {}, {}, 0});
+        into->verts.insert(into->verts.end(), v, v + 4);
+        if (!into->boxes.empty() && into->lastCommand == command)
+            grow(into->boxes.back(), box);
+        else
+            into->boxes.push_back(box);
+        into->lastCommand = command;
+    };
+    auto push = [&](GLuint texture, int kind, const Rect& r, const Rect& uv, Color c, float degrees,
                     const Draw2D::Command* shape = nullptr) {
         uint8_t col[4] = {To8(c.r), To8(c.g), To8(c.b), To8(c.a)};
         // A gradient quad gives its two lower corners the bottom colour.
@@ -1123,6 +1210,7 @@ void Renderer::Impl::Draw2DLayer(int w, int h, GLuint fbo) {
                            {uv.x + uv.width, uv.y + uv.height},
                            {uv.x, uv.y + uv.height}};
         float cs = std::cos(degrees * Deg2Rad), sn = std::sin(degrees * Deg2Rad);
+        QuadVertex quad[4];
         for (int k = 0; k < 4; ++k) {
             Vector2 d = corners[k];
             // Counter-clockwise as seen, with rows running down.
@@ -1140,89 +1228,164 @@ void Renderer::Impl::Draw2DLayer(int w, int h, GLuint fbo) {
                 v.round[0] = shape->radius;
                 v.round[1] = shape->softness;
             }
-            verts.push_back(v);
+            quad[k] = v;
         }
+        add(texture, kind, quad);
     };
-    auto spriteUv = [](int sprite) {
-        int s = std::clamp(sprite, 0, kSpriteCount - 1);
-        return Rect{static_cast<float>(s) / kSpriteCount, 0.f, 1.f / kSpriteCount, 1.f};
-    };
-    std::vector<Rect> clips;
-    auto applyClip = [&] {
-        flush();
-        if (clips.empty()) {
-            glDisable(GL_SCISSOR_TEST);
-            return;
-        }
-        const Rect& c = clips.back();
-        glEnable(GL_SCISSOR_TEST);
-        glScissor(static_cast<GLint>(c.x), static_cast<GLint>(static_cast<float>(h) - c.y - c.height),
-                  static_cast<GLsizei>(std::max(0.f, c.width)),
-                  static_cast<GLsizei>(std::max(0.f, c.height)));
-    };
-    for (const Draw2D::Command& c : cmds) {
+    for (command = first; command < cmds.size(); ++command) {
+        const Draw2D::Command& c = cmds[command];
         using K = Draw2D::Command::Kind;
         switch (c.kind) {
-            case K::Quad:
-                use(whiteTex, c.softness > 0.f ? kShape : kPlain);
-                push(c.rect, {0, 0, 1, 1}, c.color, 0.f, &c);
+            case K::Quad: {
+                const bool solid = To8(c.color.a) == 255 && To8(c.color2.a) == 255;
+                const float rim = std::max(c.radius, c.softness);
+                if (c.softness <= 0.f) {
+                    push(whiteTex, solid ? kSolid : kPlain, c.rect, {0, 0, 1, 1}, c.color, 0.f, &c);
+                } else if (!solid || c.shape.width > 0.f || c.rect.width <= 2.f * rim ||
+                           c.rect.height <= 2.f * rim) {
+                    push(whiteTex, kShape, c.rect, {0, 0, 1, 1}, c.color, 0.f, &c);
+                } else {
+                    // An opaque rounded quad is fully covered further than its corner radius and its
+                    // edge's fade inside its edge: only the rim around that pays for the rounded shape.
+                    const Rect& r = c.rect;
+                    auto piece = [&](int kind, const Rect& part) {
+                        Draw2D::Command p = c;
+                        p.rect = part;
+                        p.shape = r;
+                        const float top = (part.y - r.y) / r.height,
+                                    bottom = (part.y + part.height - r.y) / r.height;
+                        auto mix = [&c](float t) {
+                            return Color{Lerp(c.color.r, c.color2.r, t), Lerp(c.color.g, c.color2.g, t),
+                                         Lerp(c.color.b, c.color2.b, t), Lerp(c.color.a, c.color2.a, t)};
+                        };
+                        p.color = mix(top);
+                        p.color2 = mix(bottom);
+                        push(whiteTex, kind, part, {0, 0, 1, 1}, p.color, 0.f, &p);
+                    };
+                    const float inner = r.height - 2.f * rim;
+                    piece(kShape, {r.x, r.y, r.width, rim});
+                    piece(kShape, {r.x, r.y + rim + inner, r.width, rim});
+                    piece(kShape, {r.x, r.y + rim, rim, inner});
+                    piece(kShape, {r.x + r.width - rim, r.y + rim, rim, inner});
+                    piece(kSolid, {r.x + rim, r.y + rim, r.width - 2.f * rim, inner});
+                }
                 break;
+            }
             case K::Image: {
                 bool flipped = false;
                 GLuint tex = TextureFor(c.texture, flipped);
-                use(tex, kPicture);
                 Rect uv = c.uv;
                 if (flipped) uv = {uv.x, 1.f - uv.y, uv.width, -uv.height};
-                push(c.rect, uv, c.color, 0.f);
+                push(tex, kPicture, c.rect, uv, c.color, 0.f);
                 break;
             }
             case K::Sprite:
-                use(spriteTex, kPicture);
-                push(c.rect, spriteUv(c.sprite), c.color, c.degrees);
+                push(uiTex, kPicture, c.rect, uiAtlas.SpriteUv(c.sprite), c.color, c.degrees);
                 break;
             case K::Text: {
                 if (!font.loaded()) break;
                 std::vector<GlyphQuad> glyphs = font.Layout(c.text, {c.rect.x, c.rect.y}, c.style);
                 if (c.style.outline.a > 0.f) {
-                    float o = std::max(1.f, c.style.size * 0.06f);
+                    const float o = std::max(1.f, c.style.size * kOutlineShare);
                     const Vector2 offsets[4] = {{-o, -o}, {o, -o}, {-o, o}, {o, o}};
-                    for (const Vector2& off : offsets)
-                        for (const GlyphQuad& g : glyphs) {
-                            if (g.sprite >= 0) continue;
-                            use(fontTex, kAlpha);
+                    // Where the offset is not held at a pixel, glyphs at the text's own size take their
+                    // outline from the atlas: one quad instead of four copies.
+                    const float baked =
+                        c.style.size * kOutlineShare >= 1.f ? c.style.size / font.emPixels() : 0.f;
+                    for (const GlyphQuad& g : glyphs) {
+                        if (g.sprite >= 0) continue;
+                        Color oc = c.style.outline;
+                        oc.a *= g.color.a;
+                        const float scale = uiAtlas.ScreenPerAtlasPixel(g.uv, g.screen.height);
+                        if (baked > 0.f && std::fabs(scale - baked) <= baked * 0.01f) {
+                            // Two of the copies overlap along most of an outline: blended, they cover
+                            // 1 - (1 - a)² of what lies below.
+                            oc.a = 1.f - (1.f - oc.a) * (1.f - oc.a);
+                            const float m = uiAtlas.outlineMargin() * scale;
+                            const Rect r{g.screen.x - m, g.screen.y - m, g.screen.width + 2.f * m,
+                                         g.screen.height + 2.f * m};
+                            push(uiTex, kPicture, r, uiAtlas.OutlineUv(g.uv, uiAtlas.outlineMargin()), oc,
+                                 0.f);
+                            continue;
+                        }
+                        for (const Vector2& off : offsets) {
                             Rect r = g.screen;
                             r.x += off.x;
                             r.y += off.y;
-                            Color oc = c.style.outline;
-                            oc.a *= g.color.a;
-                            push(r, g.uv, oc, 0.f);
+                            push(uiTex, kPicture, r, uiAtlas.GlyphUv(g.uv), oc, 0.f);
                         }
-                }
-                for (const GlyphQuad& g : glyphs) {
-                    if (g.sprite >= 0) {
-                        use(spriteTex, kPicture);
-                        push(g.screen, spriteUv(g.sprite), g.color, 0.f);
-                    } else {
-                        use(fontTex, kAlpha);
-                        push(g.screen, g.uv, g.color, 0.f);
                     }
                 }
+                for (const GlyphQuad& g : glyphs)
+                    push(uiTex, kPicture, g.screen,
+                         g.sprite >= 0 ? uiAtlas.SpriteUv(g.sprite) : uiAtlas.GlyphUv(g.uv), g.color, 0.f);
                 break;
             }
             case K::PushClip:
                 clips.push_back(c.rect);
-                applyClip();
+                clipStack.push_back(static_cast<int>(clips.size()) - 1);
                 break;
             case K::PopClip:
-                if (!clips.empty()) clips.pop_back();
-                applyClip();
+                if (!clipStack.empty()) clipStack.pop_back();
                 break;
         }
     }
-    flush();
-    glDisable(GL_SCISSOR_TEST);
-    glDisable(GL_BLEND);
-    glEnable(GL_DEPTH_TEST);
+    if (batches.empty()) return;
+
+    // Every batch's quads in one upload; each batch draws its own range.
+    std::vector<QuadVertex> verts;
+    std::vector<uint32_t> idx;
+    for (const Batch& b : batches) {
+        for (size_t q = 0; q < b.verts.size() / 4; ++q) {
+            const auto base = static_cast<uint32_t>(verts.size() + q * 4);
+            const uint32_t six[6] = {base, base + 1, base + 2, base, base + 2, base + 3};
+            idx.insert(idx.end(), six, six + 6);
+        }
+        verts.insert(verts.end(), b.verts.begin(), b.verts.end());
+    }
+    Begin2D(w, h, fbo, true);
+    for (Program& p : quads) {
+        glUseProgram(p.id);
+        p.Set("uScreenSize", Vector2(static_cast<float>(w), static_cast<float>(h)));
+        p.Set("uTex", 0);
+    }
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(QuadVertex)), verts.data(),
+                 GL_STREAM_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * 4), idx.data(),
+                 GL_STREAM_DRAW);
+    int program = -1, clip = -1;
+    GLuint texture = 0;
+    size_t at = 0;  // first index of the batch
+    for (const Batch& b : batches) {
+        if (b.kind != program) {
+            glUseProgram(quads[b.kind == kSolid ? kPlain : b.kind].id);
+            if (b.kind == kSolid)
+                glDisable(GL_BLEND);
+            else if (program == kSolid)
+                glEnable(GL_BLEND);
+        }
+        if (b.texture != texture) glBindTexture(GL_TEXTURE_2D, b.texture);
+        if (b.clip != clip) {
+            if (b.clip < 0) {
+                glDisable(GL_SCISSOR_TEST);
+            } else {
+                const Rect& c = clips[static_cast<size_t>(b.clip)];
+                glEnable(GL_SCISSOR_TEST);
+                glScissor(static_cast<GLint>(c.x), static_cast<GLint>(static_cast<float>(h) - c.y - c.height),
+                          static_cast<GLsizei>(std::max(0.f, c.width)),
+                          static_cast<GLsizei>(std::max(0.f, c.height)));
+            }
+        }
+        program = b.kind;
+        texture = b.texture;
+        clip = b.clip;
+        const size_t count = b.verts.size() / 4 * 6;
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_INT,
+                       reinterpret_cast<void*>(at * sizeof(uint32_t)));
+        at += count;
+        stats.drawCalls++;
+    }
+    End2D();
 }
 
 void Renderer::Impl::Collect() {
@@ -1300,7 +1463,12 @@ void Renderer::Render(Scene& scene, int width, int height, bool present) {
     }
     d.clock.suspended = false;
     d.clock.Mark(RenderPass::Previews, d.stats);
-    if (mainCam) {
+    // Labels first: whether the 2D layer hides the 3D picture depends on everything it draws.
+    if (mainCam) d.QueueLabels(scene, *mainCam, width, height);
+    const std::vector<Draw2D::Command> cmds = Draw2D::InDrawOrder();
+    const Cover cover = FindCover(cmds, width, height);
+    size_t first2D = 0;
+    if (mainCam && !cover.opaque) {
         const RenderQuality& quality = RenderQuality::Current();
         float renderScale = std::clamp(quality.renderScaleOverride.value_or(quality.renderScale), 0.25f, 1.f);
         if (renderScale < 0.999f) {
@@ -1310,29 +1478,27 @@ void Renderer::Render(Scene& scene, int width, int height, bool present) {
                 std::max(1, static_cast<int>(std::lround(static_cast<float>(height) * renderScale)));
             GpuTarget* g = d.TargetFor(d.scaled);
             d.RenderView(scene, *mainCam, g->width, g->height, g->fbo, true);
-            if (quality.smoothStretch) {
-                // Stretched by one filtered quad: the driver's filtered blit costs several times more.
-                d.DrawFullScreen(g->color, width, height, out);
-            } else {
-                // Each pixel a copy of the nearest one: about half the work of the filtered quad.
-                glBindFramebuffer(GL_READ_FRAMEBUFFER, g->fbo);
-                glBindFramebuffer(GL_DRAW_FRAMEBUFFER, out);
-                glBlitFramebuffer(0, 0, g->width, g->height, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
-                                  GL_NEAREST);
-                glBindFramebuffer(GL_FRAMEBUFFER, out);
+            if (cover.found()) {
+                // A backdrop drawn first darkens the reduced picture before it is stretched: the
+                // same pixels for a fraction of the work.
+                d.DrawBackdrop(cmds[cover.index].color, g->width, g->height, g->fbo);
+                first2D = cover.index + 1;
             }
+            d.DrawFullScreen(g->color, quality.smoothStretch, width, height, out);
             d.clock.Mark(RenderPass::ScaleCopy, d.stats);
         } else {
             d.RenderView(scene, *mainCam, width, height, out, true);
         }
-        d.QueueLabels(scene, *mainCam, width, height);
     } else {
+        // No camera, or an opaque quad over the whole screen hides the 3D picture: not drawn at all.
+        const Color bg = cover.opaque ? cmds[cover.index].color : Color{0.1f, 0.1f, 0.12f, 1.f};
+        if (cover.opaque) first2D = cover.index + 1;
         glBindFramebuffer(GL_FRAMEBUFFER, out);
         glViewport(0, 0, width, height);
-        glClearColor(0.1f, 0.1f, 0.12f, 1.f);
+        glClearColor(bg.r, bg.g, bg.b, 1.f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
-    d.Draw2DLayer(width, height, out);
+    d.Draw2DLayer(cmds, first2D, width, height, out);
     Draw2D::Clear();
     d.clock.Mark(RenderPass::Layer2D, d.stats);
     if (present && !direct) {

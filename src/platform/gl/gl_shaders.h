@@ -134,9 +134,10 @@ void main() {}
 
 // Quads. With SCREEN: the 2D layer in pixels, one program per kind of quad, so a panel's pixels pay
 // for no texture fetch and plain ones for no rounded edge: PLAIN (a colour), SHAPE (a colour in a
-// rounded shape), ALPHA (font coverage), or a tinted picture. Without SCREEN: particles and the
-// stretch of a reduced 3D picture, a tinted fetch and nothing else (smoke of big effects covers the
-// screen several times over, so every instruction per pixel counts).
+// rounded shape), or a tinted picture (sprites and glyphs, which the atlas holds as white with their
+// coverage as alpha). Without SCREEN: particles, a tinted
+// fetch and nothing else (smoke of big effects covers the screen several times over, so every
+// instruction per pixel counts), or with COPY the stretch of a reduced 3D picture, a bare fetch.
 inline constexpr const char* kQuadVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec2 aUv;
@@ -179,8 +180,8 @@ void main() {
     vec2 q = abs(vShape.xy) - vShape.zw + vRound.x;
     float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - vRound.x;
     fragColor = vec4(vColor.rgb, vColor.a * clamp(-d / vRound.y, 0.0, 1.0));
-#elif defined(ALPHA)
-    fragColor = vec4(vColor.rgb, vColor.a * texture(uTex, vUv).r);
+#elif defined(COPY)
+    fragColor = texture(uTex, vUv);
 #else
     fragColor = texture(uTex, vUv) * vColor;
 #endif

@@ -197,6 +197,36 @@ TEST(PhysicsQueries, FastBodiesAreFoundWhereTheStepLeftThem) {
     EXPECT_FALSE(Physics::Raycast(Vector3(-0.2f, 5, 0), vec3::down)) << "nor is it where it was";
 }
 
+// A body the solver turns round ends its step outside the bounds the step gave it. Obstacle-only rays
+// (the bots' whiskers, asked first in a frame) leave those bounds as they are; every query that can see
+// the body must still find it where it is.
+TEST(PhysicsQueries, ABodyThatBouncedIsFoundWhereItIsAfterObstacleRays) {
+    PhysicsSettings settings;
+    settings.gravity = Vector3(0.f);
+    PhysicsScene w(settings);
+    GameObject* wall = w.Box("wall", Vector3(-1.5f, 0, 0), Vector3(1, 4, 4), 0.f);
+    wall->GetComponent<BoxCollider>()->SetMaterial({0.f, 1.f});
+    w.Box("rock", Vector3(0, 0, 3), Vector3(1), 0.f, kObstacleLayer);
+    GameObject* pellet = w.Box("pellet", Vector3(0, 0, 0), Vector3(0.1f), 1.f);
+    pellet->GetComponent<BoxCollider>()->SetMaterial({0.f, 1.f});
+    pellet->GetComponent<Rigidbody>()->SetVelocity(Vector3(-30, 0, 0));
+    bool bounced = false;
+    for (int step = 0; step < 12; ++step) {
+        w.Run(1);
+        bounced = bounced || pellet->GetComponent<Rigidbody>()->velocity().x > 0.f;
+        const Vector3 whisker[] = {vec3::forward};
+        bool hit[1] = {};
+        Physics::RaycastFan(Vector3(0, 0, 2), whisker, 0.7f, 1 << kObstacleLayer, hit);
+        ASSERT_TRUE(hit[0]);
+        const float x = pellet->transform()->position().x;
+        RaycastHit down;
+        ASSERT_TRUE(Physics::Raycast(Vector3(x, 5, 0), vec3::down, &down)) << "step " << step << " at " << x;
+        EXPECT_EQ(down.gameObject(), pellet);
+        EXPECT_EQ(Physics::OverlapSphere(Vector3(x, 0, 0), 0.01f).size(), 1u) << "step " << step;
+    }
+    EXPECT_TRUE(bounced) << "the pellet came back off the wall";
+}
+
 // Rays that look only for obstacles, as the bots' whiskers do, with nothing moving on that layer: they
 // see obstacles as they are placed, moved, added and removed, and a body that joins the layer.
 TEST(PhysicsQueries, ObstacleRaysFollowTheArenaAsItChanges) {

@@ -251,5 +251,32 @@ TEST_F(SceneTest, SharedRandomRangesAndSeeds) {
     (void)sawMax;
 }
 
+// FindObjectsOfType keeps what it found between calls: what comes, goes, is switched off or is
+// destroyed later in the frame must show in the very next answer, in creation order.
+TEST_F(SceneTest, FindObjectsOfTypeFollowsWhatComesAndGoes) {
+    struct Marker : Component {};
+    struct OtherMarker : Marker {};
+    Scene scene;
+    GameObject* a = scene.CreateGameObject("a");
+    Marker* first = a->AddComponent<Marker>();
+    EXPECT_EQ(scene.FindObjectsOfType<Marker>(), std::vector<Marker*>{first});
+    GameObject* b = scene.CreateGameObject("b");
+    auto* second = b->AddComponent<OtherMarker>();
+    EXPECT_EQ(scene.FindObjectsOfType<Marker>(), (std::vector<Marker*>{first, second}));
+    EXPECT_EQ(scene.FindObjectsOfType<OtherMarker>(), std::vector<OtherMarker*>{second});
+    b->SetActive(false);
+    EXPECT_EQ(scene.FindObjectsOfType<Marker>(), std::vector<Marker*>{first});
+    EXPECT_EQ(scene.FindObjectsOfType<Marker>(true).size(), 2u) << "inactive ones on request";
+    b->SetActive(true);
+    scene.Destroy(a);
+    EXPECT_EQ(scene.FindObjectsOfType<Marker>(), std::vector<Marker*>{second}) << "destroyed at frame end";
+    scene.RunEndOfFrame();
+    EXPECT_EQ(scene.FindObjectsOfType<Marker>(true), std::vector<Marker*>{second});
+    scene.DestroyImmediate(second);
+    EXPECT_TRUE(scene.FindObjectsOfType<Marker>(true).empty());
+    Marker* third = b->AddComponent<Marker>();
+    EXPECT_EQ(scene.FindObjectsOfType<Marker>(), std::vector<Marker*>{third});
+}
+
 }  // namespace
 }  // namespace td
