@@ -314,6 +314,39 @@ TEST(Frames, ABackdropDarkensTheReducedPictureAndAnOpaqueOneHidesIt) {
     EXPECT_EQ(meshesUnderOpaque, 0) << "nothing of the 3D picture is drawn under an opaque backdrop";
 }
 
+// An outline stays around its glyphs, whether the atlas holds it (larger text) or it is drawn as copies
+// (small text, whose outline is held at one pixel): dark pixels beside the white ones, none without it.
+TEST(Frames, TextOutlinesSurroundTheirGlyphsAtEverySize) {
+    auto shoot = [](const char* name, bool outlined) {
+        return Shoot(name, {"--size", "320x160", "--frames", "2"}, [outlined](Scene& scene) {
+            scene.CreateGameObject("Camera")->AddComponent<Camera>()->backgroundColor =
+                Color::FromHex(0x808080);
+            scene.CreateGameObject("text")->AddComponent<Overlay>()->draw = [outlined] {
+                for (const float size : {56.f, 12.f}) {
+                    TextStyle s;
+                    s.size = size;
+                    if (outlined) s.outline = {0.f, 0.f, 0.f, 1.f};
+                    Draw2D::Text("HOW", {20.f, size > 20.f ? 10.f : 110.f}, s);
+                }
+            };
+        });
+    };
+    const Picture with = shoot("outline-on", true), without = shoot("outline-off", false);
+    auto dark = [](const std::array<int, 3>& c) { return c[0] < 60 && c[1] < 60 && c[2] < 60; };
+    for (const auto& [y0, y1, least] : {std::array<int, 3>{0, 90, 300}, std::array<int, 3>{100, 140, 40}}) {
+        SCOPED_TRACE(y0);
+        EXPECT_GT(with.Count(0, y0, 320, y1, IsWhite), least / 2) << "the glyphs themselves";
+        EXPECT_GT(with.Count(0, y0, 320, y1, dark), least) << "the outline around them";
+        EXPECT_EQ(without.Count(0, y0, 320, y1, dark), 0);
+        // Every outline pixel lies near the glyphs: within a few pixels of white.
+        int stray = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = 0; x < 320; ++x)
+                if (dark(with.At(x, y)) && with.Count(x - 8, y - 8, x + 9, y + 9, IsWhite) == 0) ++stray;
+        EXPECT_EQ(stray, 0);
+    }
+}
+
 // Quads of different kinds join batches out of call order only where they overlap nothing in between:
 // a plain square over a sprite stays over it, a sprite over a square stays over it.
 TEST(Frames, The2DLayerKeepsOverlappingQuadsInCallOrder) {

@@ -63,7 +63,11 @@ bool FontAtlas::Load(const std::string& fontPath) {
     pixels_.assign(static_cast<size_t>(width_) * height_, 0);
     std::vector<stbtt_packedchar> packed(224);
     stbtt_pack_context pc;
-    if (!stbtt_PackBegin(&pc, pixels_.data(), width_, height_, 0, 2, nullptr)) return false;
+    // Packed inside a border as wide as half the padding, so every glyph has clear pixels all round.
+    constexpr int border = kPadding / 2;
+    if (!stbtt_PackBegin(&pc, pixels_.data() + border * width_ + border, width_ - 2 * border,
+                         height_ - 2 * border, width_, kPadding, nullptr))
+        return false;
     stbtt_PackSetOversampling(&pc, 1, 1);
     int ok = stbtt_PackFontRange(&pc, data.data(), 0, bakedSize_, 32, 224, packed.data());
     stbtt_PackEnd(&pc);
@@ -79,8 +83,9 @@ bool FontAtlas::Load(const std::string& fontPath) {
     lineGap_ = static_cast<float>(g) * scale;
     glyphs_.clear();
     for (const stbtt_packedchar& p : packed)
-        glyphs_.push_back({static_cast<float>(p.x0), static_cast<float>(p.y0), static_cast<float>(p.x1),
-                           static_cast<float>(p.y1), p.xoff, p.yoff, p.xoff2, p.yoff2, p.xadvance});
+        glyphs_.push_back({static_cast<float>(p.x0 + border), static_cast<float>(p.y0 + border),
+                           static_cast<float>(p.x1 + border), static_cast<float>(p.y1 + border), p.xoff,
+                           p.yoff, p.xoff2, p.yoff2, p.xadvance});
     loaded_ = true;
     return true;
 }
@@ -108,8 +113,7 @@ struct Item {
 std::vector<GlyphQuad> FontAtlas::LayoutRuns(const std::vector<RichTextRun>& runs, Vector2 topLeft,
                                              const TextStyle& style, Vector2* outSize) const {
     std::vector<Item> items;
-    float em = ascent_ - descent_;
-    if (em <= 0.f) em = bakedSize_;
+    const float em = emPixels();
     for (const RichTextRun& run : runs) {
         float size = style.size * run.sizeFactor;
         bool breakFirst = run.newline;

@@ -29,6 +29,10 @@ class FontAtlas {
     // Lays the text out from `topLeft`; sprites take `sprite` indices. Plain text ignores tags.
     std::vector<GlyphQuad> Layout(std::string_view text, Vector2 topLeft, const TextStyle& style) const;
     Vector2 Measure(std::string_view text, const TextStyle& style) const;
+    // Atlas pixels per line height: a glyph drawn at `size` pixels is scaled by size / emPixels().
+    float emPixels() const { return ascent_ - descent_ > 0.f ? ascent_ - descent_ : bakedSize_; }
+    // Clear atlas pixels around every glyph (room for an outline baked beside it).
+    static constexpr int kPadding = 10;
 
   private:
     struct Glyph {

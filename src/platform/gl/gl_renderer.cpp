@@ -236,6 +236,9 @@ struct Renderer::Impl {
     Program depth, particle, stretch;
     // The 2D layer's programs by kind of quad (see the quad shaders).
     enum QuadKind { kPicture, kPlain, kShape, kQuadKinds };
+    // Batches also tell plain quads that cover what lies under them (drawn without blending, which
+    // costs the software rasteriser a read of every pixel) from see-through ones.
+    static constexpr int kSolid = kQuadKinds;
     Program quads[kQuadKinds];
     // Lit-shader variants by feature bits, and the uniforms every variant shares within one view.
     enum Feature {
@@ -445,6 +448,7 @@ Program* Renderer::Impl::Use(int features) {
         if (features & kInstanced) defines += "#define INSTANCED\n";
         std::string vs = defines + shaders::kLitVertex, fs = defines + shaders::kLitFragment, why;
         p.id = Link(vs.c_str(), fs.c_str(), why);
+        stats.programsBuilt++;
         if (!p.id) {
             Log::Error(Str("Shader variant ", features, " failed: ", why));
             variants.erase(features);
@@ -514,6 +518,7 @@ GpuMesh* Renderer::Impl::Upload(const MeshPtr& mesh) {
     }
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(MeshVertex)), verts.data(),
                  GL_STATIC_DRAW);
+    stats.meshUploads++;
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh->indices.size() * sizeof(uint32_t)),
                  mesh->indices.data(), GL_STATIC_DRAW);
     glBindVertexArray(0);
@@ -541,6 +546,7 @@ GLuint Renderer::Impl::TextureFor(const TexturePtr& t, bool& flipped) {
     glBindTexture(GL_TEXTURE_2D, g.id);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width, t->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                  t->pixels.data());
+    stats.textureUploads++;
     GLint filter = t->filterNearest ? GL_NEAREST : GL_LINEAR;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
@@ -1143,7 +1149,7 @@ void Renderer::Impl::Draw2DLayer(const std::vector<Draw2D::Command>& cmds, size_
     // far more than the quads themselves.
     struct Batch {
         GLuint texture;
-        QuadKind kind;
+        int kind;  // a QuadKind or kSolid
         int clip;  // index into `clips`, -1 for none
         std::vector<QuadVertex> verts;
         // Boxes of what the batch covers, one per command (a text is one box).
@@ -1165,7 +1171,7 @@ void Renderer::Impl::Draw2DLayer(const std::vector<Draw2D::Command>& cmds, size_
         a.height = y1 - a.y;
     };
     size_t command = 0;
-    auto add = [&](GLuint texture, QuadKind kind, const QuadVertex(&v)[4]) {
+    auto add = [&](GLuint texture, int kind, const QuadVertex(&v)[4]) {
         Rect box{v[0].pos[0], v[0].pos[1], 0.f, 0.f};
         for (const QuadVertex& q : v)
             grow(box, {q.pos[0], q.pos[1], 0.f, 0.f});
@@ -1188,7 +1194,7 @@ void Renderer::Impl::Draw2DLayer(const std::vector<Draw2D::Command>& cmds, size_
             into->boxes.push_back(box);
         into->lastCommand = command;
     };
-    auto push = [&](GLuint texture, QuadKind kind, const Rect& r, const Rect& uv, Color c, float degrees,
+    auto push = [&](GLuint texture, int kind, const Rect& r, const Rect& uv, Color c, float degrees,
                     const Draw2D::Command* shape = nullptr) {
         uint8_t col[4] = {To8(c.r), To8(c.g), To8(c.b), To8(c.a)};
         // A gradient quad gives its two lower corners the bottom colour.
@@ -1230,9 +1236,41 @@ void Renderer::Impl::Draw2DLayer(const std::vector<Draw2D::Command>& cmds, size_
         const Draw2D::Command& c = cmds[command];
         using K = Draw2D::Command::Kind;
         switch (c.kind) {
-            case K::Quad:
-                push(whiteTex, c.softness > 0.f ? kShape : kPlain, c.rect, {0, 0, 1, 1}, c.color, 0.f, &c);
+            case K::Quad: {
+                const bool solid = To8(c.color.a) == 255 && To8(c.color2.a) == 255;
+                const float rim = std::max(c.radius, c.softness);
+                if (c.softness <= 0.f) {
+                    push(whiteTex, solid ? kSolid : kPlain, c.rect, {0, 0, 1, 1}, c.color, 0.f, &c);
+                } else if (!solid || c.shape.width > 0.f || c.rect.width <= 2.f * rim ||
+                           c.rect.height <= 2.f * rim) {
+                    push(whiteTex, kShape, c.rect, {0, 0, 1, 1}, c.color, 0.f, &c);
+                } else {
+                    // An opaque rounded quad is fully covered further than its corner radius and its
+                    // edge's fade inside its edge: only the rim around that pays for the rounded shape.
+                    const Rect& r = c.rect;
+                    auto piece = [&](int kind, const Rect& part) {
+                        Draw2D::Command p = c;
+                        p.rect = part;
+                        p.shape = r;
+                        const float top = (part.y - r.y) / r.height,
+                                    bottom = (part.y + part.height - r.y) / r.height;
+                        auto mix = [&c](float t) {
+                            return Color{Lerp(c.color.r, c.color2.r, t), Lerp(c.color.g, c.color2.g, t),
+                                         Lerp(c.color.b, c.color2.b, t), Lerp(c.color.a, c.color2.a, t)};
+                        };
+                        p.color = mix(top);
+                        p.color2 = mix(bottom);
+                        push(whiteTex, kind, part, {0, 0, 1, 1}, p.color, 0.f, &p);
+                    };
+                    const float inner = r.height - 2.f * rim;
+                    piece(kShape, {r.x, r.y, r.width, rim});
+                    piece(kShape, {r.x, r.y + rim + inner, r.width, rim});
+                    piece(kShape, {r.x, r.y + rim, rim, inner});
+                    piece(kShape, {r.x + r.width - rim, r.y + rim, rim, inner});
+                    piece(kSolid, {r.x + rim, r.y + rim, r.width - 2.f * rim, inner});
+                }
                 break;
+            }
             case K::Image: {
                 bool flipped = false;
                 GLuint tex = TextureFor(c.texture, flipped);
@@ -1248,18 +1286,35 @@ void Renderer::Impl::Draw2DLayer(const std::vector<Draw2D::Command>& cmds, size_
                 if (!font.loaded()) break;
                 std::vector<GlyphQuad> glyphs = font.Layout(c.text, {c.rect.x, c.rect.y}, c.style);
                 if (c.style.outline.a > 0.f) {
-                    float o = std::max(1.f, c.style.size * 0.06f);
+                    const float o = std::max(1.f, c.style.size * kOutlineShare);
                     const Vector2 offsets[4] = {{-o, -o}, {o, -o}, {-o, o}, {o, o}};
-                    for (const Vector2& off : offsets)
-                        for (const GlyphQuad& g : glyphs) {
-                            if (g.sprite >= 0) continue;
+                    // Where the offset is not held at a pixel, glyphs at the text's own size take their
+                    // outline from the atlas: one quad instead of four copies.
+                    const float baked =
+                        c.style.size * kOutlineShare >= 1.f ? c.style.size / font.emPixels() : 0.f;
+                    for (const GlyphQuad& g : glyphs) {
+                        if (g.sprite >= 0) continue;
+                        Color oc = c.style.outline;
+                        oc.a *= g.color.a;
+                        const float scale = uiAtlas.ScreenPerAtlasPixel(g.uv, g.screen.height);
+                        if (baked > 0.f && std::fabs(scale - baked) <= baked * 0.01f) {
+                            // Two of the copies overlap along most of an outline: blended, they cover
+                            // 1 - (1 - a)² of what lies below.
+                            oc.a = 1.f - (1.f - oc.a) * (1.f - oc.a);
+                            const float m = uiAtlas.outlineMargin() * scale;
+                            const Rect r{g.screen.x - m, g.screen.y - m, g.screen.width + 2.f * m,
+                                         g.screen.height + 2.f * m};
+                            push(uiTex, kPicture, r, uiAtlas.OutlineUv(g.uv, uiAtlas.outlineMargin()), oc,
+                                 0.f);
+                            continue;
+                        }
+                        for (const Vector2& off : offsets) {
                             Rect r = g.screen;
                             r.x += off.x;
                             r.y += off.y;
-                            Color oc = c.style.outline;
-                            oc.a *= g.color.a;
                             push(uiTex, kPicture, r, uiAtlas.GlyphUv(g.uv), oc, 0.f);
                         }
+                    }
                 }
                 for (const GlyphQuad& g : glyphs)
                     push(uiTex, kPicture, g.screen,
@@ -1302,7 +1357,13 @@ void Renderer::Impl::Draw2DLayer(const std::vector<Draw2D::Command>& cmds, size_
     GLuint texture = 0;
     size_t at = 0;  // first index of the batch
     for (const Batch& b : batches) {
-        if (b.kind != program) glUseProgram(quads[b.kind].id);
+        if (b.kind != program) {
+            glUseProgram(quads[b.kind == kSolid ? kPlain : b.kind].id);
+            if (b.kind == kSolid)
+                glDisable(GL_BLEND);
+            else if (program == kSolid)
+                glEnable(GL_BLEND);
+        }
         if (b.texture != texture) glBindTexture(GL_TEXTURE_2D, b.texture);
         if (b.clip != clip) {
             if (b.clip < 0) {

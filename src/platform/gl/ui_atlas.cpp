@@ -1,6 +1,8 @@
 #include "platform/gl/ui_atlas.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstring>
 
 #include "platform/gl/font_atlas.h"
@@ -18,8 +20,9 @@ void UiAtlas::Build(const std::vector<uint8_t>& sprites, const FontAtlas& font) 
     fontWidth_ = font.loaded() ? font.atlasWidth() : 0;
     fontHeight_ = font.loaded() ? font.atlasHeight() : 0;
     fontTop_ = kSpriteSize + kGap;
+    outlineTop_ = fontTop_ + fontHeight_;
     width_ = std::max(spriteWidth, fontWidth_);
-    height_ = fontHeight_ > 0 ? fontTop_ + fontHeight_ : kSpriteSize;
+    height_ = fontHeight_ > 0 ? outlineTop_ + fontHeight_ : kSpriteSize;
     pixels_.assign(static_cast<size_t>(width_) * height_ * 4, 0);
     const size_t spriteRow = static_cast<size_t>(spriteWidth) * 4;
     if (sprites.size() >= spriteRow * kSpriteSize)
@@ -32,6 +35,61 @@ void UiAtlas::Build(const std::vector<uint8_t>& sprites, const FontAtlas& font) 
             p[0] = p[1] = p[2] = 255;
             p[3] = coverage[static_cast<size_t>(y) * fontWidth_ + x];
         }
+    if (fontHeight_ <= 0) return;
+    // The outline of text at the font's own size: the four diagonal copies blended over each other,
+    // 1 - (1 - a)(1 - b)(1 - c)(1 - d) of their coverages, each read between pixels like the GPU would.
+    const float r = kOutlineShare * font.emPixels();
+    outlineMargin_ = std::ceil(r) + 1.f;
+    // Coverage as floats with a clear border, so the samples need no bounds checks.
+    const int border = static_cast<int>(outlineMargin_) + 1;
+    const int pw = fontWidth_ + 2 * border;
+    std::vector<float> cover(static_cast<size_t>(pw) * (fontHeight_ + 2 * border), 0.f);
+    for (int y = 0; y < fontHeight_; ++y)
+        for (int x = 0; x < fontWidth_; ++x)
+            cover[static_cast<size_t>(y + border) * pw + x + border] =
+                coverage[static_cast<size_t>(y) * fontWidth_ + x] / 255.f;
+    // Each copy moved by (±r, ±r) reads between the same four pixels everywhere: the taps' places and
+    // weights are worked out once.
+    struct Tap {
+        long offset;
+        float weight;
+    };
+    std::vector<std::array<Tap, 4>> copies;
+    for (const float dy : {-r, r})
+        for (const float dx : {-r, r}) {
+            const float sx = -dx, sy = -dy;  // the copy at p shows the glyph at p - (dx, dy)
+            const float fx = std::floor(sx), fy = std::floor(sy), tx = sx - fx, ty = sy - fy;
+            const auto ix = static_cast<long>(fx), iy = static_cast<long>(fy);
+            copies.push_back(
+                {Tap{iy * pw + ix, (1.f - tx) * (1.f - ty)}, Tap{iy * pw + ix + 1, tx * (1.f - ty)},
+                 Tap{(iy + 1) * pw + ix, (1.f - tx) * ty}, Tap{(iy + 1) * pw + ix + 1, tx * ty}});
+        }
+    for (int y = 0; y < fontHeight_; ++y) {
+        uint8_t* row = &pixels_[static_cast<size_t>(outlineTop_ + y) * width_ * 4];
+        const float* c = &cover[static_cast<size_t>(y + border) * pw + border];
+        for (int x = 0; x < fontWidth_; ++x, ++c) {
+            float clear = 1.f;
+            for (const auto& taps : copies)
+                clear *= 1.f - (c[taps[0].offset] * taps[0].weight + c[taps[1].offset] * taps[1].weight +
+                                c[taps[2].offset] * taps[2].weight + c[taps[3].offset] * taps[3].weight);
+            uint8_t* p = row + static_cast<size_t>(x) * 4;
+            p[0] = p[1] = p[2] = 255;
+            p[3] = static_cast<uint8_t>(std::lround((1.f - clear) * 255.f));
+        }
+    }
+}
+
+Rect UiAtlas::OutlineUv(const Rect& fontUv, float margin) const {
+    if (fontHeight_ <= 0) return {};
+    const auto w = static_cast<float>(width_), h = static_cast<float>(height_);
+    const auto fw = static_cast<float>(fontWidth_), fh = static_cast<float>(fontHeight_);
+    return {(fontUv.x * fw - margin) / w, (static_cast<float>(outlineTop_) + fontUv.y * fh - margin) / h,
+            (fontUv.width * fw + 2.f * margin) / w, (fontUv.height * fh + 2.f * margin) / h};
+}
+
+float UiAtlas::ScreenPerAtlasPixel(const Rect& fontUv, float screenHeight) const {
+    const float atlasPixels = fontUv.height * static_cast<float>(fontHeight_);
+    return atlasPixels > 0.f ? screenHeight / atlasPixels : 0.f;
 }
 
 void UiAtlas::ReleasePixels() {
