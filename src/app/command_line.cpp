@@ -11,7 +11,7 @@ namespace {
 const std::set<std::string> kCommandValueFlags = {
     "--matches",      "--bots",       "--arena",  "--player",   "--edition",      "--remote-config",
     "--script",       "--screenshot", "--frames", "--size",     "--bench-frames", "--shadows",
-    "--render-scale", "--seconds",    "--out",    "--services", "--quality"};
+    "--render-scale", "--seconds",    "--out",    "--services", "--quality",      "--frame-log"};
 const std::set<std::string> kCommandSwitches = {"--offscreen", "--developer", "--muted"};
 }  // namespace
 
@@ -31,6 +31,7 @@ std::string UsageText() {
            "                    [--script FILE] [--remote-config FILE] [--services FILE] [--offscreen]\n"
            "                    [--size WxH] [--frames N] [--screenshot FILE] [--bench-frames N]\n"
            "                    [--bots B] [--quality high|low] [--shadows on|off] [--render-scale P]\n"
+           "                    [--frame-log FILE]\n"
            "       tether-derby simulate [--matches N] [--bots B] [--seed S] [--arena CODE]\n"
            "                             [--player autopilot|idle] [--remote-config FILE]\n"
            "                             [--edition varnex|standard] [--data-dir DIR]\n"
@@ -44,6 +45,8 @@ std::string UsageText() {
            "  --developer      enable the developer keyboard shortcuts\n"
            "  --services FILE  addresses and keys of the outside services (JSON object of texts),\n"
            "                   over data/services.json and the data folder's services.json\n"
+           "  --frame-log FILE one line per frame: its time, the time of each drawing pass and\n"
+           "                   what was drawn or built for the first time (to find slow frames)\n"
            "  --script FILE    replay timed input, one event a line: TIME ACTION ARGS, TIME in\n"
            "                   seconds from the start (1/60 s a frame), '#' starts a comment;\n"
            "                   events run in order, none before the one above it finished:\n"

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <thread>
 
@@ -17,6 +19,7 @@
 #include "platform/gl/egl_context.h"
 #include "platform/gl/gl_renderer.h"
 #include "platform/gl/image_file.h"
+#include "platform/gl/rasterizer_threads.h"
 #include "platform/render.h"
 #include "platform/sdl/window.h"
 
@@ -40,6 +43,7 @@ struct RunFlags {
     long frames = 0;
     int width = 1280, height = 720;
     long benchFrames = 0;
+    std::string frameLog;
     std::optional<bool> shadows;
     std::optional<bool> low;
     std::optional<float> renderScale;
@@ -74,6 +78,9 @@ std::string ReadFlags(const Options& options, RunFlags& f) {
             auto n = ParseInteger(value, 1, 1000000);
             if (!n) return "--bench-frames takes a whole number from 1, not '" + value + "'";
             f.benchFrames = static_cast<long>(*n);
+        } else if (flag == "--frame-log") {
+            if (value.empty()) return "--frame-log needs a file name";
+            f.frameLog = value;
         } else if (flag == "--render-scale") {
             auto n = ParseInteger(value, 25, 100);
             if (!n) return "--render-scale takes a percentage from 25 to 100, not '" + value + "'";
@@ -107,6 +114,22 @@ double Percentile(std::vector<double> v, double p) {
     auto lo = static_cast<size_t>(rank);
     size_t hi = std::min(lo + 1, v.size() - 1);
     return v[lo] + (v[hi] - v[lo]) * (rank - static_cast<double>(lo));
+}
+
+void WriteFrameLogHeader(std::FILE* out) {
+    std::fprintf(out, "frame\tms\trender_ms\tswap_ms");
+    for (int p = 0; p < kRenderPassCount; ++p)
+        std::fprintf(out, "\t%s", RenderPassName(static_cast<RenderPass>(p)));
+    std::fprintf(
+        out, "\tdraw_calls\ttriangles\tparticles\tlabels\tprograms_built\tmesh_uploads\ttexture_uploads\n");
+}
+
+void WriteFrameLogLine(std::FILE* out, long frame, double ms, double swapMs, const RenderStats& s) {
+    std::fprintf(out, "%ld\t%.2f\t%.2f\t%.2f", frame, ms, s.frameMilliseconds, swapMs);
+    for (double pass : s.passMilliseconds)
+        std::fprintf(out, "\t%.2f", pass);
+    std::fprintf(out, "\t%d\t%ld\t%d\t%d\t%d\t%d\t%d\n", s.drawCalls, s.triangles, s.particles, s.labels,
+                 s.programsBuilt, s.meshUploads, s.textureUploads);
 }
 
 }  // namespace
@@ -148,6 +171,7 @@ int RunWindowed(const Options& options, const std::string& dataDir, std::functio
     quality.renderScaleOverride = flags.renderScale;
     bool measuring = flags.benchFrames > 0 || !flags.screenshot.empty() || flags.fixedStep;
 
+    gl::ChooseRasterizerThreads();
     // The context: a window, or for offscreen runs EGL without any window, else SDL's offscreen driver.
     gl::EglContext egl;
     Window window;
@@ -216,7 +240,16 @@ int RunWindowed(const Options& options, const std::string& dataDir, std::functio
     std::vector<double> frameMs;
     // Per pass, one figure per benchmarked frame; the window's swap counts as presenting.
     std::vector<std::vector<double>> passMs(kRenderPassCount);
-    RenderStats::timePasses = flags.benchFrames > 0;
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> frameLog(nullptr, std::fclose);
+    if (!flags.frameLog.empty()) {
+        frameLog.reset(std::fopen(flags.frameLog.c_str(), "w"));
+        if (!frameLog)
+            Log::Warning(
+                Str("The frame log '", flags.frameLog, "' cannot be written: ", std::strerror(errno)));
+        else
+            WriteFrameLogHeader(frameLog.get());
+    }
+    RenderStats::timePasses = flags.benchFrames > 0 || frameLog;
     double firstFrameMs = 0.0, processStartupMs = 0.0;
     long frame = 0;
     long limit = flags.benchFrames > 0 ? flags.benchFrames + 10 : flags.frames;  // ten warm-up frames
@@ -278,6 +311,7 @@ int RunWindowed(const Options& options, const std::string& dataDir, std::functio
                 passMs[p].push_back(s.passMilliseconds[p] +
                                     (p == static_cast<int>(RenderPass::Present) ? swapMs : 0.0));
         }
+        if (frameLog) WriteFrameLogLine(frameLog.get(), frame, ms, swapMs, RenderStats::Last());
         if (limit > 0 && frame >= limit) break;
         int cap = quality.frameRateCap;
         if (cap > 0 && !measuring) {

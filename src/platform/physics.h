@@ -42,6 +42,7 @@ class Rigidbody : public Component {
   public:
     Rigidbody();
     ~Rigidbody() override;
+    bool HearsContacts() const override { return false; }
 
     float mass() const { return mass_; }
     void SetMass(float mass);
@@ -111,6 +112,7 @@ class Collider : public Component {
   public:
     Collider();
     ~Collider() override;
+    bool HearsContacts() const override { return false; }
 
     bool isTrigger() const { return isTrigger_; }
     void SetTrigger(bool trigger);
@@ -205,6 +207,7 @@ class HingeJoint : public Component {
   public:
     HingeJoint();
     ~HingeJoint() override;
+    bool HearsContacts() const override { return false; }
 
     Rigidbody* connectedBody() const { return connectedBody_.get(); }
     void SetConnectedBody(Rigidbody* body);

@@ -502,6 +502,11 @@ struct RenderStats {
     int meshRenderers = 0;
     int labels = 0;
     int particles = 0;
+    // Work done for the first time this frame (the frame log points at spikes with them): shader
+    // programs linked, meshes and textures sent to the driver.
+    int programsBuilt = 0;
+    int meshUploads = 0;
+    int textureUploads = 0;
     double frameMilliseconds = 0.0;
     // Wall time of each pass, filled only while timePasses is on: the backend waits for the
     // rasteriser after every pass, which costs a little overlap, so it is for benchmarks only.

@@ -87,6 +87,18 @@ void EraseValue(std::vector<T>& v, const T& value) {
     v.erase(std::remove(v.begin(), v.end(), value), v.end());
 }
 
+// Whether anything on the collider's object, or on the object of its body, may hear a contact.
+bool SideHears(const Collider::Impl* c) {
+    GameObject* own = c->owner->gameObject();
+    GameObject* body = c->body ? c->body->owner->gameObject() : nullptr;
+    for (GameObject* go : {own, body == own ? nullptr : body}) {
+        if (!go) continue;
+        for (const auto& component : go->components())
+            if (component->HearsContacts()) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 const std::array<std::string, kLayerCount>& DefaultLayerNames() {
@@ -680,7 +692,7 @@ void BulletWorld::Step(float dt) {
     if (dt <= 0.f) return;
     SyncBodies();
     aabbsStale_ = false;  // the step's first substep brings every moving bound up
-    manifoldImpulse_.clear();
+    impulses_.clear();
     const int n = settings_.substeps;
     const float h = dt / static_cast<float>(n);
     for (Rigidbody::Impl* b : bodies_) {
@@ -750,41 +762,34 @@ void BulletWorld::WriteBack() {
 }
 
 void BulletWorld::AccumulateImpulses() {
-    int n = dispatcher_->getNumManifolds();
+    nextImpulses_.clear();
+    const int n = dispatcher_->getNumManifolds();
     for (int i = 0; i < n; ++i) {
         const btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
-        int np = m->getNumContacts();
-        if (np == 0) continue;
-        btVector3 sum(0, 0, 0);
-        for (int j = 0; j < np; ++j) {
+        btVector3 sum = ImpulseBefore(i, m);
+        btVector3 now(0, 0, 0);
+        for (int j = 0; j < m->getNumContacts(); ++j) {
             const btManifoldPoint& pt = m->getContactPoint(j);
-            sum += pt.m_normalWorldOnB * pt.m_appliedImpulse;
+            now += pt.m_normalWorldOnB * pt.m_appliedImpulse;
         }
-        if (!sum.fuzzyZero()) manifoldImpulse_.emplace_back(m, sum);
+        if (!now.fuzzyZero()) sum += now;
+        nextImpulses_.push_back({m, m->getBody0(), m->getBody1(), sum});
     }
+    impulses_.swap(nextImpulses_);
 }
 
-void BulletWorld::SumImpulses() {
-    auto& v = manifoldImpulse_;
-    std::stable_sort(v.begin(), v.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
-    size_t out = 0;
-    for (size_t i = 0; i < v.size(); ++i) {
-        if (out > 0 && v[out - 1].first == v[i].first)
-            v[out - 1].second += v[i].second;
-        else
-            v[out++] = v[i];
-    }
-    v.resize(out);
-}
-
-btVector3 BulletWorld::ImpulseBefore(const btPersistentManifold* m) const {
-    auto it = std::lower_bound(manifoldImpulse_.begin(), manifoldImpulse_.end(), m,
-                               [](const auto& x, const btPersistentManifold* key) { return x.first < key; });
-    return it != manifoldImpulse_.end() && it->first == m ? it->second : btVector3(0, 0, 0);
+btVector3 BulletWorld::ImpulseBefore(int index, const btPersistentManifold* m) const {
+    auto same = [m](const ManifoldImpulse& e) {
+        return e.manifold == m && e.body0 == m->getBody0() && e.body1 == m->getBody1();
+    };
+    if (index >= 0 && static_cast<size_t>(index) < impulses_.size() && same(impulses_[index]))
+        return impulses_[static_cast<size_t>(index)].sum;
+    for (const ManifoldImpulse& e : impulses_)
+        if (same(e)) return e.sum;
+    return btVector3(0, 0, 0);
 }
 
 void BulletWorld::CollectContacts() {
-    SumImpulses();
     touches_.clear();
     int n = dispatcher_->getNumManifolds();
     for (int i = 0; i < n; ++i) {
@@ -805,7 +810,8 @@ void BulletWorld::CollectContacts() {
         bool zeroIsA = c0->id < c1->id;
         Collider::Impl* ca = zeroIsA ? c0 : c1;
         Collider::Impl* cb = zeroIsA ? c1 : c0;
-        touches_.push_back({PairKey{ca->id, cb->id}, i, m, ca, cb, zeroIsA, trigger});
+        touches_.push_back(
+            {PairKey{ca->id, cb->id}, i, m, ca, cb, zeroIsA, trigger, SideHears(ca) || SideHears(cb)});
     }
     std::sort(touches_.begin(), touches_.end());
     // Merge the sorted touches into the sorted pairs: pairs not touched stay (their exits are owed),
@@ -853,8 +859,11 @@ void BulletWorld::TakeTouches(PairState& s, const Touch* first, const Touch* las
     s.bodyA = first->ca->body;
     s.bodyB = first->cb->body;
     s.trigger = first->trigger;
+    s.heard = first->heard;
     s.contacts.clear();
     s.impulse = Vector3(0.f);
+    s.relativeVelocity = Vector3(0.f);
+    if (!s.heard) return;
     const btManifoldPoint& p0 = first->manifold->getContactPoint(0);
     btVector3 at = first->zeroIsA ? p0.getPositionWorldOnA() : p0.getPositionWorldOnB();
     s.relativeVelocity = ToGlm(pointVelocity(s.bodyB, at) - pointVelocity(s.bodyA, at));
@@ -874,7 +883,7 @@ void BulletWorld::TakeTouches(PairState& s, const Touch* first, const Touch* las
             cp.otherCollider = t->cb->owner;
             s.contacts.push_back(cp);
         }
-        impulse += ImpulseBefore(m);
+        impulse += ImpulseBefore(t->order, m);
         s.impulse += ToGlm(t->zeroIsA ? impulse : -impulse);
     }
 }
@@ -905,6 +914,7 @@ void BulletWorld::DispatchContacts() {
             PairState& s = pairs_[i];
             if (s.ended) continue;
             if (s.touching) {
+                if (s.entered && !s.heard) continue;  // a stay nobody can hear
                 events_.push_back(EventOf(s.entered ? EventKind::Stay : EventKind::Enter, s, i));
             } else {
                 if (s.entered) events_.push_back(EventOf(EventKind::Exit, s, i));
@@ -1222,6 +1232,21 @@ RaycastHit MakeHit(const Vector3& origin, const Vector3& dir, float length, cons
 
 constexpr float kMaxRayLength = 1e5f;
 
+// What the broad phase does for each object whose bounds the ray crosses.
+struct StaticRayVisit : btDbvt::ICollide {
+    btTransform from, to;
+    btCollisionWorld::RayResultCallback* callback;
+    StaticRayVisit(const btVector3& a, const btVector3& b, btCollisionWorld::RayResultCallback& cb)
+        : from(btQuaternion::getIdentity(), a), to(btQuaternion::getIdentity(), b), callback(&cb) {}
+    void Process(const btDbvtNode* leaf) override {
+        if (callback->m_closestHitFraction == 0.f) return;
+        auto* object = static_cast<btCollisionObject*>(leaf->data);
+        if (!callback->needsCollision(object->getBroadphaseHandle())) return;
+        btCollisionWorld::rayTestSingle(from, to, object, object->getCollisionShape(),
+                                        object->getWorldTransform(), *callback);
+    }
+};
+
 }  // namespace
 
 void BulletWorld::RebuildStaticTree() {
@@ -1264,38 +1289,47 @@ void BulletWorld::RefreshStaticTree() {
     }
 }
 
-bool BulletWorld::StaticBoundsNear(const btVector3& center, float reach, int layerMask, bool hitTriggers) {
+void BulletWorld::StaticLeavesNear(const btVector3& center, float reach, int layerMask, bool hitTriggers,
+                                   std::vector<const btDbvtNode*>* out) {
     struct Find : btDbvt::ICollide {
         uint32_t mask;
         bool triggers;
-        bool found = false;
+        std::vector<const btDbvtNode*>* out;
         void Process(const btDbvtNode* leaf) override {
             auto* object = static_cast<const btCollisionObject*>(leaf->data);
-            found = found || QuerySees(object->getBroadphaseHandle(), mask, triggers);
+            if (QuerySees(object->getBroadphaseHandle(), mask, triggers)) out->push_back(leaf);
         }
     } find;
     find.mask = static_cast<uint32_t>(layerMask);
     find.triggers = hitTriggers;
+    find.out = out;
+    out->clear();
     const btVector3 r(reach, reach, reach);
     staticTree_.collideTV(staticTree_.m_root, btDbvtVolume::FromMM(center - r, center + r), find);
-    return find.found;
 }
 
 void BulletWorld::RaycastFan(const Vector3& origin, std::span<const Vector3> directions, float maxDistance,
                              int layerMask, std::span<bool> hits, bool hitTriggers) {
     const size_t n = std::min(directions.size(), hits.size());
     RefreshStaticTree();
-    if (!(movingLayers_ & static_cast<uint32_t>(layerMask)) && IsFinite(origin) && maxDistance > 0.f) {
-        // The tree only calls the ray test of objects whose bounds the ray crosses, and every ray lies in
-        // this box; the margin keeps rounding at the box's faces out of the answer.
-        const float length = std::min(maxDistance, kMaxRayLength);
-        if (!StaticBoundsNear(ToBt(origin), length * 1.001f + 0.01f, layerMask, hitTriggers)) {
-            std::fill(hits.begin(), hits.begin() + static_cast<std::ptrdiff_t>(n), false);
-            return;
-        }
+    if (movingLayers_ & static_cast<uint32_t>(layerMask) || !IsFinite(origin) || !(maxDistance > 0.f)) {
+        for (size_t i = 0; i < n; ++i)
+            hits[i] = Raycast(origin, directions[i], nullptr, maxDistance, layerMask, hitTriggers);
+        return;
     }
-    for (size_t i = 0; i < n; ++i)
-        hits[i] = Raycast(origin, directions[i], nullptr, maxDistance, layerMask, hitTriggers);
+    // Every ray lies in this box, so the static leaves in it are all the tree walk could reach; the
+    // margin keeps rounding at the box's faces out of the answer. Each ray then tests those leaves as
+    // the walk does (the same bounds test, the same ray test), without walking the tree again.
+    const float length = std::min(maxDistance, kMaxRayLength);
+    StaticLeavesNear(ToBt(origin), length * 1.001f + 0.01f, layerMask, hitTriggers, &fanLeaves_);
+    for (size_t i = 0; i < n; ++i) {
+        hits[i] = false;
+        const Vector3 dir = Normalized(directions[i]);
+        if (fanLeaves_.empty() || dir == vec3::zero) continue;
+        RayCollector cb(layerMask, hitTriggers, false);
+        CastThrough(fanLeaves_, ToBt(origin), ToBt(origin + dir * length), cb);
+        hits[i] = cb.best.collider != nullptr;
+    }
 }
 
 void BulletWorld::CastRay(const btVector3& from, const btVector3& to, int layerMask,
@@ -1306,22 +1340,26 @@ void BulletWorld::CastRay(const btVector3& from, const btVector3& to, int layerM
         dynamics_->rayTest(from, to, callback);
         return;
     }
-    // What the broad phase does for each object whose bounds the ray crosses.
-    struct Visit : btDbvt::ICollide {
-        btTransform from, to;
-        btCollisionWorld::RayResultCallback* callback;
-        void Process(const btDbvtNode* leaf) override {
-            if (callback->m_closestHitFraction == 0.f) return;
-            auto* object = static_cast<btCollisionObject*>(leaf->data);
-            if (!callback->needsCollision(object->getBroadphaseHandle())) return;
-            btCollisionWorld::rayTestSingle(from, to, object, object->getCollisionShape(),
-                                            object->getWorldTransform(), *callback);
-        }
-    } visit;
-    visit.from = btTransform(btQuaternion::getIdentity(), from);
-    visit.to = btTransform(btQuaternion::getIdentity(), to);
-    visit.callback = &callback;
+    StaticRayVisit visit(from, to, callback);
     btDbvt::rayTest(staticTree_.m_root, from, to, visit);
+}
+
+void BulletWorld::CastThrough(const std::vector<const btDbvtNode*>& leaves, const btVector3& from,
+                              const btVector3& to, btCollisionWorld::RayResultCallback& callback) {
+    // The bounds test of btDbvt::rayTest, leaf by leaf.
+    btVector3 dir = to - from;
+    dir.normalize();
+    btVector3 inverse;
+    for (int k = 0; k < 3; ++k)
+        inverse[k] = dir[k] == 0.f ? btScalar(BT_LARGE_FLOAT) : 1.f / dir[k];
+    const unsigned signs[3] = {inverse[0] < 0.f, inverse[1] < 0.f, inverse[2] < 0.f};
+    const btScalar lambdaMax = dir.dot(to - from);
+    StaticRayVisit visit(from, to, callback);
+    for (const btDbvtNode* leaf : leaves) {
+        const btVector3 bounds[2] = {leaf->volume.Mins(), leaf->volume.Maxs()};
+        btScalar tmin = 1.f;
+        if (btRayAabb2(from, inverse, signs, bounds, tmin, 0.f, lambdaMax)) visit.Process(leaf);
+    }
 }
 
 float BulletWorld::CastRay(const Vector3& origin, const Vector3& dir, float maxDistance, int layerMask,

@@ -90,6 +90,7 @@ class BulletWorld : public PhysicsSystem {
         Rigidbody::Impl* bodyB = nullptr;
         bool trigger = false;
         bool touching = false;               // seen this step
+        bool heard = true;                   // something on either side may hear it: contacts are filled
         bool entered = false;                // enter already sent
         bool ended = false;                  // forgotten; dropped when the next step's contacts come in
         Vector3 relativeVelocity{0.f};       // of b relative to a
@@ -108,6 +109,7 @@ class BulletWorld : public PhysicsSystem {
         Collider::Impl* ca;
         Collider::Impl* cb;
         bool zeroIsA, trigger;
+        bool heard;
         bool operator<(const Touch& o) const { return key == o.key ? order < o.order : key < o.key; }
     };
     enum class EventKind { Enter, Stay, Exit };
@@ -168,8 +170,12 @@ class BulletWorld : public PhysicsSystem {
     void RebuildStaticTree();
     // Brings the static tree up to the broad phase (rebuilt, or bounds a step changed).
     void RefreshStaticTree();
-    // Whether a static object the mask sees has bounds within `reach` of `center`.
-    bool StaticBoundsNear(const btVector3& center, float reach, int layerMask, bool hitTriggers);
+    // The static tree's leaves the mask sees with bounds within `reach` of `center`.
+    void StaticLeavesNear(const btVector3& center, float reach, int layerMask, bool hitTriggers,
+                          std::vector<const btDbvtNode*>* out);
+    // Casts a ray through these static leaves only, testing each as the tree walk would.
+    static void CastThrough(const std::vector<const btDbvtNode*>& leaves, const btVector3& from,
+                            const btVector3& to, btCollisionWorld::RayResultCallback& callback);
 
     PhysicsSettings settings_;
     float substepTime_ = 0.02f / 3;
@@ -207,7 +213,8 @@ class BulletWorld : public PhysicsSystem {
     bool staticBoundsChecked_ =
         true;  // the leaves' bounds were compared with the broad phase's since the last step
     std::vector<std::pair<btDbvtNode*, btDbvtProxy*>> staticLeaves_;  // of the awake ones
-    uint32_t movingLayers_ = 0;  // layers of the colliders that belong to bodies
+    std::vector<const btDbvtNode*> fanLeaves_;  // RaycastFan's candidates, kept to reuse the storage
+    uint32_t movingLayers_ = 0;                 // layers of the colliders that belong to bodies
 
     std::set<std::pair<uint64_t, uint64_t>> ignoredPairs_;
     // Touching pairs (and pairs ended since the last step), sorted by key so that events go out in a
@@ -215,11 +222,17 @@ class BulletWorld : public PhysicsSystem {
     std::vector<PairState> pairs_;
     std::vector<PairState> nextPairs_;
     std::vector<Touch> touches_;
-    // Impulses of the substeps before the last, per manifold: appended as they come, then sorted by
-    // manifold with each manifold's substeps summed in order (ImpulseBefore looks them up).
-    std::vector<std::pair<const btPersistentManifold*, btVector3>> manifoldImpulse_;
-    void SumImpulses();
-    btVector3 ImpulseBefore(const btPersistentManifold* m) const;
+    // Impulses of the substeps before the last, summed per manifold, at the manifold's index in the
+    // dispatcher after the substep that summed them. Manifolds keep their index unless one before
+    // them went; the bodies tell a manifold from a new one made where a gone one was.
+    struct ManifoldImpulse {
+        const btPersistentManifold* manifold;
+        const btCollisionObject* body0;
+        const btCollisionObject* body1;
+        btVector3 sum;
+    };
+    std::vector<ManifoldImpulse> impulses_, nextImpulses_;
+    btVector3 ImpulseBefore(int index, const btPersistentManifold* m) const;
     std::vector<Event> events_;
     size_t nextEvent_ = 0;
     bool dispatching_ = false;

@@ -58,6 +58,11 @@ class Component : public Object {
     virtual void OnApplicationPause(bool paused) {}
     virtual void OnApplicationQuit() {}
 
+    // Whether the component may hear physics events. The engine's own physics parts (bodies,
+    // colliders, joints) never do: a touching pair whose objects carry nothing else is tracked without
+    // its contact details.
+    virtual bool HearsContacts() const { return true; }
+
     // Physics events, delivered after the step to the components of both objects.
     virtual void OnCollisionEnter(const Collision& collision) {}
     virtual void OnCollisionExit(const Collision& collision) {}

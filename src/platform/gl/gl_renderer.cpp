@@ -448,6 +448,7 @@ Program* Renderer::Impl::Use(int features) {
         if (features & kInstanced) defines += "#define INSTANCED\n";
         std::string vs = defines + shaders::kLitVertex, fs = defines + shaders::kLitFragment, why;
         p.id = Link(vs.c_str(), fs.c_str(), why);
+        stats.programsBuilt++;
         if (!p.id) {
             Log::Error(Str("Shader variant ", features, " failed: ", why));
             variants.erase(features);
@@ -517,6 +518,7 @@ GpuMesh* Renderer::Impl::Upload(const MeshPtr& mesh) {
     }
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(MeshVertex)), verts.data(),
                  GL_STATIC_DRAW);
+    stats.meshUploads++;
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh->indices.size() * sizeof(uint32_t)),
                  mesh->indices.data(), GL_STATIC_DRAW);
     glBindVertexArray(0);
@@ -544,6 +546,7 @@ GLuint Renderer::Impl::TextureFor(const TexturePtr& t, bool& flipped) {
     glBindTexture(GL_TEXTURE_2D, g.id);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width, t->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                  t->pixels.data());
+    stats.textureUploads++;
     GLint filter = t->filterNearest ? GL_NEAREST : GL_LINEAR;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);

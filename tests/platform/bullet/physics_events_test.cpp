@@ -71,15 +71,27 @@ TEST(PhysicsEvents, ARestingContactCarriesTheWeightOfOneStep) {
 }
 
 // Stays go only to components that define the hook: one added while the contact lasts hears them from
-// the next step, although nothing on the object listened before.
+// the next step, with the contact's points and impulse, although nothing on the object listened before
+// (a pair of bare bodies and colliders is tracked without its details).
 TEST(PhysicsEvents, AListenerAddedDuringAContactHearsItsStays) {
+    struct StayDetails : Component {
+        int points = -1;
+        float lift = 0.f;
+        void OnCollisionStay(const Collision& c) override {
+            points = c.contactCount();
+            lift = c.impulse.y;
+        }
+    };
     PhysicsScene w;
     w.Ground();
     GameObject* box = w.Box("box", Vector3(0, 0.5f, 0), Vector3(1), 2.f);
     w.Run(5);
     auto* log = box->AddComponent<EventLog>();
+    auto* details = box->AddComponent<StayDetails>();
     w.Run(3);
     EXPECT_EQ(log->About("Ground"), Lines({"stay Ground"}));
+    EXPECT_GT(details->points, 0);
+    EXPECT_NEAR(details->lift, 2.f * 9.81f * Time::kFixedDeltaTime, 0.05f);
 }
 
 // A box resting on another: deactivating or destroying the top one sends the exit to the other at once;
