@@ -337,6 +337,9 @@ struct RenderQuality {
 struct Rect {
     float x = 0, y = 0, width = 0, height = 0;
 };
+// The parts of `r` outside `hole` as up to four strips (above, below, left and right of it) written to
+// `out`; returns their count. All of `r` when the two do not meet.
+int RectOutside(const Rect& r, const Rect& hole, Rect (&out)[4]);
 
 enum class TextAlign { Left, Center, Right };
 

@@ -314,6 +314,53 @@ TEST(Frames, ABackdropDarkensTheReducedPictureAndAnOpaqueOneHidesIt) {
     EXPECT_EQ(meshesUnderOpaque, 0) << "nothing of the 3D picture is drawn under an opaque backdrop";
 }
 
+// A dialog's opaque panel over its backdrop: around the panel the backdrop darkens the 3D picture and
+// what lies under it exactly as over the whole screen (no seam, nothing darkened twice), inside only
+// the panel and what comes after it show, and a ball wholly behind a panel is not drawn at all; at the
+// full and the reduced render scale.
+TEST(Frames, ADialogsPanelHidesWhatLiesBehindItAndNothingElse) {
+    const Color dim{0.f, 0.f, 0.f, 0.5f}, white{1.f, 1.f, 1.f, 1.f}, blue = Color::FromHex(0x2040c0);
+    auto dialog = [=](Rect panel) {
+        return BallUnder([=] {
+            Draw2D::Quad({0, 0, 300, 300}, dim, 5);
+            Draw2D::Quad({180, 130, 20, 20}, white, 5);  // under the panel: hidden
+            Draw2D::RoundedQuad(panel, blue, blue, 12.f, 1.f, 5);
+            Draw2D::Quad({170, 170, 10, 10}, white, 6);
+        });
+    };
+    for (const char* scale : {"100", "50"}) {
+        SCOPED_TRACE(scale);
+        const std::vector<std::string> args = {"--size", "300x300", "--frames", "2", "--render-scale", scale};
+        const std::string tag = scale;
+        const Picture bare = Shoot("panel-none-" + tag, args, Ball());
+        const Picture shown = Shoot("panel-over-ball-" + tag, args, dialog({150, 110, 80, 80}));
+        int off = 0;
+        for (int y = 0; y < 300; ++y)
+            for (int x = 0; x < 300; ++x) {
+                if (x >= 150 && x < 230 && y >= 110 && y < 190) continue;
+                for (int k = 0; k < 3; ++k)
+                    if (std::abs(shown.At(x, y)[k] - bare.At(x, y)[k] / 2.0) > 2.0) ++off;
+            }
+        EXPECT_EQ(off, 0) << "channels around the panel not darkened by half";
+        auto red = [](const std::array<int, 3>& c) {
+            return c[0] > 40 && c[0] > c[1] * 2 && c[0] > c[2] * 2;
+        };
+        EXPECT_GT(shown.Count(0, 0, 150, 300, red), 200) << "the half of the ball beside the panel";
+        auto isBlue = [](const std::array<int, 3>& c) {
+            return std::abs(c[0] - 0x20) < 3 && std::abs(c[1] - 0x40) < 3 && std::abs(c[2] - 0xc0) < 3;
+        };
+        EXPECT_EQ(shown.Count(158, 118, 222, 182, isBlue) + shown.Count(170, 170, 180, 180, IsWhite), 64 * 64)
+            << "inside the panel only the panel and the square drawn after it";
+        EXPECT_EQ(shown.Count(170, 170, 180, 180, IsWhite), 100);
+
+        const Picture covered = Shoot("panel-covers-ball-" + tag, args, dialog({10, 10, 280, 280}));
+        EXPECT_EQ(RenderStats::Last().meshRenderers, 0) << "the ball behind the panel is not drawn";
+        EXPECT_NEAR(covered.At(3, 150)[0], 0x10, 2) << "the backdrop around it still darkens";
+        EXPECT_TRUE(isBlue(covered.At(150, 150)));
+    }
+    RenderQuality::Current().renderScale = 1.f;
+}
+
 // An outline stays around its glyphs, whether the atlas holds it (larger text) or it is drawn as copies
 // (small text, whose outline is held at one pixel): dark pixels beside the white ones, none without it.
 TEST(Frames, TextOutlinesSurroundTheirGlyphsAtEverySize) {

@@ -337,6 +337,23 @@ Draw2D::Measurer& MeasurerSlot() {
 }
 }  // namespace
 
+int RectOutside(const Rect& r, const Rect& hole, Rect (&out)[4]) {
+    const float left = std::max(hole.x, r.x), right = std::min(hole.x + hole.width, r.x + r.width);
+    const float top = std::max(hole.y, r.y), bottom = std::min(hole.y + hole.height, r.y + r.height);
+    if (right <= left || bottom <= top) {
+        out[0] = r;
+        return 1;
+    }
+    const Rect strips[4] = {{r.x, r.y, r.width, top - r.y},
+                            {r.x, bottom, r.width, r.y + r.height - bottom},
+                            {r.x, top, left - r.x, bottom - top},
+                            {right, top, r.x + r.width - right, bottom - top}};
+    int count = 0;
+    for (const Rect& strip : strips)
+        if (strip.width > 0.f && strip.height > 0.f) out[count++] = strip;
+    return count;
+}
+
 void Draw2D::Quad(const Rect& r, Color color, int order) {
     Command c = Make(Command::Kind::Quad, r, order);
     c.color = color;
@@ -358,18 +375,14 @@ namespace {
 // covers: up to four strips that share the whole quad's rounded shape, so the pixels under the fill
 // cost nothing.
 void RoundedRing(const Rect& r, const Rect& hole, Color color, float radius, float softness, int order) {
-    const float left = std::max(hole.x, r.x), right = std::min(hole.x + hole.width, r.x + r.width);
-    const float top = std::max(hole.y, r.y), bottom = std::min(hole.y + hole.height, r.y + r.height);
-    if (right <= left || bottom <= top) {
+    Rect strips[4];
+    const int count = RectOutside(r, hole, strips);
+    if (count == 1 && strips[0].width == r.width && strips[0].height == r.height) {
         Draw2D::RoundedQuad(r, color, color, radius, softness, order);
         return;
     }
-    const Rect strips[4] = {{r.x, r.y, r.width, top - r.y},
-                            {r.x, bottom, r.width, r.y + r.height - bottom},
-                            {r.x, top, left - r.x, bottom - top},
-                            {right, top, r.x + r.width - right, bottom - top}};
-    for (const Rect& strip : strips) {
-        if (strip.width <= 0.f || strip.height <= 0.f) continue;
+    for (int i = 0; i < count; ++i) {
+        const Rect& strip = strips[i];
         Draw2D::Command c;
         c.kind = Draw2D::Command::Kind::Quad;
         c.rect = strip;

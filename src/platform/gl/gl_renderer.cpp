@@ -229,6 +229,60 @@ Cover FindCover(const std::vector<Draw2D::Command>& cmds, int w, int h) {
     return cover;
 }
 
+// Whether the box, grown by `margin` on every side, lies wholly in front of the camera and inside `r`
+// (pixels of a w x h view, rows top first). A box's picture is the hull of its corners'.
+bool WhollyInside(const glm::mat4& viewProj, const Bounds& b, float margin, int w, int h, const Rect& r) {
+    const glm::vec3 e = b.extents + glm::vec3(margin);
+    for (int k = 0; k < 8; ++k) {
+        const glm::vec3 corner =
+            b.center + glm::vec3(k & 1 ? e.x : -e.x, k & 2 ? e.y : -e.y, k & 4 ? e.z : -e.z);
+        const glm::vec4 p = viewProj * glm::vec4(corner, 1.f);
+        if (p.w <= 1e-3f) return false;
+        const float x = (p.x / p.w * 0.5f + 0.5f) * static_cast<float>(w);
+        const float y = (0.5f - p.y / p.w * 0.5f) * static_cast<float>(h);
+        if (x < r.x || x > r.x + r.width || y < r.y || y > r.y + r.height) return false;
+    }
+    return true;
+}
+
+// The largest rectangle that an opaque quad of the 2D layer, drawn outside any clip, fills: whatever
+// is drawn under it before it, of the 2D layer or the 3D picture, never shows (the inside of a
+// dialog's panel).
+struct Occluder {
+    size_t index = Cover::kNone;  // the command that fills it
+    Rect rect;
+    bool found() const { return index != Cover::kNone; }
+};
+
+Occluder FindOccluder(const std::vector<Draw2D::Command>& cmds, size_t first) {
+    Occluder best;
+    float bestArea = 0.f;
+    int clipDepth = 0;
+    for (size_t i = first; i < cmds.size(); ++i) {
+        const Draw2D::Command& c = cmds[i];
+        if (c.kind == Draw2D::Command::Kind::PushClip) ++clipDepth;
+        if (c.kind == Draw2D::Command::Kind::PopClip && clipDepth > 0) --clipDepth;
+        if (clipDepth > 0 || c.kind != Draw2D::Command::Kind::Quad || To8(c.color.a) != 255 ||
+            To8(c.color2.a) != 255 || c.shape.width > 0.f)
+            continue;
+        // A rounded or soft-edged quad is opaque only further in than its corner and its edge's fade.
+        const float rim = c.softness > 0.f ? std::max(c.radius, c.softness) : 0.f;
+        const Rect r{c.rect.x + rim, c.rect.y + rim, c.rect.width - 2.f * rim, c.rect.height - 2.f * rim};
+        if (r.width <= 0.f || r.height <= 0.f || r.width * r.height <= bestArea) continue;
+        best = {i, r};
+        bestArea = r.width * r.height;
+    }
+    return best;
+}
+
+// `r` shrunk by `by` pixels on every side and then to whole pixels: the pixels it surely holds, even
+// where its edges pass near pixel centres.
+Rect WholePixelsInside(const Rect& r, float by) {
+    const float x0 = std::ceil(r.x + by), y0 = std::ceil(r.y + by);
+    const float x1 = std::floor(r.x + r.width - by), y1 = std::floor(r.y + r.height - by);
+    return {x0, y0, std::max(0.f, x1 - x0), std::max(0.f, y1 - y0)};
+}
+
 }  // namespace
 
 struct Renderer::Impl {
@@ -305,16 +359,20 @@ struct Renderer::Impl {
     GLuint TextureFor(const TexturePtr& t, bool& flipped);
     void EnsureMain(int w, int h);
     GpuTarget* TargetFor(const RenderTexturePtr& rt);
+    // `hidden`: pixels (rows top first) that the 2D layer covers with an opaque quad; nothing that
+    // lies wholly behind them is drawn, and the rest is not shaded there.
     void RenderView(Scene& scene, Camera& cam, int w, int h, GLuint fbo, bool withExtras,
-                    uint32_t layerMask = ~0u);
+                    uint32_t layerMask = ~0u, const Rect* hidden = nullptr);
     void DrawMesh(GpuMesh* m);
     // `count` copies of a mesh whose model matrices start at `offset` in instanceVbo.
     void DrawInstanced(GpuMesh* m, size_t offset, int count);
     void DrawLines(Scene& scene, const Camera& cam);
     void DrawParticles(Scene& scene, const Camera& cam);
     void QueueLabels(Scene& scene, Camera& cam, int w, int h);
-    // Draws `cmds` from `first` on (the commands before it are hidden or already drawn).
-    void Draw2DLayer(const std::vector<Draw2D::Command>& cmds, size_t first, int w, int h, GLuint fbo);
+    // Draws `cmds` from `first` on (the commands before it are hidden or already drawn); what
+    // `occluder` hides is left out.
+    void Draw2DLayer(const std::vector<Draw2D::Command>& cmds, size_t first, const Occluder& occluder, int w,
+                     int h, GLuint fbo);
     // Stretches `texture` over the frame buffer, filtered or by repeating pixels.
     void DrawFullScreen(GLuint texture, bool smooth, int w, int h, GLuint fbo);
     // A plain quad of one colour over the whole of a w x h target (the backdrop of a dialog).
@@ -634,7 +692,7 @@ void Renderer::Impl::DrawInstanced(GpuMesh* m, size_t offset, int count) {
 }
 
 void Renderer::Impl::RenderView(Scene& scene, Camera& cam, int w, int h, GLuint fbo, bool withExtras,
-                                uint32_t layerMask) {
+                                uint32_t layerMask, const Rect* hidden) {
     RenderQuality& quality = RenderQuality::Current();
     glm::mat4 view = cam.viewMatrix();
     glm::mat4 proj = cam.projectionMatrix();
@@ -657,6 +715,7 @@ void Renderer::Impl::RenderView(Scene& scene, Camera& cam, int w, int h, GLuint 
         Bounds b = r->worldBounds();
         float radius = glm::length(b.extents) + 0.5f;  // water swell and outlines reach a little out
         if (!frustum.Sees(b.center, radius)) continue;
+        if (hidden && WhollyInside(viewProj, b, 0.5f, w, h, *hidden)) continue;
         const float distance = Distance(camPos, b.center);
         const bool small = r->lowDetailMesh && glm::length(b.extents) * pixelsAtOne <
                                                    quality.lowDetailPixels * std::max(distance, 0.01f);
@@ -779,6 +838,23 @@ void Renderer::Impl::RenderView(Scene& scene, Camera& cam, int w, int h, GLuint 
     Color bg = cam.backgroundColor;
     glClearColor(bg.r, bg.g, bg.b, 1.f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (hidden && hidden->width > 0.f && hidden->height > 0.f) {
+        // Depth alone where the 2D layer will cover the picture: the software rasteriser skips the
+        // shading of everything behind it. Half the depth range is nearer than anything in view.
+        Begin2D(w, h, fbo, false);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_ALWAYS);
+        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+        Program& p = quads[kPlain];
+        glUseProgram(p.id);
+        p.Set("uScreenSize", Vector2(static_cast<float>(w), static_cast<float>(h)));
+        const Rect& r = *hidden;
+        DrawOneQuad({{{r.x, r.y, 0.f}, {0.f, 0.f}, {0, 0, 0, 255}},
+                     {{r.x + r.width, r.y, 0.f}, {1.f, 0.f}, {0, 0, 0, 255}},
+                     {{r.x + r.width, r.y + r.height, 0.f}, {1.f, 1.f}, {0, 0, 0, 255}},
+                     {{r.x, r.y + r.height, 0.f}, {0.f, 1.f}, {0, 0, 0, 255}}});
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    }
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_TRUE);
@@ -1143,9 +1219,16 @@ void Renderer::Impl::DrawBackdrop(Color color, int w, int h, GLuint fbo) {
     End2D();
 }
 
-void Renderer::Impl::Draw2DLayer(const std::vector<Draw2D::Command>& cmds, size_t first, int w, int h,
-                                 GLuint fbo) {
+void Renderer::Impl::Draw2DLayer(const std::vector<Draw2D::Command>& cmds, size_t first,
+                                 const Occluder& occluder, int w, int h, GLuint fbo) {
     if (first >= cmds.size()) return;
+    // Drawn before the occluder, what lies inside it never shows, and a backdrop over the whole screen
+    // need not blend the pixels under it (a fifth of the dialog's cost at full size).
+    const size_t hiddenBefore = occluder.found() && occluder.index >= first ? occluder.index : 0;
+    const Rect hole = WholePixelsInside(occluder.rect, 0.f);
+    auto inside = [](const Rect& a, const Rect& b) {
+        return a.x >= b.x && a.y >= b.y && a.x + a.width <= b.x + b.width && a.y + a.height <= b.y + b.height;
+    };
     // Quads gather into batches of one program, texture and clip. A quad may join an earlier batch
     // when it overlaps nothing drawn after that batch: blending over pixels nobody else touches gives
     // the same picture in any order, and each change of program or texture costs the software driver
@@ -1178,6 +1261,7 @@ void Renderer::Impl::Draw2DLayer(const std::vector<Draw2D::Command>& cmds, size_
         Rect box{v[0].pos[0], v[0].pos[1], 0.f, 0.f};
         for (const QuadVertex& q : v)
             grow(box, {q.pos[0], q.pos[1], 0.f, 0.f});
+        if (command < hiddenBefore && inside(box, occluder.rect)) return;
         const int clip = clipStack.empty() ? -1 : clipStack.back();
         Batch* into = nullptr;
         for (size_t i = batches.size(); i-- > 0;) {
@@ -1242,7 +1326,17 @@ void Renderer::Impl::Draw2DLayer(const std::vector<Draw2D::Command>& cmds, size_
             case K::Quad: {
                 const bool solid = To8(c.color.a) == 255 && To8(c.color2.a) == 255;
                 const float rim = std::max(c.radius, c.softness);
-                if (c.softness <= 0.f) {
+                const bool backdrop = c.rect.x <= 0.f && c.rect.y <= 0.f &&
+                                      c.rect.x + c.rect.width >= static_cast<float>(w) &&
+                                      c.rect.y + c.rect.height >= static_cast<float>(h);
+                if (c.softness <= 0.f && command < hiddenBefore && backdrop && c.color == c.color2 &&
+                    clipStack.empty() && hole.width > 0.f && hole.height > 0.f) {
+                    // The occluder's edges held at whole pixels: the strips meet it without a seam.
+                    Rect strips[4];
+                    const int count = RectOutside(c.rect, hole, strips);
+                    for (int i = 0; i < count; ++i)
+                        push(whiteTex, solid ? kSolid : kPlain, strips[i], {0, 0, 1, 1}, c.color, 0.f, &c);
+                } else if (c.softness <= 0.f) {
                     push(whiteTex, solid ? kSolid : kPlain, c.rect, {0, 0, 1, 1}, c.color, 0.f, &c);
                 } else if (!solid || c.shape.width > 0.f || c.rect.width <= 2.f * rim ||
                            c.rect.height <= 2.f * rim) {
@@ -1470,6 +1564,7 @@ void Renderer::Render(Scene& scene, int width, int height, bool present) {
     if (mainCam) d.QueueLabels(scene, *mainCam, width, height);
     const std::vector<Draw2D::Command> cmds = Draw2D::InDrawOrder();
     const Cover cover = FindCover(cmds, width, height);
+    const Occluder occluder = FindOccluder(cmds, cover.opaque ? cover.index + 1 : 0);
     size_t first2D = 0;
     if (mainCam && !cover.opaque) {
         const RenderQuality& quality = RenderQuality::Current();
@@ -1480,7 +1575,14 @@ void Renderer::Render(Scene& scene, int width, int height, bool present) {
             d.scaled->height =
                 std::max(1, static_cast<int>(std::lround(static_cast<float>(height) * renderScale)));
             GpuTarget* g = d.TargetFor(d.scaled);
-            d.RenderView(scene, *mainCam, g->width, g->height, g->fbo, true);
+            // A reduced pixel reaches a pixel and a half around it once stretched.
+            const float sx = static_cast<float>(g->width) / static_cast<float>(width),
+                        sy = static_cast<float>(g->height) / static_cast<float>(height);
+            const Rect hidden = WholePixelsInside({occluder.rect.x * sx, occluder.rect.y * sy,
+                                                   occluder.rect.width * sx, occluder.rect.height * sy},
+                                                  1.5f);
+            d.RenderView(scene, *mainCam, g->width, g->height, g->fbo, true, ~0u,
+                         occluder.found() ? &hidden : nullptr);
             if (cover.found()) {
                 // A backdrop drawn first darkens the reduced picture before it is stretched: the
                 // same pixels for a fraction of the work.
@@ -1490,7 +1592,9 @@ void Renderer::Render(Scene& scene, int width, int height, bool present) {
             d.DrawFullScreen(g->color, quality.smoothStretch, width, height, out);
             d.clock.Mark(RenderPass::ScaleCopy, d.stats);
         } else {
-            d.RenderView(scene, *mainCam, width, height, out, true);
+            const Rect hidden = WholePixelsInside(occluder.rect, 1.f);
+            d.RenderView(scene, *mainCam, width, height, out, true, ~0u,
+                         occluder.found() ? &hidden : nullptr);
         }
     } else {
         // No camera, or an opaque quad over the whole screen hides the 3D picture: not drawn at all.
@@ -1501,7 +1605,7 @@ void Renderer::Render(Scene& scene, int width, int height, bool present) {
         glClearColor(bg.r, bg.g, bg.b, 1.f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
-    d.Draw2DLayer(cmds, first2D, width, height, out);
+    d.Draw2DLayer(cmds, first2D, occluder, width, height, out);
     Draw2D::Clear();
     d.clock.Mark(RenderPass::Layer2D, d.stats);
     if (present && !direct) {
