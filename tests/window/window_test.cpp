@@ -829,6 +829,35 @@ TEST(Windowed, F11AndAltEnterToggleFullScreen) {
     EXPECT_EQ(widths, (std::vector<int>{320, 1280, 320})) << "full screen covers the 1280 x 720 display";
 }
 
+// The window's context comes up after its driver was loaded on a worker: its first frame is the same
+// picture as one drawn without any window.
+TEST(Windowed, TheFirstFrameInAWindowIsTheOffscreenOne) {
+    if (!Windowed()) GTEST_SKIP() << "needs a display (runs under xvfb-run)";
+    auto first = [](const std::string& name, bool offscreen) {
+        std::vector<std::string> args = {"--size", "480x270",      "--frames",
+                                         "1",      "--screenshot", Artifact(name)};
+        if (offscreen) args.push_back("--offscreen");
+        ParseResult parsed = ParseCommandLine(args);
+        EXPECT_EQ(RunWindowed(parsed.options, TD_DATA_DIR_DEFAULT, Demo()), 0);
+        Picture p;
+        EXPECT_TRUE(gl::ReadPng(Artifact(name), p.width, p.height, p.px)) << name;
+        return p;
+    };
+    const Picture window = first("first-frame-window.png", false);
+    const Picture offscreen = first("first-frame-offscreen.png", true);
+    ASSERT_EQ(window.width, 480);
+    ASSERT_EQ(window.px.size(), offscreen.px.size());
+    int off = 0;
+    for (size_t i = 0; i < window.px.size(); i += 4)
+        if (std::abs(window.px[i] - offscreen.px[i]) + std::abs(window.px[i + 1] - offscreen.px[i + 1]) +
+                std::abs(window.px[i + 2] - offscreen.px[i + 2]) >
+            12)
+            ++off;
+    EXPECT_LT(off, window.width * window.height / 200) << "the window's first frame differs";
+    auto red = [](const std::array<int, 3>& c) { return c[0] > 150 && c[1] < 90 && c[2] < 90; };
+    EXPECT_GT(window.Count(180, 90, 300, 180, red), 50) << "no car in the window's first frame";
+}
+
 TEST(Windowed, DemoSceneAndResizeInAWindow) {
     if (!Windowed()) GTEST_SKIP() << "needs a display (runs under xvfb-run)";
     Picture p = Shoot("demo", {"--size", "640x360", "--frames", "3"}, Demo());
