@@ -39,7 +39,9 @@ bool Sorted(const std::vector<LeaderboardScore>& r) {
 }
 
 TEST(Leaderboard, DayByDay) {
-    clockNow = std::chrono::system_clock::now();
+    // Noon of today: the hour and a bit the test moves on stays within the day at any time it runs.
+    clockNow =
+        std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now()) + std::chrono::hours(12);
     Board b;
     EXPECT_EQ(b.board->ranking.size(), 150u);
     EXPECT_TRUE(Sorted(b.board->ranking));

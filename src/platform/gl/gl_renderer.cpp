@@ -254,7 +254,7 @@ struct Occluder {
     bool found() const { return index != Cover::kNone; }
 };
 
-Occluder FindOccluder(const std::vector<Draw2D::Command>& cmds, size_t first) {
+Occluder FindOccluder(const std::vector<Draw2D::Command>& cmds, size_t first, int w, int h) {
     Occluder best;
     float bestArea = 0.f;
     int clipDepth = 0;
@@ -267,7 +267,11 @@ Occluder FindOccluder(const std::vector<Draw2D::Command>& cmds, size_t first) {
             continue;
         // A rounded or soft-edged quad is opaque only further in than its corner and its edge's fade.
         const float rim = c.softness > 0.f ? std::max(c.radius, c.softness) : 0.f;
-        const Rect r{c.rect.x + rim, c.rect.y + rim, c.rect.width - 2.f * rim, c.rect.height - 2.f * rim};
+        // Only its part on the picture counts.
+        const float x0 = std::max(c.rect.x + rim, 0.f), y0 = std::max(c.rect.y + rim, 0.f);
+        const float x1 = std::min(c.rect.x + c.rect.width - rim, static_cast<float>(w)),
+                    y1 = std::min(c.rect.y + c.rect.height - rim, static_cast<float>(h));
+        const Rect r{x0, y0, x1 - x0, y1 - y0};
         if (r.width <= 0.f || r.height <= 0.f || r.width * r.height <= bestArea) continue;
         best = {i, r};
         bestArea = r.width * r.height;
@@ -1568,7 +1572,7 @@ void Renderer::Render(Scene& scene, int width, int height, bool present) {
     if (mainCam) d.QueueLabels(scene, *mainCam, width, height);
     const std::vector<Draw2D::Command> cmds = Draw2D::InDrawOrder();
     const Cover cover = FindCover(cmds, width, height);
-    const Occluder occluder = FindOccluder(cmds, cover.opaque ? cover.index + 1 : 0);
+    const Occluder occluder = FindOccluder(cmds, cover.opaque ? cover.index + 1 : 0, width, height);
     size_t first2D = 0;
     if (mainCam && !cover.opaque) {
         const RenderQuality& quality = RenderQuality::Current();
