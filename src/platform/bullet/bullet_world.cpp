@@ -82,21 +82,54 @@ bool IsIdentity(const btTransform& t) {
     return o.length2() < 1e-12f && std::fabs(std::fabs(q.w()) - 1.f) < 1e-7f;
 }
 
+// Insertion sort, linear on a list that is nearly sorted; a list far from sorted goes to std::sort.
+template <typename T>
+void SortNearlySorted(std::vector<T>& v) {
+    size_t moves = 0;
+    const size_t budget = 4 * v.size() + 16;
+    for (size_t i = 1; i < v.size(); ++i) {
+        if (!(v[i] < v[i - 1])) continue;
+        T x = std::move(v[i]);
+        size_t j = i;
+        do {
+            v[j] = std::move(v[j - 1]);
+            --j;
+            ++moves;
+        } while (j > 0 && x < v[j - 1]);
+        v[j] = std::move(x);
+        if (moves > budget) {
+            std::sort(v.begin(), v.end());
+            return;
+        }
+    }
+}
+
 template <typename T>
 void EraseValue(std::vector<T>& v, const T& value) {
     v.erase(std::remove(v.begin(), v.end(), value), v.end());
 }
 
-// Whether anything on the collider's object, or on the object of its body, may hear a contact.
-bool SideHears(const Collider::Impl* c) {
+// The component versions of a side of a contact: the collider's object and its body's.
+Collider::Impl::SideKey KeyOf(const GameObject* own, const GameObject* body) {
+    if (body == own) body = nullptr;
+    return {own->componentVersion(), body ? body->componentVersion() : 0, body};
+}
+
+// Whether anything on the collider's object, or on the object of its body, may hear a contact. Asked
+// for every touching pair each step, so the answer is kept until a component comes or goes.
+bool SideHears(Collider::Impl* c) {
     GameObject* own = c->owner->gameObject();
     GameObject* body = c->body ? c->body->owner->gameObject() : nullptr;
+    const Collider::Impl::SideKey key = KeyOf(own, body);
+    if (c->hearsKey == key) return c->hears;
+    c->hearsKey = key;
+    c->hears = false;
     for (GameObject* go : {own, body == own ? nullptr : body}) {
         if (!go) continue;
         for (const auto& component : go->components())
-            if (component->HearsContacts()) return true;
+            if (component->HearsContacts()) c->hears = true;
     }
-    return false;
+    return c->hears;
 }
 
 }  // namespace
@@ -790,8 +823,9 @@ btVector3 BulletWorld::ImpulseBefore(int index, const btPersistentManifold* m) c
 }
 
 void BulletWorld::CollectContacts() {
-    touches_.clear();
+    rawTouches_.clear();
     int n = dispatcher_->getNumManifolds();
+    touchOf_.assign(static_cast<size_t>(n), -1);
     for (int i = 0; i < n; ++i) {
         const btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
         int np = m->getNumContacts();
@@ -810,10 +844,24 @@ void BulletWorld::CollectContacts() {
         bool zeroIsA = c0->id < c1->id;
         Collider::Impl* ca = zeroIsA ? c0 : c1;
         Collider::Impl* cb = zeroIsA ? c1 : c0;
-        touches_.push_back(
+        touchOf_[static_cast<size_t>(i)] = static_cast<int>(rawTouches_.size());
+        rawTouches_.push_back(
             {PairKey{ca->id, cb->id}, i, m, ca, cb, zeroIsA, trigger, SideHears(ca) || SideHears(cb)});
     }
-    std::sort(touches_.begin(), touches_.end());
+    // Manifolds mostly keep their place in the dispatcher from one step to the next, so laid out in the
+    // last step's sorted order the touches are nearly sorted already.
+    touches_.clear();
+    for (int i : lastOrder_)
+        if (i < n && touchOf_[static_cast<size_t>(i)] >= 0) {
+            touches_.push_back(rawTouches_[static_cast<size_t>(touchOf_[static_cast<size_t>(i)])]);
+            touchOf_[static_cast<size_t>(i)] = -1;
+        }
+    for (int t : touchOf_)
+        if (t >= 0) touches_.push_back(rawTouches_[static_cast<size_t>(t)]);
+    SortNearlySorted(touches_);
+    lastOrder_.clear();
+    for (const Touch& t : touches_)
+        lastOrder_.push_back(t.order);
     // Merge the sorted touches into the sorted pairs: pairs not touched stay (their exits are owed),
     // pairs ended since the last step go.
     nextPairs_.clear();
@@ -1009,6 +1057,10 @@ void BulletWorld::Deliver(const Event& e) {
         return;
     }
     if (!a || !b) return;
+    // Stays come every step for every touching pair, and are mostly heard by nobody.
+    if (e.kind == EventKind::Stay && DeafToStays(a, e.ra.get(), e.trigger) &&
+        DeafToStays(b, e.rb.get(), e.trigger))
+        return;
     // Pairs only come and go with a step's contacts, never while events are out, so the index holds.
     PairState& s = pairs_[e.pair];
     if (s.ended) return;  // ended while earlier events were delivered
@@ -1016,6 +1068,10 @@ void BulletWorld::Deliver(const Event& e) {
     DeliverSide(e.a, e.ra.get(), e.b, e.rb.get(), e, &s, true);
     if (s.ended || !e.a || !e.b) return;
     DeliverSide(e.b, e.rb.get(), e.a, e.ra.get(), e, &s, false);
+}
+
+bool BulletWorld::DeafToStays(const Collider* c, const Rigidbody* body, bool trigger) {
+    return c->impl()->deafKey[trigger] == KeyOf(c->gameObject(), body ? body->gameObject() : nullptr);
 }
 
 void BulletWorld::DeliverSide(const Ref<Collider>& selfRef, Rigidbody* selfBody,
@@ -1038,7 +1094,12 @@ void BulletWorld::DeliverSide(const Ref<Collider>& selfRef, Rigidbody* selfBody,
         for (auto& c : go->components())
             if (e.kind != EventKind::Stay || c->Defines(stay)) receivers.emplace_back(c.get());
     }
-    if (receivers.empty()) return;
+    if (receivers.empty()) {
+        if (e.kind == EventKind::Stay) {
+            self->impl()->deafKey[e.trigger] = KeyOf(targets[0], targets[1]);
+        }
+        return;
+    }
     Collision& col = scratch_[depth_];
     if (!e.trigger) {
         FillCollision(&col, other, otherBody);
@@ -1319,7 +1380,8 @@ void BulletWorld::RaycastFan(const Vector3& origin, std::span<const Vector3> dir
     }
     // Every ray lies in this box, so the static leaves in it are all the tree walk could reach; the
     // margin keeps rounding at the box's faces out of the answer. Each ray then tests those leaves as
-    // the walk does (the same bounds test, the same ray test), without walking the tree again.
+    // the walk does (the same bounds test, the same ray test), without walking the tree again, and
+    // stops at its first hit: only whether it hits is asked.
     const float length = std::min(maxDistance, kMaxRayLength);
     StaticLeavesNear(ToBt(origin), length * 1.001f + 0.01f, layerMask, hitTriggers, &fanLeaves_);
     for (size_t i = 0; i < n; ++i) {
@@ -1346,7 +1408,7 @@ void BulletWorld::CastRay(const btVector3& from, const btVector3& to, int layerM
 
 void BulletWorld::CastThrough(const std::vector<const btDbvtNode*>& leaves, const btVector3& from,
                               const btVector3& to, btCollisionWorld::RayResultCallback& callback) {
-    // The bounds test of btDbvt::rayTest, leaf by leaf.
+    // The bounds test of btDbvt::rayTest, leaf by leaf, up to the first hit.
     btVector3 dir = to - from;
     dir.normalize();
     btVector3 inverse;
@@ -1358,7 +1420,9 @@ void BulletWorld::CastThrough(const std::vector<const btDbvtNode*>& leaves, cons
     for (const btDbvtNode* leaf : leaves) {
         const btVector3 bounds[2] = {leaf->volume.Mins(), leaf->volume.Maxs()};
         btScalar tmin = 1.f;
-        if (btRayAabb2(from, inverse, signs, bounds, tmin, 0.f, lambdaMax)) visit.Process(leaf);
+        if (!btRayAabb2(from, inverse, signs, bounds, tmin, 0.f, lambdaMax)) continue;
+        visit.Process(leaf);
+        if (callback.hasHit()) return;
     }
 }
 
