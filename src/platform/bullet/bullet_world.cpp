@@ -115,11 +115,9 @@ Collider::Impl::SideKey KeyOf(const GameObject* own, const GameObject* body) {
     return {own->componentVersion(), body ? body->componentVersion() : 0, body};
 }
 
-// Whether anything on the collider's object, or on the object of its body, may hear a contact. Asked
-// for every touching pair each step, so the answer is kept until a component comes or goes.
-bool SideHears(Collider::Impl* c) {
-    GameObject* own = c->owner->gameObject();
-    GameObject* body = c->body ? c->body->owner->gameObject() : nullptr;
+// Whether anything on the collider's object, or on `body` (the object of its body), may hear a contact.
+// Asked for every touching pair each step, so the answer is kept until a component comes or goes.
+bool SideHears(Collider::Impl* c, GameObject* own, GameObject* body) {
     const Collider::Impl::SideKey key = KeyOf(own, body);
     if (c->hearsKey == key) return c->hears;
     c->hearsKey = key;
@@ -130,6 +128,10 @@ bool SideHears(Collider::Impl* c) {
             if (component->HearsContacts()) c->hears = true;
     }
     return c->hears;
+}
+
+bool SideHears(Collider::Impl* c) {
+    return SideHears(c, c->owner->gameObject(), c->body ? c->body->owner->gameObject() : nullptr);
 }
 
 }  // namespace
@@ -1082,6 +1084,8 @@ void BulletWorld::DeliverSide(const Ref<Collider>& selfRef, Rigidbody* selfBody,
     if (!self) return;
     GameObject* targets[2] = {self->gameObject(), nullptr};
     if (selfBody && selfBody->gameObject() != targets[0]) targets[1] = selfBody->gameObject();
+    // A side with only physics parts on it (a chain link on the ground) has nobody to tell.
+    if (!SideHears(self->impl(), targets[0], targets[1])) return;
     // Exits sent from inside a callback nest; each depth has its own records.
     if (scratch_.size() <= depth_) scratch_.emplace_back();
     if (receivers_.size() <= depth_) receivers_.emplace_back();
@@ -1293,6 +1297,52 @@ RaycastHit MakeHit(const Vector3& origin, const Vector3& dir, float length, cons
 
 constexpr float kMaxRayLength = 1e5f;
 
+// Where a segment (a + t d, t in [0, 1]) crosses a centred box: false when it misses, else the
+// fractions it enters and leaves at.
+bool SegmentCrossesBox(const btVector3& a, const btVector3& d, const btVector3& half, btScalar* enter,
+                       btScalar* leave) {
+    *enter = 0.f;
+    *leave = 1.f;
+    for (int k = 0; k < 3; ++k) {
+        if (std::fabs(d[k]) < 1e-9f) {
+            if (std::fabs(a[k]) > half[k]) return false;
+            continue;
+        }
+        btScalar t0 = (-half[k] - a[k]) / d[k];
+        btScalar t1 = (half[k] - a[k]) / d[k];
+        if (t0 > t1) std::swap(t0, t1);
+        *enter = std::max(*enter, t0);
+        *leave = std::min(*leave, t1);
+        if (*enter > *leave) return false;
+    }
+    return true;
+}
+
+// Whether a ray hits a box obstacle, where the answer is plain without Bullet's general convex cast
+// (most of a whisker fan's cost): a ray that stays clear of the box by a good margin misses, one that
+// comes from outside and passes well inside it hits. Near the box's faces and edges, or from inside it,
+// Bullet is asked, as it always was; it counts a ray that passes within a few centimetres of a box
+// (more at its corners) as a hit, and the margins keep those answers as they were.
+enum class BoxAnswer { kMiss, kHit, kAsk };
+BoxAnswer AnswerForBox(const btCollisionObject* object, const btVector3& from, const btVector3& to,
+                       btScalar* fraction) {
+    const btCollisionShape* shape = object->getCollisionShape();
+    if (shape->getShapeType() != BOX_SHAPE_PROXYTYPE) return BoxAnswer::kAsk;
+    constexpr btScalar kClear = 0.1f, kInside = 0.02f;
+    const btVector3 half = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
+    const btTransform& pose = object->getWorldTransform();
+    const btVector3 a = pose.invXform(from);
+    const btVector3 d = pose.invXform(to) - a;
+    btScalar enter, leave;
+    if (!SegmentCrossesBox(a, d, half + btVector3(kClear, kClear, kClear), &enter, &leave))
+        return BoxAnswer::kMiss;
+    if (!(enter > 0.f) || half[half.minAxis()] <= kInside) return BoxAnswer::kAsk;
+    if (!SegmentCrossesBox(a, d, half - btVector3(kInside, kInside, kInside), &enter, &leave))
+        return BoxAnswer::kAsk;
+    SegmentCrossesBox(a, d, half, fraction, &leave);
+    return BoxAnswer::kHit;
+}
+
 // What the broad phase does for each object whose bounds the ray crosses.
 struct StaticRayVisit : btDbvt::ICollide {
     btTransform from, to;
@@ -1421,7 +1471,22 @@ void BulletWorld::CastThrough(const std::vector<const btDbvtNode*>& leaves, cons
         const btVector3 bounds[2] = {leaf->volume.Mins(), leaf->volume.Maxs()};
         btScalar tmin = 1.f;
         if (!btRayAabb2(from, inverse, signs, bounds, tmin, 0.f, lambdaMax)) continue;
-        visit.Process(leaf);
+        auto* object = static_cast<btCollisionObject*>(leaf->data);
+        btScalar fraction = 1.f;
+        switch (AnswerForBox(object, from, to, &fraction)) {
+            case BoxAnswer::kMiss:
+                continue;
+            case BoxAnswer::kHit:
+                if (callback.needsCollision(object->getBroadphaseHandle())) {
+                    // Only whether the ray hits is asked: the normal is the ray's own, reversed.
+                    btCollisionWorld::LocalRayResult r(object, nullptr, -dir, fraction);
+                    callback.addSingleResult(r, true);
+                }
+                break;
+            case BoxAnswer::kAsk:
+                visit.Process(leaf);
+                break;
+        }
         if (callback.hasHit()) return;
     }
 }
