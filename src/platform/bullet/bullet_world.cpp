@@ -728,6 +728,7 @@ void BulletWorld::Step(float dt) {
     SyncBodies();
     aabbsStale_ = false;  // the step's first substep brings every moving bound up
     impulses_.clear();
+    impulseIndexBuilt_ = false;
     const int n = settings_.substeps;
     const float h = dt / static_cast<float>(n);
     for (Rigidbody::Impl* b : bodies_) {
@@ -811,6 +812,7 @@ void BulletWorld::AccumulateImpulses() {
         nextImpulses_.push_back({m, m->getBody0(), m->getBody1(), sum});
     }
     impulses_.swap(nextImpulses_);
+    impulseIndexBuilt_ = false;
 }
 
 btVector3 BulletWorld::ImpulseBefore(int index, const btPersistentManifold* m) const {
@@ -819,8 +821,16 @@ btVector3 BulletWorld::ImpulseBefore(int index, const btPersistentManifold* m) c
     };
     if (index >= 0 && static_cast<size_t>(index) < impulses_.size() && same(impulses_[index]))
         return impulses_[static_cast<size_t>(index)].sum;
-    for (const ManifoldImpulse& e : impulses_)
-        if (same(e)) return e.sum;
+    // The index shifted (a manifold before it went): found by address, with an index of the list made
+    // at the first such miss, so a step in which many contacts end stays linear.
+    if (!impulseIndexBuilt_) {
+        impulseIndex_.clear();
+        for (size_t i = 0; i < impulses_.size(); ++i)
+            impulseIndex_.emplace(impulses_[i].manifold, i);
+        impulseIndexBuilt_ = true;
+    }
+    const auto it = impulseIndex_.find(m);
+    if (it != impulseIndex_.end() && same(impulses_[it->second])) return impulses_[it->second].sum;
     return btVector3(0, 0, 0);
 }
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <set>
 #include <span>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -237,6 +238,8 @@ class BulletWorld : public PhysicsSystem {
         btVector3 sum;
     };
     std::vector<ManifoldImpulse> impulses_, nextImpulses_;
+    mutable std::unordered_map<const btPersistentManifold*, size_t> impulseIndex_;  // into impulses_
+    mutable bool impulseIndexBuilt_ = false;
     btVector3 ImpulseBefore(int index, const btPersistentManifold* m) const;
     std::vector<Event> events_;
     size_t nextEvent_ = 0;
