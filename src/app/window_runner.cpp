@@ -16,6 +16,7 @@
 
 #include "app/quit_signal.h"
 #include "platform/engine/startup_phases.h"
+#include "platform/gl/driver_preload.h"
 #include "platform/gl/egl_context.h"
 #include "platform/gl/gl_renderer.h"
 #include "platform/gl/image_file.h"
@@ -174,6 +175,7 @@ int RunWindowed(const Options& options, const std::string& dataDir, std::functio
     gl::ChooseRasterizerThreads();
     // The context: a window, or for offscreen runs EGL without any window, else SDL's offscreen driver.
     gl::EglContext egl;
+    gl::DriverPreload driver;
     Window window;
     // The font and sprites need no context: they are baked while the window opens.
     gl::Renderer renderer;
@@ -196,6 +198,12 @@ int RunWindowed(const Options& options, const std::string& dataDir, std::functio
         ws.height = flags.height;
         ws.vsync = quality.vsync && !measuring;
         ws.hidden = flags.offscreen;
+        ws.beforeVideoStart = [&driver] { driver.Start(); };
+        ws.afterVideoStart = [&driver] {
+            StartupPhases::Mark("window_video");
+            driver.Wait();
+            StartupPhases::Mark("driver_preload");
+        };
         if (!window.Open(ws, error)) {
             std::cerr << "tether-derby: " << error << "\n";
             return 1;
@@ -249,7 +257,9 @@ int RunWindowed(const Options& options, const std::string& dataDir, std::functio
         else
             WriteFrameLogHeader(frameLog.get());
     }
-    RenderStats::timePasses = flags.benchFrames > 0 || frameLog;
+    // Timing passes waits for the rasteriser after each one. The benchmark's figures come from frames
+    // after the warm-up, so its first frame is drawn as a player's is: the start-up figure stays real.
+    RenderStats::timePasses = frameLog != nullptr;
     double firstFrameMs = 0.0, processStartupMs = 0.0;
     long frame = 0;
     long limit = flags.benchFrames > 0 ? flags.benchFrames + 10 : flags.frames;  // ten warm-up frames
@@ -303,6 +313,7 @@ int RunWindowed(const Options& options, const std::string& dataDir, std::functio
             StartupPhases::Mark("first_frame_finish");
             processStartupMs = StartupPhases::ProcessAgeMs();
             StartupPhases::End();
+            if (flags.benchFrames > 0) RenderStats::timePasses = true;
         }
         if (flags.benchFrames > 0 && frame > 10) {
             frameMs.push_back(ms);

@@ -96,7 +96,9 @@ CarInput AICarDriver::GetCurrentInput() {
     if (car->timeOutsideZone > 0.f)
         add(-settings.zoneAvoider * car->timeOutsideZone / 100.f, -Vector3(P.x, 0.f, P.z));
 
-    // Other cars and their balls.
+    // Other cars and their balls. The moods change with time only, so they are read once a frame.
+    const float foresight = Foresight();
+    const float pussyness = Pussyness();
     if (const auto* players = GameLink::Current().Players()) {
         for (const auto& record : *players) {
             CarBase* other = record->car.get();
@@ -112,17 +114,17 @@ CarInput AICarDriver::GetCurrentInput() {
             Rigidbody* ballBody = ball->GetComponent<Rigidbody>();
             const Vector3 Bp = ball->transform()->position();
             const Vector3 Bu = ballBody ? ballBody->velocity() : Vector3(0.f);
-            for (float step = 0.f; step < Foresight(); step += 0.2f) {
+            for (float step = 0.f; step < foresight; step += 0.2f) {
                 const Vector3 M = Flatten(P) + Flatten(V) * step;
                 const Vector3 O = Flatten(Q) + Flatten(U) * step;
                 const Vector3 Ob = Flatten(Bp) + Flatten(Bu) * step;
                 const Vector3 N = Normalized(O - M);
                 if (Magnitude(M - O) < 0.5f) {
-                    add(Pussyness() / 20.f, Flatten(N));
+                    add(pussyness / 20.f, Flatten(N));
                     alert = true;
                 }
                 if (Magnitude(M - Ob) < 0.5f) {
-                    add(Pussyness() / 10.f, Flatten(N));
+                    add(pussyness / 10.f, Flatten(N));
                     alert = true;
                 }
             }

@@ -38,8 +38,19 @@ bool Sorted(const std::vector<LeaderboardScore>& r) {
     return std::is_sorted(r.begin(), r.end(), [](auto& a, auto& b) { return a.score > b.score; });
 }
 
+DateTime LocalNoon(int day) {
+    std::tm tm{};
+    tm.tm_year = 2026 - 1900;
+    tm.tm_mon = 11;
+    tm.tm_mday = day;
+    tm.tm_hour = 12;
+    tm.tm_isdst = -1;
+    return std::chrono::system_clock::from_time_t(std::mktime(&tm));
+}
+
 TEST(Leaderboard, DayByDay) {
-    clockNow = std::chrono::system_clock::now();
+    // Noon: the hour's steps below stay within the day whenever the test runs.
+    clockNow = LocalNoon(10);
     Board b;
     EXPECT_EQ(b.board->ranking.size(), 150u);
     EXPECT_TRUE(Sorted(b.board->ranking));
@@ -74,16 +85,6 @@ TEST(Leaderboard, DayByDay) {
     b.board->GetRanking();
     EXPECT_EQ(b.board->GetPlayerKills(), 0);
     EXPECT_EQ(b.board->rankingDate, LeaderboardManager::FormatDate(clockNow));
-}
-
-DateTime LocalNoon(int day) {
-    std::tm tm{};
-    tm.tm_year = 2026 - 1900;
-    tm.tm_mon = 11;
-    tm.tm_mday = day;
-    tm.tm_hour = 12;
-    tm.tm_isdst = -1;
-    return std::chrono::system_clock::from_time_t(std::mktime(&tm));
 }
 
 // One launch of the game: the document store over the data folder, the catalogue and the board.

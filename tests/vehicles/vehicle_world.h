@@ -22,8 +22,19 @@
 
 namespace td::testing_support {
 
+// data/ of the source tree. __FILE__ may be relative to the build folder (ccache with a base folder makes
+// it so), which holds only when the test runs from there; the test binary lies one folder below the build
+// folder, so from anywhere else the path is taken from the binary's place.
 inline std::string DataDir() {
-    return (std::filesystem::path(__FILE__).parent_path() / "../../data").lexically_normal().string();
+    namespace fs = std::filesystem;
+    const fs::path here = fs::path(__FILE__).parent_path() / "../../data";
+    std::error_code ec;
+    if (here.is_relative() && !fs::exists(here / "physics.json", ec)) {
+        const fs::path binary = fs::read_symlink("/proc/self/exe", ec);
+        const fs::path fromBuild = binary.parent_path().parent_path() / here;
+        if (!ec && fs::exists(fromBuild / "physics.json", ec)) return fromBuild.lexically_normal().string();
+    }
+    return here.lexically_normal().string();
 }
 
 struct VehicleWorld {

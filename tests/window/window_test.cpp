@@ -370,6 +370,33 @@ TEST(Frames, The2DLayerKeepsOverlappingQuadsInCallOrder) {
     EXPECT_TRUE(is(p.At(235, 235), 0x20, 0x20, 0xe0)) << "the far blue square outside its circle";
 }
 
+// A screen sliding in from below starts off the picture: what lies wholly outside it costs no draw,
+// and what reaches in at any edge (a turned sprite, the end of a text) still shows there.
+TEST(Frames, The2DLayerLeavesOutOnlyWhatLiesOffThePicture) {
+    const Color green = Color::FromHex(0x20c020);
+    auto offscreen = [green] {
+        Draw2D::Quad({20, 310, 100, 100}, green);
+        Draw2D::Quad({-200, 20, 150, 100}, green);
+        Draw2D::Text("OFF", {100, 400}, TextStyle{});
+    };
+    Picture bare = Shoot("2d-off-none", {"--size", "300x300", "--frames", "2"}, Ball());
+    const int ballDraws = RenderStats::Last().drawCalls;
+    Picture off = Shoot("2d-off", {"--size", "300x300", "--frames", "2"}, BallUnder(offscreen));
+    EXPECT_EQ(RenderStats::Last().drawCalls, ballDraws) << "quads off the picture still drawn";
+    EXPECT_EQ(off.px, bare.px);
+    Picture edges =
+        Shoot("2d-edges", {"--size", "300x300", "--frames", "2"}, BallUnder([green] {
+                  Draw2D::Quad({-50, 100, 60, 40}, green);
+                  Draw2D::Quad({100, 295, 40, 60}, green);
+                  Draw2D::SpriteAt(Draw2D::Sprite::Circle, {305, 150}, 20.f, 45.f, {1.f, 1.f, 1.f, 1.f});
+              }));
+    auto isGreen = [](std::array<int, 3> c) { return c[1] > 150 && c[0] < 80 && c[2] < 80; };
+    EXPECT_TRUE(isGreen(edges.At(5, 120))) << "the quad reaching in from the left";
+    EXPECT_TRUE(isGreen(edges.At(120, 298))) << "the quad reaching in from below";
+    EXPECT_GT(edges.At(298, 150)[0], bare.At(298, 150)[0] + 60)
+        << "the turned sprite reaching in from the right";
+}
+
 // A second camera renders a green ball into a texture that the 2D layer shows in the corner.
 TEST(Frames, RenderTexturesShowWhatTheirCameraSees) {
     Picture p = Shoot("render-texture", {"--size", "320x240", "--frames", "3"}, [](Scene& scene) {
@@ -894,6 +921,35 @@ TEST(Windowed, F11AndAltEnterToggleFullScreen) {
     RenderQuality::Current().frameRateCap = 0;
     EXPECT_EQ(rc, 0);
     EXPECT_EQ(widths, (std::vector<int>{320, 1280, 320})) << "full screen covers the 1280 x 720 display";
+}
+
+// The window's context comes up after its driver was loaded on a worker: its first frame is the same
+// picture as one drawn without any window.
+TEST(Windowed, TheFirstFrameInAWindowIsTheOffscreenOne) {
+    if (!Windowed()) GTEST_SKIP() << "needs a display (runs under xvfb-run)";
+    auto first = [](const std::string& name, bool offscreen) {
+        std::vector<std::string> args = {"--size", "480x270",      "--frames",
+                                         "1",      "--screenshot", Artifact(name)};
+        if (offscreen) args.push_back("--offscreen");
+        ParseResult parsed = ParseCommandLine(args);
+        EXPECT_EQ(RunWindowed(parsed.options, TD_DATA_DIR_DEFAULT, Demo()), 0);
+        Picture p;
+        EXPECT_TRUE(gl::ReadPng(Artifact(name), p.width, p.height, p.px)) << name;
+        return p;
+    };
+    const Picture window = first("first-frame-window.png", false);
+    const Picture offscreen = first("first-frame-offscreen.png", true);
+    ASSERT_EQ(window.width, 480);
+    ASSERT_EQ(window.px.size(), offscreen.px.size());
+    int off = 0;
+    for (size_t i = 0; i < window.px.size(); i += 4)
+        if (std::abs(window.px[i] - offscreen.px[i]) + std::abs(window.px[i + 1] - offscreen.px[i + 1]) +
+                std::abs(window.px[i + 2] - offscreen.px[i + 2]) >
+            12)
+            ++off;
+    EXPECT_LT(off, window.width * window.height / 200) << "the window's first frame differs";
+    auto red = [](const std::array<int, 3>& c) { return c[0] > 150 && c[1] < 90 && c[2] < 90; };
+    EXPECT_GT(window.Count(180, 90, 300, 180, red), 50) << "no car in the window's first frame";
 }
 
 TEST(Windowed, DemoSceneAndResizeInAWindow) {

@@ -66,6 +66,17 @@ struct Collider::Impl {
     bool trigger = false;
     float volume = 1.f;
     bool warned = false;
+    // What was learnt from the components of its object and of its body's, valid while SideKey says
+    // they are the same: whether any may hear contacts, and whether none defines the stay hook ([0] of
+    // collisions, [1] of triggers; a component only ever learns that it leaves a hook to the base).
+    struct SideKey {
+        uint64_t own = 0, body = 0;
+        const GameObject* bodyObject = nullptr;
+        bool operator==(const SideKey&) const = default;
+    };
+    SideKey hearsKey;
+    bool hears = true;
+    SideKey deafKey[2];
 
     int Layer() const;
     // Builds the shape for the transform's scale.

@@ -82,21 +82,56 @@ bool IsIdentity(const btTransform& t) {
     return o.length2() < 1e-12f && std::fabs(std::fabs(q.w()) - 1.f) < 1e-7f;
 }
 
+// Insertion sort, linear on a list that is nearly sorted; a list far from sorted goes to std::sort.
+template <typename T>
+void SortNearlySorted(std::vector<T>& v) {
+    size_t moves = 0;
+    const size_t budget = 4 * v.size() + 16;
+    for (size_t i = 1; i < v.size(); ++i) {
+        if (!(v[i] < v[i - 1])) continue;
+        T x = std::move(v[i]);
+        size_t j = i;
+        do {
+            v[j] = std::move(v[j - 1]);
+            --j;
+            ++moves;
+        } while (j > 0 && x < v[j - 1]);
+        v[j] = std::move(x);
+        if (moves > budget) {
+            std::sort(v.begin(), v.end());
+            return;
+        }
+    }
+}
+
 template <typename T>
 void EraseValue(std::vector<T>& v, const T& value) {
     v.erase(std::remove(v.begin(), v.end(), value), v.end());
 }
 
-// Whether anything on the collider's object, or on the object of its body, may hear a contact.
-bool SideHears(const Collider::Impl* c) {
-    GameObject* own = c->owner->gameObject();
-    GameObject* body = c->body ? c->body->owner->gameObject() : nullptr;
+// The component versions of a side of a contact: the collider's object and its body's.
+Collider::Impl::SideKey KeyOf(const GameObject* own, const GameObject* body) {
+    if (body == own) body = nullptr;
+    return {own->componentVersion(), body ? body->componentVersion() : 0, body};
+}
+
+// Whether anything on the collider's object, or on `body` (the object of its body), may hear a contact.
+// Asked for every touching pair each step, so the answer is kept until a component comes or goes.
+bool SideHears(Collider::Impl* c, GameObject* own, GameObject* body) {
+    const Collider::Impl::SideKey key = KeyOf(own, body);
+    if (c->hearsKey == key) return c->hears;
+    c->hearsKey = key;
+    c->hears = false;
     for (GameObject* go : {own, body == own ? nullptr : body}) {
         if (!go) continue;
         for (const auto& component : go->components())
-            if (component->HearsContacts()) return true;
+            if (component->HearsContacts()) c->hears = true;
     }
-    return false;
+    return c->hears;
+}
+
+bool SideHears(Collider::Impl* c) {
+    return SideHears(c, c->owner->gameObject(), c->body ? c->body->owner->gameObject() : nullptr);
 }
 
 }  // namespace
@@ -693,6 +728,7 @@ void BulletWorld::Step(float dt) {
     SyncBodies();
     aabbsStale_ = false;  // the step's first substep brings every moving bound up
     impulses_.clear();
+    impulseIndexBuilt_ = false;
     const int n = settings_.substeps;
     const float h = dt / static_cast<float>(n);
     for (Rigidbody::Impl* b : bodies_) {
@@ -776,6 +812,7 @@ void BulletWorld::AccumulateImpulses() {
         nextImpulses_.push_back({m, m->getBody0(), m->getBody1(), sum});
     }
     impulses_.swap(nextImpulses_);
+    impulseIndexBuilt_ = false;
 }
 
 btVector3 BulletWorld::ImpulseBefore(int index, const btPersistentManifold* m) const {
@@ -784,14 +821,23 @@ btVector3 BulletWorld::ImpulseBefore(int index, const btPersistentManifold* m) c
     };
     if (index >= 0 && static_cast<size_t>(index) < impulses_.size() && same(impulses_[index]))
         return impulses_[static_cast<size_t>(index)].sum;
-    for (const ManifoldImpulse& e : impulses_)
-        if (same(e)) return e.sum;
+    // The index shifted (a manifold before it went): found by address, with an index of the list made
+    // at the first such miss, so a step in which many contacts end stays linear.
+    if (!impulseIndexBuilt_) {
+        impulseIndex_.clear();
+        for (size_t i = 0; i < impulses_.size(); ++i)
+            impulseIndex_.emplace(impulses_[i].manifold, i);
+        impulseIndexBuilt_ = true;
+    }
+    const auto it = impulseIndex_.find(m);
+    if (it != impulseIndex_.end() && same(impulses_[it->second])) return impulses_[it->second].sum;
     return btVector3(0, 0, 0);
 }
 
 void BulletWorld::CollectContacts() {
-    touches_.clear();
+    rawTouches_.clear();
     int n = dispatcher_->getNumManifolds();
+    touchOf_.assign(static_cast<size_t>(n), -1);
     for (int i = 0; i < n; ++i) {
         const btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
         int np = m->getNumContacts();
@@ -810,10 +856,24 @@ void BulletWorld::CollectContacts() {
         bool zeroIsA = c0->id < c1->id;
         Collider::Impl* ca = zeroIsA ? c0 : c1;
         Collider::Impl* cb = zeroIsA ? c1 : c0;
-        touches_.push_back(
+        touchOf_[static_cast<size_t>(i)] = static_cast<int>(rawTouches_.size());
+        rawTouches_.push_back(
             {PairKey{ca->id, cb->id}, i, m, ca, cb, zeroIsA, trigger, SideHears(ca) || SideHears(cb)});
     }
-    std::sort(touches_.begin(), touches_.end());
+    // Manifolds mostly keep their place in the dispatcher from one step to the next, so laid out in the
+    // last step's sorted order the touches are nearly sorted already.
+    touches_.clear();
+    for (int i : lastOrder_)
+        if (i < n && touchOf_[static_cast<size_t>(i)] >= 0) {
+            touches_.push_back(rawTouches_[static_cast<size_t>(touchOf_[static_cast<size_t>(i)])]);
+            touchOf_[static_cast<size_t>(i)] = -1;
+        }
+    for (int t : touchOf_)
+        if (t >= 0) touches_.push_back(rawTouches_[static_cast<size_t>(t)]);
+    SortNearlySorted(touches_);
+    lastOrder_.clear();
+    for (const Touch& t : touches_)
+        lastOrder_.push_back(t.order);
     // Merge the sorted touches into the sorted pairs: pairs not touched stay (their exits are owed),
     // pairs ended since the last step go.
     nextPairs_.clear();
@@ -1009,6 +1069,10 @@ void BulletWorld::Deliver(const Event& e) {
         return;
     }
     if (!a || !b) return;
+    // Stays come every step for every touching pair, and are mostly heard by nobody.
+    if (e.kind == EventKind::Stay && DeafToStays(a, e.ra.get(), e.trigger) &&
+        DeafToStays(b, e.rb.get(), e.trigger))
+        return;
     // Pairs only come and go with a step's contacts, never while events are out, so the index holds.
     PairState& s = pairs_[e.pair];
     if (s.ended) return;  // ended while earlier events were delivered
@@ -1016,6 +1080,10 @@ void BulletWorld::Deliver(const Event& e) {
     DeliverSide(e.a, e.ra.get(), e.b, e.rb.get(), e, &s, true);
     if (s.ended || !e.a || !e.b) return;
     DeliverSide(e.b, e.rb.get(), e.a, e.ra.get(), e, &s, false);
+}
+
+bool BulletWorld::DeafToStays(const Collider* c, const Rigidbody* body, bool trigger) {
+    return c->impl()->deafKey[trigger] == KeyOf(c->gameObject(), body ? body->gameObject() : nullptr);
 }
 
 void BulletWorld::DeliverSide(const Ref<Collider>& selfRef, Rigidbody* selfBody,
@@ -1026,6 +1094,8 @@ void BulletWorld::DeliverSide(const Ref<Collider>& selfRef, Rigidbody* selfBody,
     if (!self) return;
     GameObject* targets[2] = {self->gameObject(), nullptr};
     if (selfBody && selfBody->gameObject() != targets[0]) targets[1] = selfBody->gameObject();
+    // A side with only physics parts on it (a chain link on the ground) has nobody to tell.
+    if (!SideHears(self->impl(), targets[0], targets[1])) return;
     // Exits sent from inside a callback nest; each depth has its own records.
     if (scratch_.size() <= depth_) scratch_.emplace_back();
     if (receivers_.size() <= depth_) receivers_.emplace_back();
@@ -1038,7 +1108,12 @@ void BulletWorld::DeliverSide(const Ref<Collider>& selfRef, Rigidbody* selfBody,
         for (auto& c : go->components())
             if (e.kind != EventKind::Stay || c->Defines(stay)) receivers.emplace_back(c.get());
     }
-    if (receivers.empty()) return;
+    if (receivers.empty()) {
+        if (e.kind == EventKind::Stay) {
+            self->impl()->deafKey[e.trigger] = KeyOf(targets[0], targets[1]);
+        }
+        return;
+    }
     Collision& col = scratch_[depth_];
     if (!e.trigger) {
         FillCollision(&col, other, otherBody);
@@ -1232,6 +1307,52 @@ RaycastHit MakeHit(const Vector3& origin, const Vector3& dir, float length, cons
 
 constexpr float kMaxRayLength = 1e5f;
 
+// Where a segment (a + t d, t in [0, 1]) crosses a centred box: false when it misses, else the
+// fractions it enters and leaves at.
+bool SegmentCrossesBox(const btVector3& a, const btVector3& d, const btVector3& half, btScalar* enter,
+                       btScalar* leave) {
+    *enter = 0.f;
+    *leave = 1.f;
+    for (int k = 0; k < 3; ++k) {
+        if (std::fabs(d[k]) < 1e-9f) {
+            if (std::fabs(a[k]) > half[k]) return false;
+            continue;
+        }
+        btScalar t0 = (-half[k] - a[k]) / d[k];
+        btScalar t1 = (half[k] - a[k]) / d[k];
+        if (t0 > t1) std::swap(t0, t1);
+        *enter = std::max(*enter, t0);
+        *leave = std::min(*leave, t1);
+        if (*enter > *leave) return false;
+    }
+    return true;
+}
+
+// Whether a ray hits a box obstacle, where the answer is plain without Bullet's general convex cast
+// (most of a whisker fan's cost): a ray that stays clear of the box by a good margin misses, one that
+// comes from outside and passes well inside it hits. Near the box's faces and edges, or from inside it,
+// Bullet is asked, as it always was; it counts a ray that passes within a few centimetres of a box
+// (more at its corners) as a hit, and the margins keep those answers as they were.
+enum class BoxAnswer { kMiss, kHit, kAsk };
+BoxAnswer AnswerForBox(const btCollisionObject* object, const btVector3& from, const btVector3& to,
+                       btScalar* fraction) {
+    const btCollisionShape* shape = object->getCollisionShape();
+    if (shape->getShapeType() != BOX_SHAPE_PROXYTYPE) return BoxAnswer::kAsk;
+    constexpr btScalar kClear = 0.1f, kInside = 0.02f;
+    const btVector3 half = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
+    const btTransform& pose = object->getWorldTransform();
+    const btVector3 a = pose.invXform(from);
+    const btVector3 d = pose.invXform(to) - a;
+    btScalar enter, leave;
+    if (!SegmentCrossesBox(a, d, half + btVector3(kClear, kClear, kClear), &enter, &leave))
+        return BoxAnswer::kMiss;
+    if (!(enter > 0.f) || half[half.minAxis()] <= kInside) return BoxAnswer::kAsk;
+    if (!SegmentCrossesBox(a, d, half - btVector3(kInside, kInside, kInside), &enter, &leave))
+        return BoxAnswer::kAsk;
+    SegmentCrossesBox(a, d, half, fraction, &leave);
+    return BoxAnswer::kHit;
+}
+
 // What the broad phase does for each object whose bounds the ray crosses.
 struct StaticRayVisit : btDbvt::ICollide {
     btTransform from, to;
@@ -1319,7 +1440,8 @@ void BulletWorld::RaycastFan(const Vector3& origin, std::span<const Vector3> dir
     }
     // Every ray lies in this box, so the static leaves in it are all the tree walk could reach; the
     // margin keeps rounding at the box's faces out of the answer. Each ray then tests those leaves as
-    // the walk does (the same bounds test, the same ray test), without walking the tree again.
+    // the walk does (the same bounds test, the same ray test), without walking the tree again, and
+    // stops at its first hit: only whether it hits is asked.
     const float length = std::min(maxDistance, kMaxRayLength);
     StaticLeavesNear(ToBt(origin), length * 1.001f + 0.01f, layerMask, hitTriggers, &fanLeaves_);
     for (size_t i = 0; i < n; ++i) {
@@ -1346,7 +1468,7 @@ void BulletWorld::CastRay(const btVector3& from, const btVector3& to, int layerM
 
 void BulletWorld::CastThrough(const std::vector<const btDbvtNode*>& leaves, const btVector3& from,
                               const btVector3& to, btCollisionWorld::RayResultCallback& callback) {
-    // The bounds test of btDbvt::rayTest, leaf by leaf.
+    // The bounds test of btDbvt::rayTest, leaf by leaf, up to the first hit.
     btVector3 dir = to - from;
     dir.normalize();
     btVector3 inverse;
@@ -1358,7 +1480,24 @@ void BulletWorld::CastThrough(const std::vector<const btDbvtNode*>& leaves, cons
     for (const btDbvtNode* leaf : leaves) {
         const btVector3 bounds[2] = {leaf->volume.Mins(), leaf->volume.Maxs()};
         btScalar tmin = 1.f;
-        if (btRayAabb2(from, inverse, signs, bounds, tmin, 0.f, lambdaMax)) visit.Process(leaf);
+        if (!btRayAabb2(from, inverse, signs, bounds, tmin, 0.f, lambdaMax)) continue;
+        auto* object = static_cast<btCollisionObject*>(leaf->data);
+        btScalar fraction = 1.f;
+        switch (AnswerForBox(object, from, to, &fraction)) {
+            case BoxAnswer::kMiss:
+                continue;
+            case BoxAnswer::kHit:
+                if (callback.needsCollision(object->getBroadphaseHandle())) {
+                    // Only whether the ray hits is asked: the normal is the ray's own, reversed.
+                    btCollisionWorld::LocalRayResult r(object, nullptr, -dir, fraction);
+                    callback.addSingleResult(r, true);
+                }
+                break;
+            case BoxAnswer::kAsk:
+                visit.Process(leaf);
+                break;
+        }
+        if (callback.hasHit()) return;
     }
 }
 

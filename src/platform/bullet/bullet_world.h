@@ -8,6 +8,7 @@
 #include <memory>
 #include <set>
 #include <span>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -157,6 +158,8 @@ class BulletWorld : public PhysicsSystem {
     // Calls the hook of one receiver for an event.
     static void Hear(Component* c, EventKind kind, bool trigger, Collider* other, const Collision& col);
     static void FillCollision(Collision* col, Collider* other, Rigidbody* otherBody);
+    // Whether no component of this side (the collider's object and its body's) defines the stay hook.
+    static bool DeafToStays(const Collider* c, const Rigidbody* body, bool trigger);
     void DeliverSide(const Ref<Collider>& self, Rigidbody* selfBody, const Ref<Collider>& other,
                      Rigidbody* otherBody, const Event& e, const PairState* state, bool sideA);
     // Casts a ray through what the mask can see: the static tree alone when no moving object carries
@@ -222,6 +225,9 @@ class BulletWorld : public PhysicsSystem {
     std::vector<PairState> pairs_;
     std::vector<PairState> nextPairs_;
     std::vector<Touch> touches_;
+    std::vector<Touch> rawTouches_;  // in manifold order
+    std::vector<int> touchOf_;       // per manifold: its touch in rawTouches_, or -1
+    std::vector<int> lastOrder_;     // the manifolds of the last step's touches, in their sorted order
     // Impulses of the substeps before the last, summed per manifold, at the manifold's index in the
     // dispatcher after the substep that summed them. Manifolds keep their index unless one before
     // them went; the bodies tell a manifold from a new one made where a gone one was.
@@ -232,6 +238,8 @@ class BulletWorld : public PhysicsSystem {
         btVector3 sum;
     };
     std::vector<ManifoldImpulse> impulses_, nextImpulses_;
+    mutable std::unordered_map<const btPersistentManifold*, size_t> impulseIndex_;  // into impulses_
+    mutable bool impulseIndexBuilt_ = false;
     btVector3 ImpulseBefore(int index, const btPersistentManifold* m) const;
     std::vector<Event> events_;
     size_t nextEvent_ = 0;

@@ -42,7 +42,8 @@ void Rigidbody::Impl::ObjectPose(Vector3* position, Quaternion* rotation) const 
     const btTransform& t = body->getWorldTransform();
     Quaternion q = glm::normalize(ToGlm(t.getRotation()));
     *rotation = q;
-    *position = ToGlm(t.getOrigin()) - q * appliedCom;
+    // Most bodies keep their centre of mass at their origin: no turn of the offset to pay for.
+    *position = appliedCom == Vector3(0.f) ? ToGlm(t.getOrigin()) : ToGlm(t.getOrigin()) - q * appliedCom;
 }
 
 btTransform Rigidbody::Impl::BodyPoseFor(const Vector3& position, const Quaternion& rotation) const {

@@ -82,6 +82,9 @@ class GameObject : public Object {
     }
 
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    // Changes whenever a component is added or removed, and is never the same on two objects, so a
+    // caller can keep what it learnt from the components until then.
+    uint64_t componentVersion() const { return componentVersion_; }
 
     // Depth first over this object and its descendants; the visitor returns false to stop.
     template <typename F>
@@ -103,11 +106,14 @@ class GameObject : public Object {
     void SetRootIndex(int index);
     // Sends Awake/OnEnable or OnDisable down the hierarchy after an activity change.
     void PropagateActivity(bool nowActive);
+    void ComponentsChanged() { componentVersion_ = ++lastComponentVersion_; }
 
     Scene* scene_;
     Transform transform_;
     bool activeSelf_ = true;
     std::vector<std::unique_ptr<Component>> components_;
+    static inline uint64_t lastComponentVersion_ = 0;
+    uint64_t componentVersion_ = ++lastComponentVersion_;
 };
 
 template <typename T>

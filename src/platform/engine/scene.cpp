@@ -153,6 +153,7 @@ void Scene::DestroyComponentNow(Component* c) {
     if (it != list.end()) {
         std::unique_ptr<Component> owned = std::move(*it);
         list.erase(it);
+        c->gameObject_->ComponentsChanged();
     }
 }
 

@@ -8,23 +8,29 @@ EglContext::~EglContext() {
     Destroy();
 }
 
-bool EglContext::Create(std::string& error) {
+void* InitializeSurfacelessDisplay(std::string& error) {
     if (!epoxy_has_egl()) {
         error = "no EGL library";
-        return false;
+        return nullptr;
     }
     EGLDisplay dpy = EGL_NO_DISPLAY;
     if (epoxy_has_egl_extension(EGL_NO_DISPLAY, "EGL_MESA_platform_surfaceless"))
         dpy = eglGetPlatformDisplayEXT(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
     if (dpy == EGL_NO_DISPLAY) {
         error = "EGL has no surfaceless platform";
-        return false;
+        return nullptr;
     }
     EGLint major = 0, minor = 0;
     if (!eglInitialize(dpy, &major, &minor)) {
         error = "EGL could not start";
-        return false;
+        return nullptr;
     }
+    return dpy;
+}
+
+bool EglContext::Create(std::string& error) {
+    EGLDisplay dpy = InitializeSurfacelessDisplay(error);
+    if (!dpy) return false;
     if (!eglBindAPI(EGL_OPENGL_API)) {
         error = "EGL offers no desktop OpenGL";
         eglTerminate(dpy);

@@ -4,6 +4,10 @@
 
 namespace td::gl {
 
+// The display of EGL's surfaceless platform, initialised (an EGLDisplay); nullptr with a reason when
+// the system has none.
+void* InitializeSurfacelessDisplay(std::string& error);
+
 class EglContext {
   public:
     EglContext() = default;

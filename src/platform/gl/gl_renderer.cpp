@@ -1203,6 +1203,10 @@ void Renderer::Impl::Draw2DLayer(const std::vector<Draw2D::Command>& cmds, size_
         Rect box{v[0].pos[0], v[0].pos[1], 0.f, 0.f};
         for (const QuadVertex& q : v)
             grow(box, {q.pos[0], q.pos[1], 0.f, 0.f});
+        // Off the screen (a screen sliding in starts below it): nothing to draw. Left out, it costs
+        // the driver nothing either; the first frame would otherwise build the 2D layer's shaders
+        // for a menu that is not on it yet.
+        if (!overlaps(box, {0.f, 0.f, static_cast<float>(w), static_cast<float>(h)})) return;
         const int clip = clipStack.empty() ? -1 : clipStack.back();
         Batch* into = nullptr;
         for (size_t i = batches.size(); i-- > 0;) {

@@ -28,13 +28,26 @@ bool SessionBusReachable() {
 // SDL's video start asks the session bus for the screen saver and the input method. With no bus, the
 // bus library forks the whole process to launch one (about 10 ms of start-up, and a daemon that would
 // outlive the game) for calls that need a desktop's bus anyway: it is told there is none, for that start
-// only. No other thread reads the environment yet (the workers only paint and synthesize).
-int InitVideo() {
+// only. Work started by the settings' hook runs alongside the video start; it is finished before the
+// environment is put back (the start-up workers only paint and synthesize and read no environment).
+int InitVideo(const WindowSettings& settings) {
     const bool noBus = !SessionBusReachable();
     if (noBus) setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
-    const int status = SDL_InitSubSystem(SDL_INIT_VIDEO);
+    // The event queue loads the bus library: done first, so nothing alongside waits on the loader for it.
+    int status = SDL_InitSubSystem(SDL_INIT_EVENTS);
+    if (status == 0 && settings.beforeVideoStart) settings.beforeVideoStart();
+    const int events = status;
+    if (status == 0) status = SDL_InitSubSystem(SDL_INIT_VIDEO);
+    if (settings.afterVideoStart) settings.afterVideoStart();
+    if (status != 0 && events == 0) SDL_QuitSubSystem(SDL_INIT_EVENTS);
     if (noBus) unsetenv("DBUS_SESSION_BUS_ADDRESS");
     return status;
+}
+
+// The video and the event queue started for it (the video start counts the queue once more itself).
+void QuitVideo() {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    SDL_QuitSubSystem(SDL_INIT_EVENTS);
 }
 }  // namespace
 
@@ -43,7 +56,7 @@ Window::~Window() {
 }
 
 bool Window::Open(const WindowSettings& settings, std::string& error) {
-    if (InitVideo() != 0) {
+    if (InitVideo(settings) != 0) {
         error = Str("no display is available (", SDL_GetError(), ").");
         return false;
     }
@@ -60,7 +73,7 @@ bool Window::Open(const WindowSettings& settings, std::string& error) {
                                      settings.width, settings.height, flags);
     if (!w) {
         error = Str("the window could not be opened (", SDL_GetError(), ").");
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        QuitVideo();
         return false;
     }
     StartupPhases::Mark("window_create");
@@ -70,7 +83,7 @@ bool Window::Open(const WindowSettings& settings, std::string& error) {
             "this computer's graphics driver does not offer OpenGL 3.3, which Tether Derby needs to draw.";
         Log::Debug(Str("OpenGL 3.3 core context: ", SDL_GetError()));
         SDL_DestroyWindow(w);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        QuitVideo();
         return false;
     }
     SDL_GL_MakeCurrent(w, ctx);
@@ -90,7 +103,7 @@ void Window::Close() {
     if (inputReady_) SdlInputShutdown();
     SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
     SDL_DestroyWindow(Sdl(window_));
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    QuitVideo();
     window_ = nullptr;
     context_ = nullptr;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The game window: SDL2 with an OpenGL 3.3 core context, resizable, windowed or borderless full
 // screen (F11 and Alt+Enter), vsync as a setting, the drawable size from the high-DPI query.
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -13,6 +14,11 @@ struct WindowSettings {
     bool fullscreen = false;
     bool vsync = true;
     bool hidden = false;
+    // Run on this thread around the window system's start: the first once SDL's event queue (and the
+    // bus library it loads) is up, the second when the start is over. Work started by the first runs
+    // alongside the start and must be finished by the second.
+    std::function<void()> beforeVideoStart;
+    std::function<void()> afterVideoStart;
 };
 
 class Window {

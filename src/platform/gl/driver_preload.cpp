@@ -1,0 +1,28 @@
+#include "platform/gl/driver_preload.h"
+
+#include <string>
+
+#include <epoxy/egl.h>
+
+#include "platform/gl/egl_context.h"
+
+namespace td::gl {
+
+DriverPreload::~DriverPreload() {
+    Wait();
+    if (display_) eglTerminate(static_cast<EGLDisplay>(display_));
+}
+
+void DriverPreload::Start() {
+    if (worker_.joinable() || display_) return;
+    worker_ = std::thread([this] {
+        std::string unavailable;
+        display_ = InitializeSurfacelessDisplay(unavailable);
+    });
+}
+
+void DriverPreload::Wait() {
+    if (worker_.joinable()) worker_.join();
+}
+
+}  // namespace td::gl
