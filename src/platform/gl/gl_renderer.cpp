@@ -6,6 +6,7 @@
 #include <cstring>
 #include <future>
 #include <map>
+#include <tuple>
 #include <unordered_map>
 
 #include <epoxy/gl.h>
@@ -164,6 +165,7 @@ struct DrawItem {
     float scaleParam;
     float farEdge;  // distance to the far side of the bounding sphere
     float radius;   // of the bounding sphere
+    bool outline = true;
 };
 
 // Frustum planes from a view-projection matrix (for culling by bounding spheres).
@@ -229,20 +231,51 @@ Cover FindCover(const std::vector<Draw2D::Command>& cmds, int w, int h) {
     return cover;
 }
 
-// Whether the box, grown by `margin` on every side, lies wholly in front of the camera and inside `r`
-// (pixels of a w x h view, rows top first). A box's picture is the hull of its corners'.
-bool WhollyInside(const glm::mat4& viewProj, const Bounds& b, float margin, int w, int h, const Rect& r) {
-    const glm::vec3 e = b.extents + glm::vec3(margin);
-    for (int k = 0; k < 8; ++k) {
-        const glm::vec3 corner =
-            b.center + glm::vec3(k & 1 ? e.x : -e.x, k & 2 ? e.y : -e.y, k & 4 ? e.z : -e.z);
-        const glm::vec4 p = viewProj * glm::vec4(corner, 1.f);
-        if (p.w <= 1e-3f) return false;
-        const float x = (p.x / p.w * 0.5f + 0.5f) * static_cast<float>(w);
-        const float y = (0.5f - p.y / p.w * 0.5f) * static_cast<float>(h);
-        if (x < r.x || x > r.x + r.width || y < r.y || y > r.y + r.height) return false;
+// What the 2D layer paints opaquely over the 3D picture, outside any clip: the insides of opaque quads
+// (panels of dialogs) away from their rounded, soft edges, the largest few. What lies wholly behind one
+// is not drawn.
+std::vector<Rect> OpaqueRects(const std::vector<Draw2D::Command>& cmds, int w, int h) {
+    std::vector<Rect> rects;
+    int clipDepth = 0;
+    for (const Draw2D::Command& c : cmds) {
+        if (c.kind == Draw2D::Command::Kind::PushClip) ++clipDepth;
+        if (c.kind == Draw2D::Command::Kind::PopClip && clipDepth > 0) --clipDepth;
+        if (clipDepth > 0 || c.kind != Draw2D::Command::Kind::Quad || c.shape.width > 0.f ||
+            c.color.a < 0.999f || c.color2.a < 0.999f)
+            continue;
+        const float in = std::max(c.radius, c.softness) + 1.f;
+        const Rect r{c.rect.x + in, c.rect.y + in, c.rect.width - 2.f * in, c.rect.height - 2.f * in};
+        // Small ones hide little and each costs a test per object.
+        if (r.width > 0.f && r.height > 0.f && r.width * r.height >= 0.02f * static_cast<float>(w) * h)
+            rects.push_back(r);
     }
-    return true;
+    constexpr size_t kMost = 4;
+    std::sort(rects.begin(), rects.end(),
+              [](const Rect& a, const Rect& b) { return a.width * a.height > b.width * b.height; });
+    if (rects.size() > kMost) rects.resize(kMost);
+    return rects;
+}
+
+// Whether the box, seen through viewProj on a w x h picture, lies wholly inside one of `rects` (pixels,
+// rows down). A box reaching behind the eye is never hidden.
+bool HiddenBehind(const std::vector<Rect>& rects, const glm::mat4& viewProj, const Bounds& b, int w, int h) {
+    if (rects.empty()) return false;
+    float x0 = 0.f, y0 = 0.f, x1 = 0.f, y1 = 0.f;
+    for (int i = 0; i < 8; ++i) {
+        const Vector3 corner =
+            b.center + b.extents * Vector3(i & 1 ? 1.f : -1.f, i & 2 ? 1.f : -1.f, i & 4 ? 1.f : -1.f);
+        const glm::vec4 clip = viewProj * glm::vec4(corner, 1.f);
+        if (clip.w <= 0.01f) return false;
+        const float x = (clip.x / clip.w * 0.5f + 0.5f) * static_cast<float>(w);
+        const float y = (0.5f - clip.y / clip.w * 0.5f) * static_cast<float>(h);
+        x0 = i == 0 ? x : std::min(x0, x);
+        x1 = i == 0 ? x : std::max(x1, x);
+        y0 = i == 0 ? y : std::min(y0, y);
+        y1 = i == 0 ? y : std::max(y1, y);
+    }
+    return std::any_of(rects.begin(), rects.end(), [&](const Rect& r) {
+        return x0 >= r.x && y0 >= r.y && x1 <= r.x + r.width && y1 <= r.y + r.height;
+    });
 }
 
 // The largest rectangle that an opaque quad of the 2D layer, drawn outside any clip, fills: whatever
@@ -359,12 +392,13 @@ struct Renderer::Impl {
     } clock;
 
     bool Init(const std::string& fontPath, std::string& error);
+    void PrepareText(const std::string& fontPath);
     GpuMesh* Upload(const MeshPtr& mesh);
     GLuint TextureFor(const TexturePtr& t, bool& flipped);
     void EnsureMain(int w, int h);
     GpuTarget* TargetFor(const RenderTexturePtr& rt);
-    // `hidden`: pixels (rows top first) that the 2D layer covers with an opaque quad; nothing that
-    // lies wholly behind them is drawn, and the rest is not shaded there.
+    // `hidden`: pixels (rows top first) that the 2D layer covers with an opaque quad; nothing is
+    // shaded there.
     void RenderView(Scene& scene, Camera& cam, int w, int h, GLuint fbo, bool withExtras,
                     uint32_t layerMask = ~0u, const Rect* hidden = nullptr);
     void DrawMesh(GpuMesh* m);
@@ -387,16 +421,32 @@ struct Renderer::Impl {
     void DrawOneQuad(const QuadVertex (&v)[4]);
     // Frames stay in mainFbo for ReadPixels; otherwise a shown frame is drawn straight into the window.
     bool keepFrame = true;
+    // Opaque parts of this frame's 2D layer, in the pixels of the 3D picture being drawn.
+    std::vector<Rect> hiddenBy;
     void Collect();
     // The font and the 2D layer's atlas baked ahead (Prepare); last, so a renderer that never initialised
     // waits for the worker before the font goes.
     std::future<void> prepared;
+    bool textReady = false;  // the font is baked and Draw2D measures with it
     void BakeAtlases(const std::string& fontPath);
 };
 
 void Renderer::Impl::BakeAtlases(const std::string& fontPath) {
     if (!font.Load(fontPath)) Log::Warning("Text is not drawn: no font");
     uiAtlas.Build(MakeSpriteAtlas(), font);
+}
+
+void Renderer::Impl::PrepareText(const std::string& fontPath) {
+    if (textReady) return;
+    if (prepared.valid())
+        prepared.get();
+    else
+        BakeAtlases(fontPath);
+    textReady = true;
+    Draw2D::SetMeasurer([this](std::string_view text, const TextStyle& style) {
+        if (!font.loaded()) return Vector2(static_cast<float>(text.size()) * style.size * 0.55f, style.size);
+        return font.Measure(text, style);
+    });
 }
 
 bool Renderer::Impl::Init(const std::string& fontPath, std::string& error) {
@@ -431,10 +481,7 @@ bool Renderer::Impl::Init(const std::string& fontPath, std::string& error) {
         return false;
     }
     StartupPhases::Mark("shaders");
-    if (prepared.valid())
-        prepared.get();
-    else
-        BakeAtlases(fontPath);
+    PrepareText(fontPath);
     glGenTextures(1, &uiTex);
     glBindTexture(GL_TEXTURE_2D, uiTex);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, uiAtlas.width(), uiAtlas.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
@@ -486,10 +533,6 @@ bool Renderer::Impl::Init(const std::string& fontPath, std::string& error) {
                           reinterpret_cast<void*>(offsetof(QuadVertex, round)));
     glBindVertexArray(0);
 
-    Draw2D::SetMeasurer([this](std::string_view text, const TextStyle& style) {
-        if (!font.loaded()) return Vector2(static_cast<float>(text.size()) * style.size * 0.55f, style.size);
-        return font.Measure(text, style);
-    });
     Log::Info(Str("Renderer: OpenGL ", major, ".", minor, " (",
                   reinterpret_cast<const char*>(glGetString(GL_RENDERER)), ")"));
     return true;
@@ -714,15 +757,24 @@ void Renderer::Impl::RenderView(Scene& scene, Camera& cam, int w, int h, GLuint 
     // Radius in pixels per world unit of radius at distance 1.
     const float pixelsAtOne =
         static_cast<float>(h) / (2.f * std::tan(std::clamp(cam.fieldOfView, 1.f, 179.f) * Deg2Rad * 0.5f));
+    // Whether a sphere of `radius` at `distance` is smaller on screen than `pixels` of radius.
+    const auto under = [pixelsAtOne](float radius, float distance, float pixels) {
+        return radius * pixelsAtOne < pixels * std::max(distance, 0.01f);
+    };
     for (MeshRenderer* r : renderers) {
         if (!r->mesh || !r->sharedMaterial) continue;
         Bounds b = r->worldBounds();
         float radius = glm::length(b.extents) + 0.5f;  // water swell and outlines reach a little out
         if (!frustum.Sees(b.center, radius)) continue;
-        if (hidden && WhollyInside(viewProj, b, 0.5f, w, h, *hidden)) continue;
+        if (withExtras) {
+            // Water swell and edges reach a little beyond the mesh.
+            Bounds reach = b;
+            reach.extents += Vector3(0.5f);
+            if (HiddenBehind(hiddenBy, viewProj, reach, w, h)) continue;
+        }
         const float distance = Distance(camPos, b.center);
-        const bool small = r->lowDetailMesh && glm::length(b.extents) * pixelsAtOne <
-                                                   quality.lowDetailPixels * std::max(distance, 0.01f);
+        const bool small =
+            r->lowDetailMesh && under(glm::length(b.extents), distance, quality.lowDetailPixels);
         GpuMesh* gm = Upload(small ? r->lowDetailMesh : r->mesh);
         if (!gm) continue;
         Material* mat = r->sharedMaterial.get();
@@ -740,6 +792,25 @@ void Renderer::Impl::RenderView(Scene& scene, Camera& cam, int w, int h, GLuint 
         (blended ? transparent : opaque).push_back(item);
     }
     stats.meshRenderers += static_cast<int>(opaque.size() + transparent.size());
+    if (quality.crowdMovers > 0) {
+        // A crowd: beyond the movers nearest the camera, the simpler mesh and, for the small ones
+        // (chain links), no edge. Each tiny triangle costs the software rasteriser about as much as
+        // the pixels it covers, and a default match stays under the limit, looking as it always did.
+        std::vector<DrawItem*> movers;
+        for (DrawItem& it : opaque)
+            if (!it.renderer->isStatic) movers.push_back(&it);
+        const auto keep = static_cast<size_t>(quality.crowdMovers);
+        if (movers.size() > keep) {
+            std::nth_element(movers.begin(), movers.begin() + static_cast<std::ptrdiff_t>(keep), movers.end(),
+                             [](const DrawItem* a, const DrawItem* b) { return a->distance < b->distance; });
+            for (size_t i = keep; i < movers.size(); ++i) {
+                DrawItem& it = *movers[i];
+                if (it.renderer->lowDetailMesh)
+                    if (GpuMesh* low = Upload(it.renderer->lowDetailMesh)) it.mesh = low;
+                if (under(it.radius, it.distance, quality.crowdOutlinePixels)) it.outline = false;
+            }
+        }
+    }
     // Near and small first, the ground (whose sphere reaches furthest) last: pixels already covered
     // fail the depth test before the software rasteriser shades them.
     std::sort(opaque.begin(), opaque.end(),
@@ -754,9 +825,9 @@ void Renderer::Impl::RenderView(Scene& scene, Camera& cam, int w, int h, GLuint 
     };
     std::vector<Batch> batches;
     {
-        std::map<std::pair<const GpuMesh*, const Material*>, std::vector<size_t>> groups;
+        std::map<std::tuple<const GpuMesh*, const Material*, bool>, std::vector<size_t>> groups;
         for (size_t i = 0; i < opaque.size(); ++i)
-            groups[{opaque[i].mesh, opaque[i].material}].push_back(i);
+            groups[{opaque[i].mesh, opaque[i].material, opaque[i].outline}].push_back(i);
         std::vector<glm::mat4> matrices;
         std::vector<int> batchOf(opaque.size(), -1);
         std::vector<Batch> grouped;
@@ -947,8 +1018,8 @@ void Renderer::Impl::RenderView(Scene& scene, Camera& cam, int w, int h, GLuint 
         for (const Batch& b : batches) {
             const DrawItem& it = opaque[b.item];
             const Material& m = *it.material;
-            if (m.outlineWidth <= 0.f || m.shader == "Zone" || m.shader == "Water") continue;
-            if (it.radius * pixelsAtOne < quality.outlineMinPixels * std::max(it.distance, 0.01f)) continue;
+            if (!it.outline || m.outlineWidth <= 0.f || m.shader == "Zone" || m.shader == "Water") continue;
+            if (under(it.radius, it.distance, quality.outlineMinPixels)) continue;
             Program* p = Use(kOutline | (b.count > 1 ? kInstanced : 0));
             if (!p) continue;
             p->Set("uModel", it.model);
@@ -1535,6 +1606,10 @@ void Renderer::Prepare(const std::string& fontPath) {
     impl_->prepared = RunInBackground([d = impl_.get(), fontPath] { d->BakeAtlases(fontPath); });
 }
 
+void Renderer::PrepareText(const std::string& fontPath) {
+    impl_->PrepareText(fontPath);
+}
+
 bool Renderer::Init(const std::string& fontPath, std::string& error) {
     return impl_->Init(fontPath, error);
 }
@@ -1574,6 +1649,7 @@ void Renderer::Render(Scene& scene, int width, int height, bool present) {
     const Cover cover = FindCover(cmds, width, height);
     const Occluder occluder = FindOccluder(cmds, cover.opaque ? cover.index + 1 : 0, width, height);
     size_t first2D = 0;
+    const std::vector<Rect> opaque2D = OpaqueRects(cmds, width, height);
     if (mainCam && !cover.opaque) {
         const RenderQuality& quality = RenderQuality::Current();
         float renderScale = std::clamp(quality.renderScaleOverride.value_or(quality.renderScale), 0.25f, 1.f);
@@ -1583,9 +1659,14 @@ void Renderer::Render(Scene& scene, int width, int height, bool present) {
             d.scaled->height =
                 std::max(1, static_cast<int>(std::lround(static_cast<float>(height) * renderScale)));
             GpuTarget* g = d.TargetFor(d.scaled);
-            // A reduced pixel reaches a pixel and a half around it once stretched.
+            d.hiddenBy.clear();
             const float sx = static_cast<float>(g->width) / static_cast<float>(width),
                         sy = static_cast<float>(g->height) / static_cast<float>(height);
+            // A pixel in from each side: the stretch's filter reaches one pixel of the reduced picture out.
+            for (const Rect& r : opaque2D)
+                d.hiddenBy.push_back(
+                    {r.x * sx + 1.f, r.y * sy + 1.f, r.width * sx - 2.f, r.height * sy - 2.f});
+            // A reduced pixel reaches a pixel and a half around it once stretched.
             const Rect hidden = WholePixelsInside({occluder.rect.x * sx, occluder.rect.y * sy,
                                                    occluder.rect.width * sx, occluder.rect.height * sy},
                                                   1.5f);
@@ -1600,10 +1681,12 @@ void Renderer::Render(Scene& scene, int width, int height, bool present) {
             d.DrawFullScreen(g->color, quality.smoothStretch, width, height, out);
             d.clock.Mark(RenderPass::ScaleCopy, d.stats);
         } else {
+            d.hiddenBy = opaque2D;
             const Rect hidden = WholePixelsInside(occluder.rect, 1.f);
             d.RenderView(scene, *mainCam, width, height, out, true, ~0u,
                          occluder.found() ? &hidden : nullptr);
         }
+        d.hiddenBy.clear();
     } else {
         // No camera, or an opaque quad over the whole screen hides the 3D picture: not drawn at all.
         const Color bg = cover.opaque ? cmds[cover.index].color : Color{0.1f, 0.1f, 0.12f, 1.f};
