@@ -634,7 +634,6 @@ void BulletWorld::PrepareQuery() {
 void BulletWorld::Flush() {
     if (!structureDirty_) return;
     structureDirty_ = false;
-    staticTreeDirty_ = true;
     if (attachmentsDirty_) ResolveAttachments();
     for (size_t i = 0; i < bodies_.size(); ++i)
         if (bodies_[i]->shapeDirty) RebuildBody(bodies_[i]);
@@ -643,6 +642,15 @@ void BulletWorld::Flush() {
     // A joint whose bodies are not both in the world waits; it is tried again when a body joins.
     for (HingeJoint::Impl* j : joints_)
         if (j->dirty) j->Build();
+    // The static tree itself is marked stale by whatever adds, moves or filters again an object of its
+    // own; a change to bodies alone (a car growing, a link added) leaves it as it is.
+    UpdateMovingLayers();
+}
+
+void BulletWorld::UpdateMovingLayers() {
+    movingLayers_ = 0;
+    for (const Collider::Impl* c : colliders_)
+        if (c->body) movingLayers_ |= 1u << c->layer;
 }
 
 void BulletWorld::SyncBodies() {
@@ -729,6 +737,7 @@ void BulletWorld::Step(float dt) {
     aabbsStale_ = false;  // the step's first substep brings every moving bound up
     impulses_.clear();
     impulseIndexBuilt_ = false;
+    impulseMisses_ = 0;
     const int n = settings_.substeps;
     const float h = dt / static_cast<float>(n);
     for (Rigidbody::Impl* b : bodies_) {
@@ -813,6 +822,7 @@ void BulletWorld::AccumulateImpulses() {
     }
     impulses_.swap(nextImpulses_);
     impulseIndexBuilt_ = false;
+    impulseMisses_ = 0;
 }
 
 btVector3 BulletWorld::ImpulseBefore(int index, const btPersistentManifold* m) const {
@@ -821,8 +831,13 @@ btVector3 BulletWorld::ImpulseBefore(int index, const btPersistentManifold* m) c
     };
     if (index >= 0 && static_cast<size_t>(index) < impulses_.size() && same(impulses_[index]))
         return impulses_[static_cast<size_t>(index)].sum;
-    // The index shifted (a manifold before it went): found by address, with an index of the list made
-    // at the first such miss, so a step in which many contacts end stays linear.
+    // The index shifted (a manifold before it went): found by address, by a scan for the first few such
+    // misses, then through an index of the list, so a step in which many contacts end stays linear.
+    if (!impulseIndexBuilt_ && ++impulseMisses_ <= kScannedMisses) {
+        for (const ManifoldImpulse& e : impulses_)
+            if (same(e)) return e.sum;
+        return btVector3(0, 0, 0);
+    }
     if (!impulseIndexBuilt_) {
         impulseIndex_.clear();
         for (size_t i = 0; i < impulses_.size(); ++i)
@@ -1375,11 +1390,9 @@ void BulletWorld::RebuildStaticTree() {
     staticBoundsChecked_ = true;
     staticTree_.clear();
     staticLeaves_.clear();
-    movingLayers_ = 0;
+    UpdateMovingLayers();
     for (Collider::Impl* c : colliders_) {
-        if (c->body) {
-            movingLayers_ |= 1u << c->layer;
-        } else if (c->object && c->objectInWorld && c->object->getBroadphaseHandle()) {
+        if (!c->body && c->object && c->objectInWorld && c->object->getBroadphaseHandle()) {
             // The very bounds the broad phase culls with, so a ray finds exactly what it would find
             // there (a hit may lie a hair outside the shape's own bounds).
             auto* proxy = static_cast<btDbvtProxy*>(c->object->getBroadphaseHandle());

@@ -171,6 +171,8 @@ class BulletWorld : public PhysicsSystem {
     float CastRay(const Vector3& origin, const Vector3& dir, float maxDistance, int layerMask,
                   btCollisionWorld::RayResultCallback& callback);
     void RebuildStaticTree();
+    // The layers of the colliders that belong to bodies.
+    void UpdateMovingLayers();
     // Brings the static tree up to the broad phase (rebuilt, or bounds a step changed).
     void RefreshStaticTree();
     // The static tree's leaves the mask sees with bounds within `reach` of `center`.
@@ -240,6 +242,8 @@ class BulletWorld : public PhysicsSystem {
     std::vector<ManifoldImpulse> impulses_, nextImpulses_;
     mutable std::unordered_map<const btPersistentManifold*, size_t> impulseIndex_;  // into impulses_
     mutable bool impulseIndexBuilt_ = false;
+    mutable int impulseMisses_ = 0;  // lookups that missed their index since impulses_ changed
+    static constexpr int kScannedMisses = 8;
     btVector3 ImpulseBefore(int index, const btPersistentManifold* m) const;
     std::vector<Event> events_;
     size_t nextEvent_ = 0;
