@@ -252,6 +252,7 @@ void BulletWorld::AddBody(Rigidbody::Impl* b) {
     b->world = this;
     bodies_.push_back(b);
     Transform* t = b->owner->transform();
+    b->transform = t;
     b->appliedCom = b->owner->centerOfMass();
     btTransform pose = b->BodyPoseFor(t->position(), t->rotation());
     b->body->setWorldTransform(pose);
@@ -292,6 +293,7 @@ void BulletWorld::RemoveBody(Rigidbody::Impl* b, bool sendExits) {
 void BulletWorld::AddCollider(Collider::Impl* c) {
     if (c->world) return;
     c->world = this;
+    c->gameObject = c->owner->gameObject();
     c->layer = c->Layer();
     c->shapeDirty = true;
     c->dormant = false;
@@ -662,8 +664,8 @@ void BulletWorld::SyncBodies() {
         }
         if (c->dormant) continue;
         if (c->body) {
-            Transform* bt = c->body->owner->transform();
-            if (c->owner->transform() == bt) continue;
+            Transform* bt = c->body->transform;
+            if (c->gameObject->transform() == bt) continue;
             const Transform* parent = nullptr;
             unsigned long key = c->PathKey(bt, &parent);
             if (key != c->pathKey || parent != c->pathParent) {
@@ -686,12 +688,12 @@ void BulletWorld::SyncBodies() {
         }
     }
     for (Rigidbody::Impl* b : bodies_) {
-        Transform* t = b->owner->transform();
+        Transform* t = b->transform;
         if (t->lossyScale() != b->scale || b->owner->centerOfMass() != b->appliedCom) BodyChanged(b);
     }
     Flush();
     for (Rigidbody::Impl* b : bodies_) {
-        Transform* t = b->owner->transform();
+        Transform* t = b->transform;
         if (t->changeCount() == b->syncedChange) continue;
         b->syncedChange = t->changeCount();
         if (!IsFinite(t->position()) || !IsFinite(t->rotation())) {
@@ -788,7 +790,7 @@ void BulletWorld::WriteBack() {
         Vector3 p;
         Quaternion q;
         b->ObjectPose(&p, &q);
-        Transform* t = b->owner->transform();
+        Transform* t = b->transform;
         if (!IsFinite(p) || !IsFinite(q) || !IsFinite(ToGlm(b->body->getLinearVelocity())) ||
             !IsFinite(ToGlm(b->body->getAngularVelocity()))) {
             // Never let a broken solve reach game code: put the body back where it was, at rest.
