@@ -280,6 +280,7 @@ void BulletWorld::RemoveBody(Rigidbody::Impl* b, bool sendExits) {
     for (Collider::Impl* c : attached)
         Detach(c);
     EraseValue(bodies_, b);
+    EraseValue(triggerBodies_, b);
     b->world = nullptr;
     attachmentsDirty_ = structureDirty_ = true;
     if (sendExits) {
@@ -647,6 +648,10 @@ void BulletWorld::Flush() {
     // The static tree itself is marked stale by whatever adds, moves or filters again an object of its
     // own; a change to bodies alone (a car growing, a link added) leaves it as it is.
     UpdateMovingLayers();
+    // Bodies get their triggers here only (a detached trigger merely leaves a list empty).
+    triggerBodies_.clear();
+    for (Rigidbody::Impl* b : bodies_)
+        if (!b->triggers.empty()) triggerBodies_.push_back(b);
 }
 
 void BulletWorld::UpdateMovingLayers() {
@@ -716,13 +721,13 @@ void BulletWorld::SyncBodies() {
 void BulletWorld::SyncTransforms() {
     SyncBodies();
     UpdateTriggerPoses();
-    for (Rigidbody::Impl* b : bodies_)
+    for (Rigidbody::Impl* b : triggerBodies_)
         for (Collider::Impl* c : b->triggers)
             if (c->objectInWorld) dynamics_->updateSingleAabb(c->object.get());
 }
 
 void BulletWorld::UpdateTriggerPoses() {
-    for (Rigidbody::Impl* b : bodies_) {
+    for (Rigidbody::Impl* b : triggerBodies_) {
         // A sleeping body has not moved: its triggers are where they were (a move wakes it).
         if (b->triggers.empty() || !b->inWorld || !b->body->isActive()) continue;
         const btTransform& pose = b->body->getWorldTransform();
@@ -1111,8 +1116,11 @@ void BulletWorld::DeliverSide(const Ref<Collider>& selfRef, Rigidbody* selfBody,
     if (!self) return;
     GameObject* targets[2] = {self->gameObject(), nullptr};
     if (selfBody && selfBody->gameObject() != targets[0]) targets[1] = selfBody->gameObject();
-    // A side with only physics parts on it (a chain link on the ground) has nobody to tell.
-    if (!SideHears(self->impl(), targets[0], targets[1])) return;
+    // A side with only physics parts on it (the ground under a car) has nobody to tell.
+    if (!SideHears(self->impl(), targets[0], targets[1])) {
+        if (e.kind == EventKind::Stay) self->impl()->deafKey[e.trigger] = KeyOf(targets[0], targets[1]);
+        return;
+    }
     // Exits sent from inside a callback nest; each depth has its own records.
     if (scratch_.size() <= depth_) scratch_.emplace_back();
     if (receivers_.size() <= depth_) receivers_.emplace_back();

@@ -193,9 +193,10 @@ class BulletWorld : public PhysicsSystem {
     std::unique_ptr<btDiscreteDynamicsWorld> dynamics_;
     std::unique_ptr<btOverlapFilterCallback> filter_;
 
-    std::vector<Rigidbody::Impl*> bodies_;    // registered, in registration order
-    std::vector<Collider::Impl*> colliders_;  // registered, in registration order
-    std::vector<HingeJoint::Impl*> joints_;   // registered, in registration order
+    std::vector<Rigidbody::Impl*> bodies_;         // registered, in registration order
+    std::vector<Rigidbody::Impl*> triggerBodies_;  // those of them with triggers, in the same order
+    std::vector<Collider::Impl*> colliders_;       // registered, in registration order
+    std::vector<HingeJoint::Impl*> joints_;        // registered, in registration order
     bool structureDirty_ = true;
     bool collected_ = false;
     bool aabbsStale_ = false;  // contacts of a step wait for DispatchContacts
