@@ -314,6 +314,8 @@ int RunWindowed(const Options& options, const std::string& dataDir, std::functio
             processStartupMs = StartupPhases::ProcessAgeMs();
             StartupPhases::End();
             if (flags.benchFrames > 0) RenderStats::timePasses = true;
+            // The window's context holds the driver now; the worker's display is not needed.
+            driver.Release();
         }
         if (flags.benchFrames > 0 && frame > 10) {
             frameMs.push_back(ms);

@@ -9,8 +9,13 @@
 namespace td::gl {
 
 DriverPreload::~DriverPreload() {
+    Release();
+}
+
+void DriverPreload::Release() {
     Wait();
     if (display_) eglTerminate(static_cast<EGLDisplay>(display_));
+    display_ = nullptr;
 }
 
 void DriverPreload::Start() {

@@ -17,12 +17,13 @@ class DriverPreload {
     // Starts the worker. Call it while no other thread loads libraries or changes the environment:
     // the driver reads both as it starts.
     void Start();
-    // Until the worker is done. The driver stays loaded (its display is ended only on destruction),
-    // so the window's context must not be made before this returns: the two would start the driver's
-    // shared state at once.
+    // Until the worker is done. The driver stays loaded until Release, so the window's context finds it;
+    // that context must not be made before this returns: the two would start the driver's shared
+    // state at once.
     void Wait();
-    // Whether the driver came up on the worker (for a log line).
-    bool loaded() const { return display_ != nullptr; }
+    // Ends the worker's display once the window's context has its own hold on the driver: on a system
+    // whose window context comes from another vendor, the preloaded driver is let go again.
+    void Release();
 
   private:
     std::thread worker_;
