@@ -12,7 +12,7 @@
 namespace td {
 
 TD_JSON_FIELDS(GameQualitySettings::LevelLook, outlines, outlineMinPixels, blendedWater, maxParticles,
-               renderScale, smoothStretch, lowDetailPixels, maxLabels)
+               renderScale, smoothStretch, lowDetailPixels, maxLabels, crowdMovers, crowdOutlinePixels)
 
 namespace {
 std::map<std::string, std::string>& Aliases() {

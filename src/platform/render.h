@@ -306,6 +306,12 @@ struct RenderQuality {
     float lowDetailPixels = 0.f;
     // Labels over objects drawn at once, the nearest to the camera; 0 for no limit.
     int maxLabels = 0;
+    // In a crowd only this many moving renderers in view (cars' parts, links, balls), the nearest to
+    // the camera, draw in full; 0 for no limit. Beyond them a renderer draws its low-detail mesh, and
+    // one smaller than crowdOutlinePixels (radius in the drawn picture) no edge: at 64 cars the links
+    // alone were a third of all triangles, each set up twice.
+    int crowdMovers = 0;
+    float crowdOutlinePixels = 0.f;
     // The 3D picture is drawn at this fraction of the window's size and stretched (0.25 to 1); text
     // and the 2D layer stay at full size. Software rendering is bound by pixels on few cores.
     float renderScale = 1.f;

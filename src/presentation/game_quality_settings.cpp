@@ -54,6 +54,8 @@ void GameQualitySettings::ApplyLook(const LevelLook& look) {
     render.smoothStretch = look.smoothStretch;
     render.lowDetailPixels = std::max(0.f, look.lowDetailPixels);
     render.maxLabels = std::max(0, look.maxLabels);
+    render.crowdMovers = std::max(0, look.crowdMovers);
+    render.crowdOutlinePixels = std::max(0.f, look.crowdOutlinePixels);
 }
 
 void GameQualitySettings::ApplyHigh() {

@@ -40,6 +40,10 @@ class GameQualitySettings : public Component {
         float lowDetailPixels = 0.f;
         // Name tags shown at once (the nearest); 0 for all. Above a default match's car count.
         int maxLabels = 0;
+        // Moving renderers drawn in full at once (the nearest); 0 for all. Beyond them the simpler
+        // mesh, and no edge under crowdOutlinePixels of radius. Above a default match's nine cars.
+        int crowdMovers = 0;
+        float crowdOutlinePixels = 0.f;
     };
     LevelLook highLook;
     LevelLook lowLook{true, 10.f, false, 200, 1.f, true, 0.f, 0};

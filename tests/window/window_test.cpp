@@ -545,6 +545,73 @@ TEST(Frames, ACrowdShowsOnlyTheNearestNameTags) {
     EXPECT_GT(all.Count(185, 0, 320, 160, white), 10);
 }
 
+// In a crowd only the movers nearest the camera draw in full. Under the limit the picture is exactly the
+// one without it; over it the near car and links are untouched, while the far car shows its simpler
+// twin (as big, fewer triangles) with its edge, and the far links are still there but lose theirs.
+TEST(Frames, ACrowdDrawsItsFarMoversSimplerAndItsFarLinksWithoutEdges) {
+    int nearMovers = 0;
+    auto scene = [&nearMovers](Scene& s) {
+        GameObject* cam = s.CreateGameObject("Camera");
+        cam->AddComponent<Camera>()->backgroundColor = Color::FromHex(0xf0f0f0);
+        cam->transform()->SetPosition({0, 7, -7});
+        cam->transform()->LookAt({0, 0, 0});
+        nearMovers = 0;
+        // Near the camera (the bottom half) and far from it (the top half): a car left, links right.
+        for (float z : {-2.5f, 3.5f}) {
+            GameObject* car = s.CreateGameObject("Car");
+            car->transform()->SetPosition({-2.5f, 0.f, z});
+            car->transform()->SetLocalScale(Vector3(2.5f));
+            AttachModel(*car, "buggy", Color::FromHex(0xe02020));
+            std::vector<GameObject*> group{car};
+            for (int i = 0; i < 4; ++i) {
+                GameObject* link = s.CreateGameObject("Link");
+                link->transform()->SetPosition({1.2f + 0.7f * static_cast<float>(i), 0.3f, z});
+                link->transform()->SetLocalScale(Vector3(1.5f));
+                link->transform()->SetRotation(Euler(i % 2 ? -90.f : 0.f, 90.f, 0.f));
+                AttachModel(*link, "chainLink", Color::FromHex(0x3060ff));
+                group.push_back(link);
+            }
+            if (z < 0.f)
+                for (GameObject* g : group)
+                    nearMovers += static_cast<int>(g->GetComponentsInChildren<MeshRenderer>().size());
+        }
+    };
+    const std::vector<std::string> args = {"--size", "320x240", "--frames", "2"};
+    auto red = [](const std::array<int, 3>& c) { return c[0] > 120 && c[1] < c[0] / 2 && c[2] < c[0] / 2; };
+    auto blue = [](const std::array<int, 3>& c) { return c[2] > 120 && c[0] < c[2] / 2; };
+    auto edge = [](const std::array<int, 3>& c) { return c[0] < 40 && c[1] < 40 && c[2] < 45; };
+    RenderQuality& quality = RenderQuality::Current();
+    quality.crowdOutlinePixels = 20.f;  // above a link's radius on screen, below the car's
+    Picture full = Shoot("crowd-full", args, scene);
+    const long fullTriangles = RenderStats::Last().triangles;
+    quality.crowdMovers = nearMovers + 20;
+    Picture under = Shoot("crowd-under-limit", args, scene);
+    quality.crowdMovers = nearMovers;
+    Picture crowd = Shoot("crowd-over-limit", args, scene);
+    const long crowdTriangles = RenderStats::Last().triangles;
+    quality.crowdMovers = 0;
+    quality.crowdOutlinePixels = 0.f;
+    ASSERT_EQ(full.px.size(), crowd.px.size());
+    EXPECT_TRUE(under.px == full.px) << "under the limit nothing changes";
+    const int w = full.width, h = full.height;
+    const size_t nearFrom = static_cast<size_t>(h / 2) * w * 4;
+    EXPECT_TRUE(std::equal(full.px.begin() + static_cast<std::ptrdiff_t>(nearFrom), full.px.end(),
+                           crowd.px.begin() + static_cast<std::ptrdiff_t>(nearFrom)))
+        << "the near car and links draw as before";
+    EXPECT_LT(crowdTriangles, fullTriangles - 100) << "the far car and links in their simpler meshes";
+    const int farRed = full.Count(0, 0, w / 2, h / 2, red);
+    EXPECT_GT(farRed, 150);
+    EXPECT_NEAR(crowd.Count(0, 0, w / 2, h / 2, red), farRed, farRed / 10) << "the far car, as big";
+    const int farCarEdges = full.Count(0, 0, w / 2, h / 2, edge);
+    EXPECT_GT(crowd.Count(0, 0, w / 2, h / 2, edge), farCarEdges / 2) << "the far car keeps its edge";
+    const int farLinkEdges = full.Count(w / 2, 0, w, h / 2, edge),
+              farLinks = full.Count(w / 2, 0, w, h / 2, blue);
+    EXPECT_GT(farLinkEdges, 30);
+    EXPECT_GT(farLinks, 30);
+    EXPECT_LT(crowd.Count(w / 2, 0, w, h / 2, edge), farLinkEdges / 4) << "the far links lose their edges";
+    EXPECT_GT(crowd.Count(w / 2, 0, w, h / 2, blue), farLinks * 3 / 4) << "yet still show";
+}
+
 // Five crates of one mesh and colour go out as one instanced call (and one for their edges), yet each
 // stands in its own place; at the low level's size limit the tiny ones lose their edges, the big one
 // keeps its edge.

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <future>
 #include <map>
+#include <tuple>
 #include <unordered_map>
 
 #include <epoxy/gl.h>
@@ -164,6 +165,7 @@ struct DrawItem {
     float scaleParam;
     float farEdge;  // distance to the far side of the bounding sphere
     float radius;   // of the bounding sphere
+    bool outline = true;
 };
 
 // Frustum planes from a view-projection matrix (for culling by bounding spheres).
@@ -652,14 +654,18 @@ void Renderer::Impl::RenderView(Scene& scene, Camera& cam, int w, int h, GLuint 
     // Radius in pixels per world unit of radius at distance 1.
     const float pixelsAtOne =
         static_cast<float>(h) / (2.f * std::tan(std::clamp(cam.fieldOfView, 1.f, 179.f) * Deg2Rad * 0.5f));
+    // Whether a sphere of `radius` at `distance` is smaller on screen than `pixels` of radius.
+    const auto under = [pixelsAtOne](float radius, float distance, float pixels) {
+        return radius * pixelsAtOne < pixels * std::max(distance, 0.01f);
+    };
     for (MeshRenderer* r : renderers) {
         if (!r->mesh || !r->sharedMaterial) continue;
         Bounds b = r->worldBounds();
         float radius = glm::length(b.extents) + 0.5f;  // water swell and outlines reach a little out
         if (!frustum.Sees(b.center, radius)) continue;
         const float distance = Distance(camPos, b.center);
-        const bool small = r->lowDetailMesh && glm::length(b.extents) * pixelsAtOne <
-                                                   quality.lowDetailPixels * std::max(distance, 0.01f);
+        const bool small =
+            r->lowDetailMesh && under(glm::length(b.extents), distance, quality.lowDetailPixels);
         GpuMesh* gm = Upload(small ? r->lowDetailMesh : r->mesh);
         if (!gm) continue;
         Material* mat = r->sharedMaterial.get();
@@ -677,6 +683,25 @@ void Renderer::Impl::RenderView(Scene& scene, Camera& cam, int w, int h, GLuint 
         (blended ? transparent : opaque).push_back(item);
     }
     stats.meshRenderers += static_cast<int>(opaque.size() + transparent.size());
+    if (quality.crowdMovers > 0) {
+        // A crowd: beyond the movers nearest the camera, the simpler mesh and, for the small ones
+        // (chain links), no edge. Each tiny triangle costs the software rasteriser about as much as
+        // the pixels it covers, and a default match stays under the limit, looking as it always did.
+        std::vector<DrawItem*> movers;
+        for (DrawItem& it : opaque)
+            if (!it.renderer->isStatic) movers.push_back(&it);
+        const auto keep = static_cast<size_t>(quality.crowdMovers);
+        if (movers.size() > keep) {
+            std::nth_element(movers.begin(), movers.begin() + static_cast<std::ptrdiff_t>(keep), movers.end(),
+                             [](const DrawItem* a, const DrawItem* b) { return a->distance < b->distance; });
+            for (size_t i = keep; i < movers.size(); ++i) {
+                DrawItem& it = *movers[i];
+                if (it.renderer->lowDetailMesh)
+                    if (GpuMesh* low = Upload(it.renderer->lowDetailMesh)) it.mesh = low;
+                if (under(it.radius, it.distance, quality.crowdOutlinePixels)) it.outline = false;
+            }
+        }
+    }
     // Near and small first, the ground (whose sphere reaches furthest) last: pixels already covered
     // fail the depth test before the software rasteriser shades them.
     std::sort(opaque.begin(), opaque.end(),
@@ -691,9 +716,9 @@ void Renderer::Impl::RenderView(Scene& scene, Camera& cam, int w, int h, GLuint 
     };
     std::vector<Batch> batches;
     {
-        std::map<std::pair<const GpuMesh*, const Material*>, std::vector<size_t>> groups;
+        std::map<std::tuple<const GpuMesh*, const Material*, bool>, std::vector<size_t>> groups;
         for (size_t i = 0; i < opaque.size(); ++i)
-            groups[{opaque[i].mesh, opaque[i].material}].push_back(i);
+            groups[{opaque[i].mesh, opaque[i].material, opaque[i].outline}].push_back(i);
         std::vector<glm::mat4> matrices;
         std::vector<int> batchOf(opaque.size(), -1);
         std::vector<Batch> grouped;
@@ -867,8 +892,8 @@ void Renderer::Impl::RenderView(Scene& scene, Camera& cam, int w, int h, GLuint 
         for (const Batch& b : batches) {
             const DrawItem& it = opaque[b.item];
             const Material& m = *it.material;
-            if (m.outlineWidth <= 0.f || m.shader == "Zone" || m.shader == "Water") continue;
-            if (it.radius * pixelsAtOne < quality.outlineMinPixels * std::max(it.distance, 0.01f)) continue;
+            if (!it.outline || m.outlineWidth <= 0.f || m.shader == "Zone" || m.shader == "Water") continue;
+            if (under(it.radius, it.distance, quality.outlineMinPixels)) continue;
             Program* p = Use(kOutline | (b.count > 1 ? kInstanced : 0));
             if (!p) continue;
             p->Set("uModel", it.model);
