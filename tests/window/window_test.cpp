@@ -612,6 +612,50 @@ TEST(Frames, ACrowdDrawsItsFarMoversSimplerAndItsFarLinksWithoutEdges) {
     EXPECT_GT(crowd.Count(w / 2, 0, w, h / 2, blue), farLinks * 3 / 4) << "yet still show";
 }
 
+// What lies wholly behind an opaque panel of the 2D layer (a dialog over a match) is not drawn: the
+// picture is the one without it, and so is the triangle count. A car reaching out from under the panel,
+// or under a see-through one, is drawn.
+TEST(Frames, CarsWhollyBehindAnOpaquePanelAreNotDrawn) {
+    struct Panel : Component {
+        Rect rect{60.f, 60.f, 200.f, 120.f};
+        Color color;
+        void LateUpdate() override { Draw2D::RoundedQuad(rect, color, color, 12.f, 1.f, 0); }
+    };
+    auto scene = [](bool withCar, float x, float alpha) {
+        return [=](Scene& s) {
+            GameObject* cam = s.CreateGameObject("Camera");
+            cam->AddComponent<Camera>()->backgroundColor = Color::FromHex(0xf0f0f0);
+            cam->transform()->SetPosition({0, 13, 0});
+            cam->transform()->SetRotation(Euler(90, 0, 0));
+            if (withCar) {
+                GameObject* car = s.CreateGameObject("Car");
+                car->transform()->SetPosition({x, 0.f, 0.f});
+                car->transform()->SetLocalScale(Vector3(2.f));
+                AttachModel(*car, "buggy", Color::FromHex(0xe02020));
+            }
+            Color c = Color::FromHex(0x304060);
+            c.a = alpha;
+            s.CreateGameObject("Panel")->AddComponent<Panel>()->color = c;
+        };
+    };
+    const std::vector<std::string> args = {"--size", "320x240", "--frames", "2"};
+    auto red = [](const std::array<int, 3>& c) { return c[0] > 120 && c[1] < c[0] / 2 && c[2] < c[0] / 2; };
+    Picture empty = Shoot("panel-empty", args, scene(false, 0.f, 1.f));
+    const long emptyTriangles = RenderStats::Last().triangles;
+    Picture hidden = Shoot("panel-hides-car", args, scene(true, 0.f, 1.f));
+    EXPECT_EQ(RenderStats::Last().triangles, emptyTriangles) << "the hidden car is not drawn";
+    EXPECT_TRUE(hidden.px == empty.px) << "and nothing shows of it";
+    // Centred 96 px right of the middle: across the panel's right edge (x = 260).
+    Picture edge = Shoot("panel-edge-car", args, scene(true, 6.f, 1.f));
+    EXPECT_GT(edge.Count(261, 0, 320, 240, red), 30) << "the part beside the panel shows";
+    Picture seeThroughEmpty = Shoot("panel-see-through-empty", args, scene(false, 0.f, 0.6f));
+    Picture seeThrough = Shoot("panel-see-through-car", args, scene(true, 0.f, 0.6f));
+    int differ = 0;
+    for (size_t i = 0; i < seeThrough.px.size(); ++i)
+        differ += seeThrough.px[i] != seeThroughEmpty.px[i];
+    EXPECT_GT(differ, 300) << "a car under a see-through panel shows through it";
+}
+
 // Five crates of one mesh and colour go out as one instanced call (and one for their edges), yet each
 // stands in its own place; at the low level's size limit the tiny ones lose their edges, the big one
 // keeps its edge.

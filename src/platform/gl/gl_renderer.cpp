@@ -231,6 +231,53 @@ Cover FindCover(const std::vector<Draw2D::Command>& cmds, int w, int h) {
     return cover;
 }
 
+// What the 2D layer paints opaquely over the 3D picture, outside any clip: the insides of opaque quads
+// (panels of dialogs) away from their rounded, soft edges, the largest few. What lies wholly behind one
+// is not drawn.
+std::vector<Rect> OpaqueRects(const std::vector<Draw2D::Command>& cmds, int w, int h) {
+    std::vector<Rect> rects;
+    int clipDepth = 0;
+    for (const Draw2D::Command& c : cmds) {
+        if (c.kind == Draw2D::Command::Kind::PushClip) ++clipDepth;
+        if (c.kind == Draw2D::Command::Kind::PopClip && clipDepth > 0) --clipDepth;
+        if (clipDepth > 0 || c.kind != Draw2D::Command::Kind::Quad || c.shape.width > 0.f ||
+            c.color.a < 0.999f || c.color2.a < 0.999f)
+            continue;
+        const float in = std::max(c.radius, c.softness) + 1.f;
+        const Rect r{c.rect.x + in, c.rect.y + in, c.rect.width - 2.f * in, c.rect.height - 2.f * in};
+        // Small ones hide little and each costs a test per object.
+        if (r.width > 0.f && r.height > 0.f && r.width * r.height >= 0.02f * static_cast<float>(w) * h)
+            rects.push_back(r);
+    }
+    constexpr size_t kMost = 4;
+    std::sort(rects.begin(), rects.end(),
+              [](const Rect& a, const Rect& b) { return a.width * a.height > b.width * b.height; });
+    if (rects.size() > kMost) rects.resize(kMost);
+    return rects;
+}
+
+// Whether the box, seen through viewProj on a w x h picture, lies wholly inside one of `rects` (pixels,
+// rows down). A box reaching behind the eye is never hidden.
+bool HiddenBehind(const std::vector<Rect>& rects, const glm::mat4& viewProj, const Bounds& b, int w, int h) {
+    if (rects.empty()) return false;
+    float x0 = 0.f, y0 = 0.f, x1 = 0.f, y1 = 0.f;
+    for (int i = 0; i < 8; ++i) {
+        const Vector3 corner =
+            b.center + b.extents * Vector3(i & 1 ? 1.f : -1.f, i & 2 ? 1.f : -1.f, i & 4 ? 1.f : -1.f);
+        const glm::vec4 clip = viewProj * glm::vec4(corner, 1.f);
+        if (clip.w <= 0.01f) return false;
+        const float x = (clip.x / clip.w * 0.5f + 0.5f) * static_cast<float>(w);
+        const float y = (0.5f - clip.y / clip.w * 0.5f) * static_cast<float>(h);
+        x0 = i == 0 ? x : std::min(x0, x);
+        x1 = i == 0 ? x : std::max(x1, x);
+        y0 = i == 0 ? y : std::min(y0, y);
+        y1 = i == 0 ? y : std::max(y1, y);
+    }
+    return std::any_of(rects.begin(), rects.end(), [&](const Rect& r) {
+        return x0 >= r.x && y0 >= r.y && x1 <= r.x + r.width && y1 <= r.y + r.height;
+    });
+}
+
 }  // namespace
 
 struct Renderer::Impl {
@@ -327,6 +374,8 @@ struct Renderer::Impl {
     void DrawOneQuad(const QuadVertex (&v)[4]);
     // Frames stay in mainFbo for ReadPixels; otherwise a shown frame is drawn straight into the window.
     bool keepFrame = true;
+    // Opaque parts of this frame's 2D layer, in the pixels of the 3D picture being drawn.
+    std::vector<Rect> hiddenBy;
     void Collect();
     // The font and the 2D layer's atlas baked ahead (Prepare); last, so a renderer that never initialised
     // waits for the worker before the font goes.
@@ -663,6 +712,12 @@ void Renderer::Impl::RenderView(Scene& scene, Camera& cam, int w, int h, GLuint 
         Bounds b = r->worldBounds();
         float radius = glm::length(b.extents) + 0.5f;  // water swell and outlines reach a little out
         if (!frustum.Sees(b.center, radius)) continue;
+        if (withExtras) {
+            // Water swell and edges reach a little beyond the mesh.
+            Bounds reach = b;
+            reach.extents += Vector3(0.5f);
+            if (HiddenBehind(hiddenBy, viewProj, reach, w, h)) continue;
+        }
         const float distance = Distance(camPos, b.center);
         const bool small =
             r->lowDetailMesh && under(glm::length(b.extents), distance, quality.lowDetailPixels);
@@ -1500,6 +1555,7 @@ void Renderer::Render(Scene& scene, int width, int height, bool present) {
     const std::vector<Draw2D::Command> cmds = Draw2D::InDrawOrder();
     const Cover cover = FindCover(cmds, width, height);
     size_t first2D = 0;
+    const std::vector<Rect> opaque2D = OpaqueRects(cmds, width, height);
     if (mainCam && !cover.opaque) {
         const RenderQuality& quality = RenderQuality::Current();
         float renderScale = std::clamp(quality.renderScaleOverride.value_or(quality.renderScale), 0.25f, 1.f);
@@ -1509,6 +1565,13 @@ void Renderer::Render(Scene& scene, int width, int height, bool present) {
             d.scaled->height =
                 std::max(1, static_cast<int>(std::lround(static_cast<float>(height) * renderScale)));
             GpuTarget* g = d.TargetFor(d.scaled);
+            d.hiddenBy.clear();
+            const float sx = static_cast<float>(g->width) / static_cast<float>(width),
+                        sy = static_cast<float>(g->height) / static_cast<float>(height);
+            // A pixel in from each side: the stretch's filter reaches one pixel of the reduced picture out.
+            for (const Rect& r : opaque2D)
+                d.hiddenBy.push_back(
+                    {r.x * sx + 1.f, r.y * sy + 1.f, r.width * sx - 2.f, r.height * sy - 2.f});
             d.RenderView(scene, *mainCam, g->width, g->height, g->fbo, true);
             if (cover.found()) {
                 // A backdrop drawn first darkens the reduced picture before it is stretched: the
@@ -1519,8 +1582,10 @@ void Renderer::Render(Scene& scene, int width, int height, bool present) {
             d.DrawFullScreen(g->color, quality.smoothStretch, width, height, out);
             d.clock.Mark(RenderPass::ScaleCopy, d.stats);
         } else {
+            d.hiddenBy = opaque2D;
             d.RenderView(scene, *mainCam, width, height, out, true);
         }
+        d.hiddenBy.clear();
     } else {
         // No camera, or an opaque quad over the whole screen hides the 3D picture: not drawn at all.
         const Color bg = cover.opaque ? cmds[cover.index].color : Color{0.1f, 0.1f, 0.12f, 1.f};
