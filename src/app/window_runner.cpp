@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -210,10 +211,6 @@ int RunWindowed(const Options& options, const std::string& dataDir, std::functio
         }
     }
     StartupPhases::Mark("window");
-    if (!renderer.Init(kFontPath, error)) {
-        std::cerr << "tether-derby: " << error << "\n";
-        return 1;
-    }
 
     // Only a screenshot reads the frame back; everything else draws straight into the window.
     renderer.SetKeepFrame(!windowed || !flags.screenshot.empty());
@@ -230,7 +227,28 @@ int RunWindowed(const Options& options, const std::string& dataDir, std::functio
     updateSize();
 
     Scene scene;
-    if (buildScene) buildScene(scene);
+    {
+        // The scene is built on a worker while this thread compiles the shaders: on two cores the two
+        // take about as long as the longer of them. Building needs no context, only text measured.
+        renderer.PrepareText(kFontPath);
+        std::exception_ptr buildFailure;
+        std::thread builder;
+        if (buildScene)
+            builder = std::thread([&] {
+                try {
+                    buildScene(scene);
+                } catch (...) {
+                    buildFailure = std::current_exception();
+                }
+            });
+        const bool ready = renderer.Init(kFontPath, error);
+        if (builder.joinable()) builder.join();
+        if (buildFailure) std::rethrow_exception(buildFailure);
+        if (!ready) {
+            std::cerr << "tether-derby: " << error << "\n";
+            return 1;
+        }
+    }
     (void)dataDir;
     Engine engine(scene);
     int drawHook = scene.AddPhaseHook(FramePhase::Draw, [&] {

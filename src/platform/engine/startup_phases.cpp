@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <ctime>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 
 #include <unistd.h>
@@ -54,6 +55,8 @@ bool StartupPhases::running() {
 }
 
 void StartupPhases::Mark(std::string_view phase) {
+    static std::mutex m;
+    std::lock_guard<std::mutex> lock(m);
     Book& b = TheBook();
     if (!b.open) return;
     Clock::time_point now = Clock::now();

@@ -350,6 +350,7 @@ struct Renderer::Impl {
     } clock;
 
     bool Init(const std::string& fontPath, std::string& error);
+    void PrepareText(const std::string& fontPath);
     GpuMesh* Upload(const MeshPtr& mesh);
     GLuint TextureFor(const TexturePtr& t, bool& flipped);
     void EnsureMain(int w, int h);
@@ -380,12 +381,26 @@ struct Renderer::Impl {
     // The font and the 2D layer's atlas baked ahead (Prepare); last, so a renderer that never initialised
     // waits for the worker before the font goes.
     std::future<void> prepared;
+    bool textReady = false;  // the font is baked and Draw2D measures with it
     void BakeAtlases(const std::string& fontPath);
 };
 
 void Renderer::Impl::BakeAtlases(const std::string& fontPath) {
     if (!font.Load(fontPath)) Log::Warning("Text is not drawn: no font");
     uiAtlas.Build(MakeSpriteAtlas(), font);
+}
+
+void Renderer::Impl::PrepareText(const std::string& fontPath) {
+    if (textReady) return;
+    if (prepared.valid())
+        prepared.get();
+    else
+        BakeAtlases(fontPath);
+    textReady = true;
+    Draw2D::SetMeasurer([this](std::string_view text, const TextStyle& style) {
+        if (!font.loaded()) return Vector2(static_cast<float>(text.size()) * style.size * 0.55f, style.size);
+        return font.Measure(text, style);
+    });
 }
 
 bool Renderer::Impl::Init(const std::string& fontPath, std::string& error) {
@@ -420,10 +435,7 @@ bool Renderer::Impl::Init(const std::string& fontPath, std::string& error) {
         return false;
     }
     StartupPhases::Mark("shaders");
-    if (prepared.valid())
-        prepared.get();
-    else
-        BakeAtlases(fontPath);
+    PrepareText(fontPath);
     glGenTextures(1, &uiTex);
     glBindTexture(GL_TEXTURE_2D, uiTex);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, uiAtlas.width(), uiAtlas.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
@@ -475,10 +487,6 @@ bool Renderer::Impl::Init(const std::string& fontPath, std::string& error) {
                           reinterpret_cast<void*>(offsetof(QuadVertex, round)));
     glBindVertexArray(0);
 
-    Draw2D::SetMeasurer([this](std::string_view text, const TextStyle& style) {
-        if (!font.loaded()) return Vector2(static_cast<float>(text.size()) * style.size * 0.55f, style.size);
-        return font.Measure(text, style);
-    });
     Log::Info(Str("Renderer: OpenGL ", major, ".", minor, " (",
                   reinterpret_cast<const char*>(glGetString(GL_RENDERER)), ")"));
     return true;
@@ -1515,6 +1523,10 @@ Renderer::~Renderer() = default;
 
 void Renderer::Prepare(const std::string& fontPath) {
     impl_->prepared = RunInBackground([d = impl_.get(), fontPath] { d->BakeAtlases(fontPath); });
+}
+
+void Renderer::PrepareText(const std::string& fontPath) {
+    impl_->PrepareText(fontPath);
 }
 
 bool Renderer::Init(const std::string& fontPath, std::string& error) {

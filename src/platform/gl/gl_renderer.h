@@ -19,6 +19,9 @@ class Renderer {
     // Bakes the font and paints the sprite atlas on a worker, before there is a context: start-up calls
     // it before opening the window, and Init takes the result.
     void Prepare(const std::string& fontPath);
+    // Waits for the font (baking it here unless Prepare did) and lets Draw2D measure text with it. Needs
+    // no context, so the scene can be built, its labels measured, while Init compiles the shaders.
+    void PrepareText(const std::string& fontPath);
     // Checks the context (3.3 core or better), compiles the shaders, bakes the font (unless Prepare
     // did). On failure `error` holds one sentence for the player.
     bool Init(const std::string& fontPath, std::string& error);
