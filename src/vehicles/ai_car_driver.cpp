@@ -22,8 +22,21 @@ constexpr Whisker kWhiskers[] = {{-70.f, 0, 100.f}, {-50.f, 0, 100.f}, {-30.f, 1
                                  {10.f, 1, 200.f},  {30.f, 2, 100.f},  {50.f, 2, 100.f}};
 constexpr int kObstacleMask = 1 << kObstacleLayer;
 
-Vector3 Yaw(const Vector3& v, float degrees) {
-    return AngleAxis(degrees, vec3::up) * v;
+// The turns of the whiskers and of the two side options, made once rather than per bot and frame.
+struct Turns {
+    std::array<Quaternion, std::size(kWhiskers)> whiskers;
+    Quaternion left, right;
+};
+const Turns& TurnsOnce() {
+    static const Turns turns = [] {
+        Turns t;
+        for (size_t i = 0; i < std::size(kWhiskers); ++i)
+            t.whiskers[i] = AngleAxis(kWhiskers[i].angle, vec3::up);
+        t.left = AngleAxis(-45.f, vec3::up);
+        t.right = AngleAxis(45.f, vec3::up);
+        return t;
+    }();
+    return turns;
 }
 }  // namespace
 
@@ -75,7 +88,7 @@ CarInput AICarDriver::GetCurrentInput() {
     constexpr size_t kCount = std::size(kWhiskers);
     std::array<Vector3, kCount> directions;
     for (size_t i = 0; i < kCount; ++i)
-        directions[i] = Normalized(Yaw(flatF, kWhiskers[i].angle));
+        directions[i] = Normalized(TurnsOnce().whiskers[i] * flatF);
     std::array<bool, kCount> hits{};
     Physics::RaycastFan(origin, directions, 0.7f, kObstacleMask, hits);
     for (size_t i = 0; i < kCount; ++i) {
@@ -85,7 +98,7 @@ CarInput AICarDriver::GetCurrentInput() {
         }
     }
 
-    const Vector3 DL = Yaw(flatF, -45.f), DS = flatF, DR = Yaw(flatF, 45.f);
+    const Vector3 DL = TurnsOnce().left * flatF, DS = flatF, DR = TurnsOnce().right * flatF;
     auto add = [&](float weight, const Vector3& x) {
         L += weight * Angle(DL, x);
         S += weight * Angle(DS, x);

@@ -46,6 +46,9 @@ struct Collider::Impl {
     ~Impl();
 
     Collider* owner;
+    // Its object, kept from registration on (a component never changes object): the step reads its
+    // layer and transform for every collider, and one pointer fewer to follow shows.
+    GameObject* gameObject = nullptr;
     uint64_t id;  // creation order; orders contact pairs so events are deterministic
     ObjectTag tag;
     BulletWorld* world = nullptr;  // set while registered
@@ -90,6 +93,7 @@ struct Rigidbody::Impl {
     ~Impl();
 
     Rigidbody* owner;
+    Transform* transform = nullptr;  // its object's, kept from registration on
     uint64_t id;
     ObjectTag tag;
     BulletWorld* world = nullptr;  // set while registered

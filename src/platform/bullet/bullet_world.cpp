@@ -252,6 +252,7 @@ void BulletWorld::AddBody(Rigidbody::Impl* b) {
     b->world = this;
     bodies_.push_back(b);
     Transform* t = b->owner->transform();
+    b->transform = t;
     b->appliedCom = b->owner->centerOfMass();
     btTransform pose = b->BodyPoseFor(t->position(), t->rotation());
     b->body->setWorldTransform(pose);
@@ -279,6 +280,7 @@ void BulletWorld::RemoveBody(Rigidbody::Impl* b, bool sendExits) {
     for (Collider::Impl* c : attached)
         Detach(c);
     EraseValue(bodies_, b);
+    EraseValue(triggerBodies_, b);
     b->world = nullptr;
     attachmentsDirty_ = structureDirty_ = true;
     if (sendExits) {
@@ -292,6 +294,7 @@ void BulletWorld::RemoveBody(Rigidbody::Impl* b, bool sendExits) {
 void BulletWorld::AddCollider(Collider::Impl* c) {
     if (c->world) return;
     c->world = this;
+    c->gameObject = c->owner->gameObject();
     c->layer = c->Layer();
     c->shapeDirty = true;
     c->dormant = false;
@@ -634,7 +637,6 @@ void BulletWorld::PrepareQuery() {
 void BulletWorld::Flush() {
     if (!structureDirty_) return;
     structureDirty_ = false;
-    staticTreeDirty_ = true;
     if (attachmentsDirty_) ResolveAttachments();
     for (size_t i = 0; i < bodies_.size(); ++i)
         if (bodies_[i]->shapeDirty) RebuildBody(bodies_[i]);
@@ -643,6 +645,19 @@ void BulletWorld::Flush() {
     // A joint whose bodies are not both in the world waits; it is tried again when a body joins.
     for (HingeJoint::Impl* j : joints_)
         if (j->dirty) j->Build();
+    // The static tree itself is marked stale by whatever adds, moves or filters again an object of its
+    // own; a change to bodies alone (a car growing, a link added) leaves it as it is.
+    UpdateMovingLayers();
+    // Bodies get their triggers here only (a detached trigger merely leaves a list empty).
+    triggerBodies_.clear();
+    for (Rigidbody::Impl* b : bodies_)
+        if (!b->triggers.empty()) triggerBodies_.push_back(b);
+}
+
+void BulletWorld::UpdateMovingLayers() {
+    movingLayers_ = 0;
+    for (const Collider::Impl* c : colliders_)
+        if (c->body) movingLayers_ |= 1u << c->layer;
 }
 
 void BulletWorld::SyncBodies() {
@@ -654,8 +669,8 @@ void BulletWorld::SyncBodies() {
         }
         if (c->dormant) continue;
         if (c->body) {
-            Transform* bt = c->body->owner->transform();
-            if (c->owner->transform() == bt) continue;
+            Transform* bt = c->body->transform;
+            if (c->gameObject->transform() == bt) continue;
             const Transform* parent = nullptr;
             unsigned long key = c->PathKey(bt, &parent);
             if (key != c->pathKey || parent != c->pathParent) {
@@ -678,12 +693,12 @@ void BulletWorld::SyncBodies() {
         }
     }
     for (Rigidbody::Impl* b : bodies_) {
-        Transform* t = b->owner->transform();
+        Transform* t = b->transform;
         if (t->lossyScale() != b->scale || b->owner->centerOfMass() != b->appliedCom) BodyChanged(b);
     }
     Flush();
     for (Rigidbody::Impl* b : bodies_) {
-        Transform* t = b->owner->transform();
+        Transform* t = b->transform;
         if (t->changeCount() == b->syncedChange) continue;
         b->syncedChange = t->changeCount();
         if (!IsFinite(t->position()) || !IsFinite(t->rotation())) {
@@ -706,13 +721,13 @@ void BulletWorld::SyncBodies() {
 void BulletWorld::SyncTransforms() {
     SyncBodies();
     UpdateTriggerPoses();
-    for (Rigidbody::Impl* b : bodies_)
+    for (Rigidbody::Impl* b : triggerBodies_)
         for (Collider::Impl* c : b->triggers)
             if (c->objectInWorld) dynamics_->updateSingleAabb(c->object.get());
 }
 
 void BulletWorld::UpdateTriggerPoses() {
-    for (Rigidbody::Impl* b : bodies_) {
+    for (Rigidbody::Impl* b : triggerBodies_) {
         // A sleeping body has not moved: its triggers are where they were (a move wakes it).
         if (b->triggers.empty() || !b->inWorld || !b->body->isActive()) continue;
         const btTransform& pose = b->body->getWorldTransform();
@@ -729,6 +744,7 @@ void BulletWorld::Step(float dt) {
     aabbsStale_ = false;  // the step's first substep brings every moving bound up
     impulses_.clear();
     impulseIndexBuilt_ = false;
+    impulseMisses_ = 0;
     const int n = settings_.substeps;
     const float h = dt / static_cast<float>(n);
     for (Rigidbody::Impl* b : bodies_) {
@@ -779,7 +795,7 @@ void BulletWorld::WriteBack() {
         Vector3 p;
         Quaternion q;
         b->ObjectPose(&p, &q);
-        Transform* t = b->owner->transform();
+        Transform* t = b->transform;
         if (!IsFinite(p) || !IsFinite(q) || !IsFinite(ToGlm(b->body->getLinearVelocity())) ||
             !IsFinite(ToGlm(b->body->getAngularVelocity()))) {
             // Never let a broken solve reach game code: put the body back where it was, at rest.
@@ -813,6 +829,7 @@ void BulletWorld::AccumulateImpulses() {
     }
     impulses_.swap(nextImpulses_);
     impulseIndexBuilt_ = false;
+    impulseMisses_ = 0;
 }
 
 btVector3 BulletWorld::ImpulseBefore(int index, const btPersistentManifold* m) const {
@@ -821,8 +838,13 @@ btVector3 BulletWorld::ImpulseBefore(int index, const btPersistentManifold* m) c
     };
     if (index >= 0 && static_cast<size_t>(index) < impulses_.size() && same(impulses_[index]))
         return impulses_[static_cast<size_t>(index)].sum;
-    // The index shifted (a manifold before it went): found by address, with an index of the list made
-    // at the first such miss, so a step in which many contacts end stays linear.
+    // The index shifted (a manifold before it went): found by address, by a scan for the first few such
+    // misses, then through an index of the list, so a step in which many contacts end stays linear.
+    if (!impulseIndexBuilt_ && ++impulseMisses_ <= kScannedMisses) {
+        for (const ManifoldImpulse& e : impulses_)
+            if (same(e)) return e.sum;
+        return btVector3(0, 0, 0);
+    }
     if (!impulseIndexBuilt_) {
         impulseIndex_.clear();
         for (size_t i = 0; i < impulses_.size(); ++i)
@@ -1094,8 +1116,11 @@ void BulletWorld::DeliverSide(const Ref<Collider>& selfRef, Rigidbody* selfBody,
     if (!self) return;
     GameObject* targets[2] = {self->gameObject(), nullptr};
     if (selfBody && selfBody->gameObject() != targets[0]) targets[1] = selfBody->gameObject();
-    // A side with only physics parts on it (a chain link on the ground) has nobody to tell.
-    if (!SideHears(self->impl(), targets[0], targets[1])) return;
+    // A side with only physics parts on it (the ground under a car) has nobody to tell.
+    if (!SideHears(self->impl(), targets[0], targets[1])) {
+        if (e.kind == EventKind::Stay) self->impl()->deafKey[e.trigger] = KeyOf(targets[0], targets[1]);
+        return;
+    }
     // Exits sent from inside a callback nest; each depth has its own records.
     if (scratch_.size() <= depth_) scratch_.emplace_back();
     if (receivers_.size() <= depth_) receivers_.emplace_back();
@@ -1375,11 +1400,9 @@ void BulletWorld::RebuildStaticTree() {
     staticBoundsChecked_ = true;
     staticTree_.clear();
     staticLeaves_.clear();
-    movingLayers_ = 0;
+    UpdateMovingLayers();
     for (Collider::Impl* c : colliders_) {
-        if (c->body) {
-            movingLayers_ |= 1u << c->layer;
-        } else if (c->object && c->objectInWorld && c->object->getBroadphaseHandle()) {
+        if (!c->body && c->object && c->objectInWorld && c->object->getBroadphaseHandle()) {
             // The very bounds the broad phase culls with, so a ray finds exactly what it would find
             // there (a hit may lie a hair outside the shape's own bounds).
             auto* proxy = static_cast<btDbvtProxy*>(c->object->getBroadphaseHandle());

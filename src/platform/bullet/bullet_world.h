@@ -171,6 +171,8 @@ class BulletWorld : public PhysicsSystem {
     float CastRay(const Vector3& origin, const Vector3& dir, float maxDistance, int layerMask,
                   btCollisionWorld::RayResultCallback& callback);
     void RebuildStaticTree();
+    // The layers of the colliders that belong to bodies.
+    void UpdateMovingLayers();
     // Brings the static tree up to the broad phase (rebuilt, or bounds a step changed).
     void RefreshStaticTree();
     // The static tree's leaves the mask sees with bounds within `reach` of `center`.
@@ -191,9 +193,10 @@ class BulletWorld : public PhysicsSystem {
     std::unique_ptr<btDiscreteDynamicsWorld> dynamics_;
     std::unique_ptr<btOverlapFilterCallback> filter_;
 
-    std::vector<Rigidbody::Impl*> bodies_;    // registered, in registration order
-    std::vector<Collider::Impl*> colliders_;  // registered, in registration order
-    std::vector<HingeJoint::Impl*> joints_;   // registered, in registration order
+    std::vector<Rigidbody::Impl*> bodies_;         // registered, in registration order
+    std::vector<Rigidbody::Impl*> triggerBodies_;  // those of them with triggers, in the same order
+    std::vector<Collider::Impl*> colliders_;       // registered, in registration order
+    std::vector<HingeJoint::Impl*> joints_;        // registered, in registration order
     bool structureDirty_ = true;
     bool collected_ = false;
     bool aabbsStale_ = false;  // contacts of a step wait for DispatchContacts
@@ -240,6 +243,8 @@ class BulletWorld : public PhysicsSystem {
     std::vector<ManifoldImpulse> impulses_, nextImpulses_;
     mutable std::unordered_map<const btPersistentManifold*, size_t> impulseIndex_;  // into impulses_
     mutable bool impulseIndexBuilt_ = false;
+    mutable int impulseMisses_ = 0;  // lookups that missed their index since impulses_ changed
+    static constexpr int kScannedMisses = 8;
     btVector3 ImpulseBefore(int index, const btPersistentManifold* m) const;
     std::vector<Event> events_;
     size_t nextEvent_ = 0;

@@ -28,7 +28,7 @@ Collider::Impl::Impl(Collider* c) : owner(c), id(NextColliderId()) {
 Collider::Impl::~Impl() = default;
 
 int Collider::Impl::Layer() const {
-    GameObject* go = owner->gameObject();
+    GameObject* go = gameObject ? gameObject : owner->gameObject();
     return go ? std::clamp(go->layer, 0, kLayerCount - 1) : 0;
 }
 

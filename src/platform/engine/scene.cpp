@@ -354,22 +354,42 @@ void Scene::RunStarts() {
     }
 }
 
+template <typename F>
+void Scene::ForEachDefining(Component::Hook hook, F&& f) {
+    HookList& list = hookLists_[hook == Component::kUpdate ? 0 : hook == Component::kFixedUpdate ? 1 : 2];
+    if (list.walking) {
+        ForEachLive([&](Component* c) {
+            if (c->Defines(hook)) f(c);
+        });
+        return;
+    }
+    if (list.version != liveVersion_ || list.size != live_.size()) {
+        list.version = liveVersion_;
+        list.size = live_.size();
+        list.at.clear();
+        for (size_t i = 0; i < live_.size(); ++i)
+            if (live_[i] && live_[i]->Defines(hook)) list.at.push_back(i);
+    }
+    // Components added meanwhile lie past the list, as they lie past ForEachLive's count; destroyed ones
+    // leave a null in live_.
+    list.walking = true;
+    for (size_t k = 0; k < list.at.size(); ++k) {
+        Component* c = live_[list.at[k]];
+        if (c && c->enableSent_ && !c->destroyRequested() && c->started_ && c->Defines(hook)) f(c);
+    }
+    list.walking = false;
+}
+
 void Scene::RunUpdate() {
-    ForEachLive([](Component* c) {
-        if (c->Defines(Component::kUpdate)) c->Update();
-    });
+    ForEachDefining(Component::kUpdate, [](Component* c) { c->Update(); });
 }
 
 void Scene::RunFixedUpdate() {
-    ForEachLive([](Component* c) {
-        if (c->Defines(Component::kFixedUpdate)) c->FixedUpdate();
-    });
+    ForEachDefining(Component::kFixedUpdate, [](Component* c) { c->FixedUpdate(); });
 }
 
 void Scene::RunLateUpdate() {
-    ForEachLive([](Component* c) {
-        if (c->Defines(Component::kLateUpdate)) c->LateUpdate();
-    });
+    ForEachDefining(Component::kLateUpdate, [](Component* c) { c->LateUpdate(); });
 }
 
 void Scene::RunEndOfFrame() {

@@ -136,6 +136,10 @@ class Scene {
     void DestroyAll(bool keepPersistent);
     template <typename F>
     void ForEachLive(F&& f);
+    // ForEachLive over the components that may define the hook: most leave Update, FixedUpdate and
+    // LateUpdate to the base, and a pass over every component for each was a real part of a step.
+    template <typename F>
+    void ForEachDefining(Component::Hook hook, F&& f);
 
     std::string name_;
     std::unordered_map<GameObject*, std::unique_ptr<GameObject>> objects_;
@@ -148,6 +152,17 @@ class Scene {
         std::vector<std::pair<Component*, void*>> found;  // the component and its cast to the type
     };
     mutable std::unordered_map<std::type_index, TypeCache> typeCache_;
+    // Per frame hook, the places in live_ of the components that may define it, in order. Made again
+    // when a component comes or goes (liveVersion_) or live_ is compacted (its size); a component only
+    // ever learns that it leaves a hook to the base, so one found defining it is checked again when
+    // called.
+    struct HookList {
+        uint64_t version = 0;
+        size_t size = 0;
+        std::vector<size_t> at;
+        bool walking = false;  // a pass over it is under way (a nested pass takes ForEachLive)
+    };
+    HookList hookLists_[3];
     std::vector<Component*> pendingAwake_;
     std::vector<Ref<GameObject>> pendingDestroy_;
     std::vector<Ref<Component>> pendingComponentDestroy_;
