@@ -361,6 +361,40 @@ TEST(Frames, ADialogsPanelHidesWhatLiesBehindItAndNothingElse) {
     RenderQuality::Current().renderScale = 1.f;
 }
 
+// At full scale a backdrop is worked into the shaders rather than blended over the picture: it must still
+// darken everything under it exactly as the blend did, the picture's bright, clipped colours, the
+// background and the 2D quads drawn before it included, and leave what comes after it alone.
+TEST(Frames, ABackdropAtFullScaleDarkensAllUnderItAsABlendWould) {
+    const Color dim{0.f, 0.f, 0.f, 0.5f}, white{1.f, 1.f, 1.f, 1.f};
+    // A sun bright enough that the lit ball's red is clipped at full.
+    auto glaring = [](std::function<void(Scene&)> build) {
+        return [build](Scene& scene) {
+            build(scene);
+            scene.FindObjectOfType<Light>()->intensity = 4.f;
+        };
+    };
+    const std::vector<std::string> args = {"--size", "300x300", "--frames", "2"};
+    const Picture bare = Shoot("backdrop-full-none", args, glaring(Ball()));
+    const Picture shown = Shoot("backdrop-full", args, glaring(BallUnder([=] {
+                                    Draw2D::Quad({10, 10, 30, 30}, white, 0);
+                                    Draw2D::Quad({0, 0, 300, 300}, dim, 5);
+                                    Draw2D::Quad({260, 260, 30, 30}, white, 6);
+                                })));
+    ASSERT_EQ(bare.At(150, 150)[0], 255) << "the ball's middle is clipped";
+    int off = 0;
+    for (int y = 0; y < 300; ++y)
+        for (int x = 0; x < 300; ++x) {
+            if ((x >= 10 && x < 40 && y >= 10 && y < 40) || (x >= 260 && x < 290 && y >= 260 && y < 290))
+                continue;
+            for (int k = 0; k < 3; ++k)
+                if (std::abs(shown.At(x, y)[k] - bare.At(x, y)[k] / 2.0) > 2.0) ++off;
+        }
+    EXPECT_EQ(off, 0) << "channels of the 3D picture not darkened by half";
+    for (int k = 0; k < 3; ++k)
+        EXPECT_NEAR(shown.At(25, 25)[k], 128, 2) << "the square under the backdrop, channel " << k;
+    EXPECT_EQ(shown.Count(260, 260, 290, 290, IsWhite), 900) << "the square over it";
+}
+
 // An outline stays around its glyphs, whether the atlas holds it (larger text) or it is drawn as copies
 // (small text, whose outline is held at one pixel): dark pixels beside the white ones, none without it.
 TEST(Frames, TextOutlinesSurroundTheirGlyphsAtEverySize) {

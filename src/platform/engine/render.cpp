@@ -165,21 +165,14 @@ Bounds MeshRenderer::worldBounds() const {
     Bounds out;
     out.center = transform()->position();
     if (!mesh) return out;
-    glm::mat4 m = transform()->localToWorldMatrix();
-    bool first = true;
-    for (int i = 0; i < 8; ++i) {
-        Vector3 corner =
-            mesh->bounds.center +
-            mesh->bounds.extents * Vector3(i & 1 ? 1.f : -1.f, i & 2 ? 1.f : -1.f, i & 4 ? 1.f : -1.f);
-        Vector3 w = Vector3(m * glm::vec4(corner, 1.f));
-        if (first) {
-            out.center = w;
-            out.extents = Vector3(0.f);
-            first = false;
-        } else {
-            out.Encapsulate(w);
-        }
-    }
+    // The box around the turned box: its centre moved, and along each world axis the reach of the
+    // extents through the absolute rotation and scale. Asked for every renderer in every frame, this is
+    // a fraction of turning its eight corners.
+    const glm::mat4 m = transform()->localToWorldMatrix();
+    const Vector3& e = mesh->bounds.extents;
+    out.center = Vector3(m * glm::vec4(mesh->bounds.center, 1.f));
+    for (int i = 0; i < 3; ++i)
+        out.extents[i] = std::fabs(m[0][i]) * e.x + std::fabs(m[1][i]) * e.y + std::fabs(m[2][i]) * e.z;
     return out;
 }
 
