@@ -144,6 +144,8 @@ class MeshRenderer : public Component {
     // The mesh's bounds in world space (box around the transformed corners). Utilities that need
     // "the size of what is drawn" use this; subclasses may override it.
     virtual Bounds worldBounds() const;
+    // The same for a localToWorld matrix the caller has already worked out.
+    Bounds WorldBoundsUnder(const glm::mat4& localToWorld) const;
 
   private:
     bool ownMaterial_ = false;

@@ -162,13 +162,17 @@ void MarkStatic(GameObject& root) {
 }
 
 Bounds MeshRenderer::worldBounds() const {
+    if (!mesh) return Bounds{transform()->position(), Vector3(0.f)};
+    return WorldBoundsUnder(transform()->localToWorldMatrix());
+}
+
+Bounds MeshRenderer::WorldBoundsUnder(const glm::mat4& m) const {
     Bounds out;
-    out.center = transform()->position();
+    out.center = Vector3(m[3]);
     if (!mesh) return out;
     // The box around the turned box: its centre moved, and along each world axis the reach of the
     // extents through the absolute rotation and scale. Asked for every renderer in every frame, this is
     // a fraction of turning its eight corners.
-    const glm::mat4 m = transform()->localToWorldMatrix();
     const Vector3& e = mesh->bounds.extents;
     out.center = Vector3(m * glm::vec4(mesh->bounds.center, 1.f));
     for (int i = 0; i < 3; ++i)

@@ -813,7 +813,8 @@ void Renderer::Impl::RenderView(Scene& scene, Camera& cam, int w, int h, GLuint 
     };
     for (MeshRenderer* r : renderers) {
         if (!r->mesh || !r->sharedMaterial) continue;
-        Bounds b = r->worldBounds();
+        const glm::mat4 model = r->transform()->localToWorldMatrix();
+        Bounds b = r->WorldBoundsUnder(model);
         float radius = glm::length(b.extents) + 0.5f;  // water swell and outlines reach a little out
         if (!frustum.Sees(b.center, radius)) continue;
         if (withExtras) {
@@ -829,14 +830,7 @@ void Renderer::Impl::RenderView(Scene& scene, Camera& cam, int w, int h, GLuint 
         if (!gm) continue;
         Material* mat = r->sharedMaterial.get();
         float scaleParam = mat->HasFloat("_Scale") ? mat->GetFloat("_Scale", 1.f) : 1.f;
-        DrawItem item{r,
-                      gm,
-                      mat,
-                      r->transform()->localToWorldMatrix(),
-                      distance,
-                      scaleParam,
-                      distance + radius,
-                      glm::length(b.extents)};
+        DrawItem item{r, gm, mat, model, distance, scaleParam, distance + radius, glm::length(b.extents)};
         const bool blended =
             (mat->transparent || mat->color.a < 0.999f) && (quality.blendedWater || mat->shader != "Water");
         (blended ? transparent : opaque).push_back(item);
