@@ -231,46 +231,6 @@ Cover FindCover(const std::vector<Draw2D::Command>& cmds, int w, int h) {
     return cover;
 }
 
-// A dialog's see-through backdrop: the first plain quad of one colour over the whole screen, outside any
-// clip. At full scale it is worked into the shaders of the 3D picture and of the 2D quads before it,
-// instead of blending over every pixel.
-size_t FindBackdrop(const std::vector<Draw2D::Command>& cmds, int w, int h) {
-    int clipDepth = 0;
-    for (size_t i = 0; i < cmds.size(); ++i) {
-        const Draw2D::Command& c = cmds[i];
-        if (c.kind == Draw2D::Command::Kind::PushClip) ++clipDepth;
-        if (c.kind == Draw2D::Command::Kind::PopClip && clipDepth > 0) --clipDepth;
-        if (clipDepth == 0 && c.kind == Draw2D::Command::Kind::Quad && c.radius <= 0.f && c.softness <= 0.f &&
-            c.color == c.color2 && c.color.a > 0.f && To8(c.color.a) < 255 && c.rect.x <= 0.f &&
-            c.rect.y <= 0.f && c.rect.x + c.rect.width >= static_cast<float>(w) &&
-            c.rect.y + c.rect.height >= static_cast<float>(h))
-            return i;
-    }
-    return Cover::kNone;
-}
-
-// A see-through colour laid over a picture, as a blend of 8-bit colours does it: rgb * keep + add.
-struct Tint {
-    bool on = false;
-    float keep = 1.f;
-    glm::vec3 add{0.f};
-    static Tint Of(Color c) {
-        const float a = static_cast<float>(To8(c.a)) / 255.f;
-        auto channel = [a](float v) { return static_cast<float>(To8(v)) / 255.f * a; };
-        return {true, 1.f - a, {channel(c.r), channel(c.g), channel(c.b)}};
-    }
-    Color Apply(Color c) const {
-        if (!on) return c;
-        return {c.r * keep + add.x, c.g * keep + add.y, c.b * keep + add.z, c.a};
-    }
-};
-
-// Sets a quad program's tint (it is in use).
-void SetTint(Program& p, const Tint& t) {
-    p.Set("uTintKeep", t.keep);
-    p.Set("uTintAdd", Vector3(t.add));
-}
-
 // What the 2D layer paints opaquely over the 3D picture, outside any clip: the insides of opaque quads
 // (panels of dialogs) away from their rounded, soft edges, the largest few. What lies wholly behind one
 // is not drawn.
@@ -365,15 +325,11 @@ Rect WholePixelsInside(const Rect& r, float by) {
 struct Renderer::Impl {
     FontAtlas font;
     Program depth, particle, stretch;
-    // The backdrop worked into the main view's shaders this frame, if any.
-    Tint tint;
     // The 2D layer's programs by kind of quad (see the quad shaders).
     enum QuadKind { kPicture, kPlain, kShape, kQuadKinds };
     // Batches also tell plain quads that cover what lies under them (drawn without blending, which
     // costs the software rasteriser a read of every pixel) from see-through ones.
     static constexpr int kSolid = kQuadKinds;
-    // Added to a batch's kind: quads drawn before a backdrop taken as a tint, drawn tinted.
-    static constexpr int kUnderBackdrop = 8;
     Program quads[kQuadKinds];
     // Lit-shader variants by feature bits, and the uniforms every variant shares within one view.
     enum Feature {
@@ -394,8 +350,6 @@ struct Renderer::Impl {
         Vector3 light2Dir{0.f, -1.f, 0.f}, light2Color{0.f};
         Color zoneTint;
         float zoneRadius = 0.f, time = 0.f;
-        float tintKeep = 1.f;
-        glm::vec3 tintAdd{0.f};
         long token = 0;
     } uniforms;
     std::map<int, long> variantToken;
@@ -451,14 +405,12 @@ struct Renderer::Impl {
     // `count` copies of a mesh whose model matrices start at `offset` in instanceVbo.
     void DrawInstanced(GpuMesh* m, size_t offset, int count);
     void DrawLines(Scene& scene, const Camera& cam);
-    // `tinted`: under the frame's backdrop (see Tint).
-    void DrawParticles(Scene& scene, const Camera& cam, bool tinted);
+    void DrawParticles(Scene& scene, const Camera& cam);
     void QueueLabels(Scene& scene, Camera& cam, int w, int h);
     // Draws `cmds` from `first` on (the commands before it are hidden or already drawn); what
-    // `occluder` hides is left out. `taken`, when not Cover::kNone, is the backdrop taken by the 3D
-    // picture as `tint`: it is not drawn, and what comes before it is tinted alike.
+    // `occluder` hides is left out.
     void Draw2DLayer(const std::vector<Draw2D::Command>& cmds, size_t first, const Occluder& occluder, int w,
-                     int h, GLuint fbo, size_t taken = Cover::kNone);
+                     int h, GLuint fbo);
     // Stretches `texture` over the frame buffer, filtered or by repeating pixels.
     void DrawFullScreen(GLuint texture, bool smooth, int w, int h, GLuint fbo);
     // A plain quad of one colour over the whole of a w x h target (the backdrop of a dialog).
@@ -628,8 +580,6 @@ Program* Renderer::Impl::Use(int features) {
         p.Set("uShadowMap", 1);
         p.Set("uZoneTint", uniforms.zoneTint);
         p.Set("uZoneRadius", uniforms.zoneRadius);
-        p.Set("uTintKeep", uniforms.tintKeep);
-        p.Set("uTintAdd", Vector3(uniforms.tintAdd));
     }
     return &p;
 }
@@ -954,8 +904,7 @@ void Renderer::Impl::RenderView(Scene& scene, Camera& cam, int w, int h, GLuint 
 
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     glViewport(0, 0, w, h);
-    const bool tinted = withExtras && tint.on;
-    Color bg = tinted ? tint.Apply(cam.backgroundColor) : cam.backgroundColor;
+    Color bg = cam.backgroundColor;
     glClearColor(bg.r, bg.g, bg.b, 1.f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (hidden && hidden->width > 0.f && hidden->height > 0.f) {
@@ -1001,8 +950,6 @@ void Renderer::Impl::RenderView(Scene& scene, Camera& cam, int w, int h, GLuint 
     }
     uniforms.zoneTint = zone.color;
     uniforms.zoneRadius = zone.radius;
-    uniforms.tintKeep = tinted ? tint.keep : 1.f;
-    uniforms.tintAdd = tinted ? tint.add : glm::vec3(0.f);
     uniforms.time = Time::time();
     ++uniforms.token;
     glActiveTexture(GL_TEXTURE1);
@@ -1071,7 +1018,7 @@ void Renderer::Impl::RenderView(Scene& scene, Camera& cam, int w, int h, GLuint 
             if (!p) continue;
             p->Set("uModel", it.model);
             p->Set("uOutline", m.outlineWidth / std::max(0.05f, it.scaleParam));
-            p->Set("uOutlineColor", tinted ? tint.Apply(m.outlineColor) : m.outlineColor);
+            p->Set("uOutlineColor", m.outlineColor);
             draw(b);
         }
         glCullFace(GL_BACK);
@@ -1093,7 +1040,7 @@ void Renderer::Impl::RenderView(Scene& scene, Camera& cam, int w, int h, GLuint 
         glEnable(GL_CULL_FACE);
     }
     clock.Mark(RenderPass::Transparent, stats);
-    if (withExtras) DrawParticles(scene, cam, tinted);
+    if (withExtras) DrawParticles(scene, cam);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     clock.Mark(RenderPass::Particles, stats);
@@ -1174,7 +1121,7 @@ void Renderer::Impl::DrawLines(Scene& scene, const Camera& cam) {
     glEnable(GL_CULL_FACE);
 }
 
-void Renderer::Impl::DrawParticles(Scene& scene, const Camera& cam, bool tinted) {
+void Renderer::Impl::DrawParticles(Scene& scene, const Camera& cam) {
     std::vector<QuadVertex> normal, additive;
     Quaternion rot = cam.transform()->rotation();
     Vector3 right = rot * vec3::right, up = rot * vec3::up, forward = rot * vec3::forward;
@@ -1209,13 +1156,9 @@ void Renderer::Impl::DrawParticles(Scene& scene, const Camera& cam, bool tinted)
         }
     }
     if (normal.empty() && additive.empty()) return;
-    Program& program = particle;
-    glUseProgram(program.id);
-    program.Set("uViewProj", cam.projectionMatrix() * cam.viewMatrix());
-    program.Set("uTex", 0);
-    const Tint under = tinted ? tint : Tint{};
-    program.Set("uTintKeep", under.keep);
-    program.Set("uTintAdd", Vector3(under.add));
+    glUseProgram(particle.id);
+    particle.Set("uViewProj", cam.projectionMatrix() * cam.viewMatrix());
+    particle.Set("uTex", 0);
     glBindTexture(GL_TEXTURE_2D, uiTex);
     glDisable(GL_CULL_FACE);
     glBindVertexArray(quadVao);
@@ -1238,8 +1181,6 @@ void Renderer::Impl::DrawParticles(Scene& scene, const Camera& cam, bool tinted)
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     draw(normal);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-    // Added light is dimmed by the backdrop and takes none of its colour.
-    program.Set("uTintAdd", Vector3(0.f));
     draw(additive);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glEnable(GL_CULL_FACE);
@@ -1338,7 +1279,6 @@ void Renderer::Impl::DrawBackdrop(Color color, int w, int h, GLuint fbo) {
     Program& p = quads[kPlain];
     glUseProgram(p.id);
     p.Set("uScreenSize", Vector2(static_cast<float>(w), static_cast<float>(h)));
-    SetTint(p, Tint{});
     const uint8_t c[4] = {To8(color.r), To8(color.g), To8(color.b), To8(color.a)};
     const auto fw = static_cast<float>(w), fh = static_cast<float>(h);
     DrawOneQuad({{{0.f, 0.f, 0.f}, {0.f, 0.f}, {c[0], c[1], c[2], c[3]}},
@@ -1349,7 +1289,7 @@ void Renderer::Impl::DrawBackdrop(Color color, int w, int h, GLuint fbo) {
 }
 
 void Renderer::Impl::Draw2DLayer(const std::vector<Draw2D::Command>& cmds, size_t first,
-                                 const Occluder& occluder, int w, int h, GLuint fbo, size_t taken) {
+                                 const Occluder& occluder, int w, int h, GLuint fbo) {
     if (first >= cmds.size()) return;
     // Drawn before the occluder, what lies inside it never shows, and a backdrop over the whole screen
     // need not blend the pixels under it (a fifth of the dialog's cost at full size).
@@ -1396,7 +1336,6 @@ void Renderer::Impl::Draw2DLayer(const std::vector<Draw2D::Command>& cmds, size_
         if (!overlaps(box, {0.f, 0.f, static_cast<float>(w), static_cast<float>(h)})) return;
         if (command < hiddenBefore && inside(box, occluder.rect)) return;
         const int clip = clipStack.empty() ? -1 : clipStack.back();
-        if (taken != Cover::kNone && command < taken) kind += kUnderBackdrop;
         Batch* into = nullptr;
         for (size_t i = batches.size(); i-- > 0;) {
             Batch& b = batches[i];
@@ -1454,7 +1393,6 @@ void Renderer::Impl::Draw2DLayer(const std::vector<Draw2D::Command>& cmds, size_
         add(texture, kind, quad);
     };
     for (command = first; command < cmds.size(); ++command) {
-        if (command == taken) continue;
         const Draw2D::Command& c = cmds[command];
         using K = Draw2D::Command::Kind;
         switch (c.kind) {
@@ -1580,10 +1518,7 @@ void Renderer::Impl::Draw2DLayer(const std::vector<Draw2D::Command>& cmds, size_
         glUseProgram(p.id);
         p.Set("uScreenSize", Vector2(static_cast<float>(w), static_cast<float>(h)));
         p.Set("uTex", 0);
-        SetTint(p, Tint{});
     }
-    // The programs whose tint is the backdrop's now (batches before it come first).
-    bool tintSet[kQuadKinds] = {};
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(QuadVertex)), verts.data(),
                  GL_STREAM_DRAW);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * 4), idx.data(),
@@ -1593,17 +1528,10 @@ void Renderer::Impl::Draw2DLayer(const std::vector<Draw2D::Command>& cmds, size_
     size_t at = 0;  // first index of the batch
     for (const Batch& b : batches) {
         if (b.kind != program) {
-            const int k = b.kind % kUnderBackdrop == kSolid ? kPlain : b.kind % kUnderBackdrop;
-            glUseProgram(quads[k].id);
-            const bool under = b.kind >= kUnderBackdrop;
-            if (tintSet[k] != under) {
-                SetTint(quads[k], under ? tint : Tint{});
-                tintSet[k] = under;
-            }
-            const bool solid = b.kind % kUnderBackdrop == kSolid;
-            if (solid && (program < 0 || program % kUnderBackdrop != kSolid))
+            glUseProgram(quads[b.kind == kSolid ? kPlain : b.kind].id);
+            if (b.kind == kSolid)
                 glDisable(GL_BLEND);
-            else if (!solid && program >= 0 && program % kUnderBackdrop == kSolid)
+            else if (program == kSolid)
                 glEnable(GL_BLEND);
         }
         if (b.texture != texture) glBindTexture(GL_TEXTURE_2D, b.texture);
@@ -1714,8 +1642,7 @@ void Renderer::Render(Scene& scene, int width, int height, bool present) {
     const std::vector<Draw2D::Command> cmds = Draw2D::InDrawOrder();
     const Cover cover = FindCover(cmds, width, height);
     const Occluder occluder = FindOccluder(cmds, cover.opaque ? cover.index + 1 : 0, width, height);
-    size_t first2D = 0, backdrop = Cover::kNone;
-    d.tint = Tint{};
+    size_t first2D = 0;
     const std::vector<Rect> opaque2D = OpaqueRects(cmds, width, height);
     if (mainCam && !cover.opaque) {
         const RenderQuality& quality = RenderQuality::Current();
@@ -1750,8 +1677,6 @@ void Renderer::Render(Scene& scene, int width, int height, bool present) {
         } else {
             d.hiddenBy = opaque2D;
             const Rect hidden = WholePixelsInside(occluder.rect, 1.f);
-            backdrop = FindBackdrop(cmds, width, height);
-            if (backdrop != Cover::kNone) d.tint = Tint::Of(cmds[backdrop].color);
             d.RenderView(scene, *mainCam, width, height, out, true, ~0u,
                          occluder.found() ? &hidden : nullptr);
         }
@@ -1765,8 +1690,7 @@ void Renderer::Render(Scene& scene, int width, int height, bool present) {
         glClearColor(bg.r, bg.g, bg.b, 1.f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
-    d.Draw2DLayer(cmds, first2D, occluder, width, height, out, backdrop);
-    d.tint = Tint{};
+    d.Draw2DLayer(cmds, first2D, occluder, width, height, out);
     Draw2D::Clear();
     d.clock.Mark(RenderPass::Layer2D, d.stats);
     if (present && !direct) {

@@ -72,8 +72,6 @@ uniform vec4 uZoneTint;
 uniform float uZoneRadius;
 uniform vec3 uFlatLight;
 uniform vec3 uFlatSun;
-uniform float uTintKeep;
-uniform vec3 uTintAdd;
 out vec4 fragColor;
 
 #ifdef SHADOWS
@@ -118,11 +116,6 @@ void main() {
 #ifdef ZONE
     if (dot(vWorld.xz, vWorld.xz) > uZoneRadius * uZoneRadius) rgb = mix(rgb, uZoneTint.rgb, uZoneTint.a);
 #endif
-    // A dialog's see-through backdrop (else 1 and 0), taken here instead of blended over the finished
-    // picture: blended surfaces drawn over tinted ones come out tinted alike. Over the stored picture's
-    // range as the blend sees it. A few operations, so that no second set of variants has to be built
-    // (a long stall) when a dialog first opens.
-    rgb = min(rgb, vec3(1.0)) * uTintKeep + uTintAdd;
     fragColor = vec4(rgb, base.a);
 #endif
 }
@@ -177,8 +170,6 @@ in vec4 vColor;
 in vec4 vShape;
 in vec2 vRound;
 uniform sampler2D uTex;
-uniform float uTintKeep;
-uniform vec3 uTintAdd;
 out vec4 fragColor;
 void main() {
 #if defined(PLAIN)
@@ -193,10 +184,6 @@ void main() {
     fragColor = texture(uTex, vUv);
 #else
     fragColor = texture(uTex, vUv) * vColor;
-#endif
-#if !defined(COPY)
-    // Under a dialog's backdrop taken as a tint, else 1 and 0 (see the lit shader).
-    fragColor.rgb = fragColor.rgb * uTintKeep + uTintAdd;
 #endif
 }
 )";
