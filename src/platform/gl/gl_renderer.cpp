@@ -212,13 +212,16 @@ struct Cover {
     bool found() const { return index != kNone; }
 };
 
+// A plain quad of one colour over the whole w x h screen.
+bool CoversScreen(const Draw2D::Command& c, int w, int h) {
+    return c.kind == Draw2D::Command::Kind::Quad && c.radius <= 0.f && c.softness <= 0.f &&
+           c.color == c.color2 && c.color.a > 0.f && c.rect.x <= 0.f && c.rect.y <= 0.f &&
+           c.rect.x + c.rect.width >= static_cast<float>(w) &&
+           c.rect.y + c.rect.height >= static_cast<float>(h);
+}
+
 Cover FindCover(const std::vector<Draw2D::Command>& cmds, int w, int h) {
-    auto coversScreen = [w, h](const Draw2D::Command& c) {
-        return c.kind == Draw2D::Command::Kind::Quad && c.radius <= 0.f && c.softness <= 0.f &&
-               c.color == c.color2 && c.color.a > 0.f && c.rect.x <= 0.f && c.rect.y <= 0.f &&
-               c.rect.x + c.rect.width >= static_cast<float>(w) &&
-               c.rect.y + c.rect.height >= static_cast<float>(h);
-    };
+    auto coversScreen = [w, h](const Draw2D::Command& c) { return CoversScreen(c, w, h); };
     Cover cover;
     int clipDepth = 0;
     for (size_t i = 0; i < cmds.size(); ++i) {
@@ -229,6 +232,19 @@ Cover FindCover(const std::vector<Draw2D::Command>& cmds, int w, int h) {
     }
     if (!cover.found() && !cmds.empty() && coversScreen(cmds.front())) cover = {0, false};
     return cover;
+}
+
+// How opaque the veil over the whole 3D picture is: the most opaque see-through quad over the whole
+// screen outside any clip (a dialog's backdrop; markers drawn under it may come first), 0 for none.
+float VeilOpacity(const std::vector<Draw2D::Command>& cmds, int w, int h) {
+    float most = 0.f;
+    int clipDepth = 0;
+    for (const Draw2D::Command& c : cmds) {
+        if (c.kind == Draw2D::Command::Kind::PushClip) ++clipDepth;
+        if (c.kind == Draw2D::Command::Kind::PopClip && clipDepth > 0) --clipDepth;
+        if (clipDepth == 0 && CoversScreen(c, w, h)) most = std::max(most, c.color.a);
+    }
+    return most;
 }
 
 // What an opaque quad of the 2D layer, drawn outside any clip, fills for sure: whatever is drawn under
@@ -1648,6 +1664,8 @@ void Renderer::Render(Scene& scene, int width, int height, bool present) {
     if (mainCam && !cover.opaque) {
         const RenderQuality& quality = RenderQuality::Current();
         float renderScale = std::clamp(quality.renderScaleOverride.value_or(quality.renderScale), 0.25f, 1.f);
+        if (const float veil = VeilOpacity(cmds, width, height); veil > 0.f && veil >= quality.veilOpacity)
+            renderScale = std::min(renderScale, std::clamp(quality.veiledRenderScale, 0.25f, 1.f));
         if (renderScale < 0.999f) {
             d.scaled->width =
                 std::max(1, static_cast<int>(std::lround(static_cast<float>(width) * renderScale)));
