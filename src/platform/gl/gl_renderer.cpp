@@ -1664,8 +1664,9 @@ void Renderer::Render(Scene& scene, int width, int height, bool present) {
     if (mainCam && !cover.opaque) {
         const RenderQuality& quality = RenderQuality::Current();
         float renderScale = std::clamp(quality.renderScaleOverride.value_or(quality.renderScale), 0.25f, 1.f);
-        if (const float veil = VeilOpacity(cmds, width, height); veil > 0.f && veil >= quality.veilOpacity)
-            renderScale = std::min(renderScale, std::clamp(quality.veiledRenderScale, 0.25f, 1.f));
+        const float veil = VeilOpacity(cmds, width, height);
+        const bool veiled = veil > 0.f && veil >= quality.veilOpacity;
+        if (veiled) renderScale = std::min(renderScale, std::clamp(quality.veiledRenderScale, 0.25f, 1.f));
         if (renderScale < 0.999f) {
             d.scaled->width =
                 std::max(1, static_cast<int>(std::lround(static_cast<float>(width) * renderScale)));
@@ -1691,7 +1692,8 @@ void Renderer::Render(Scene& scene, int width, int height, bool present) {
                 d.DrawBackdrop(cmds[cover.index].color, g->width, g->height, g->fbo);
                 first2D = cover.index + 1;
             }
-            d.DrawFullScreen(g->color, quality.smoothStretch, width, height, out);
+            d.DrawFullScreen(g->color, veiled ? quality.veiledSmoothStretch : quality.smoothStretch, width,
+                             height, out);
             d.clock.Mark(RenderPass::ScaleCopy, d.stats);
         } else {
             d.hiddenBy = opaque2D;
