@@ -20,6 +20,7 @@
 #include "platform/gl/driver_preload.h"
 #include "platform/gl/egl_context.h"
 #include "platform/gl/gl_renderer.h"
+#include "platform/gl/glx_context.h"
 #include "platform/gl/image_file.h"
 #include "platform/gl/rasterizer_threads.h"
 #include "platform/render.h"
@@ -177,6 +178,12 @@ int RunWindowed(const Options& options, const std::string& dataDir, std::functio
     // The context: a window, or for offscreen runs EGL without any window, else SDL's offscreen driver.
     gl::EglContext egl;
     gl::DriverPreload driver;
+    // Under X11 the window's context is made over its own connection, the driver loaded for it while
+    // SDL starts its video; elsewhere SDL makes the context and the driver is preloaded through EGL.
+    gl::GlxContext glx;
+    const char* videoDriver = std::getenv("SDL_VIDEODRIVER");
+    const bool x11 = !flags.offscreen && std::getenv("DISPLAY") &&
+                     (!videoDriver || !*videoDriver || std::strcmp(videoDriver, "x11") == 0);
     Window window;
     // The font and sprites need no context: they are baked while the window opens.
     gl::Renderer renderer;
@@ -199,12 +206,31 @@ int RunWindowed(const Options& options, const std::string& dataDir, std::functio
         ws.height = flags.height;
         ws.vsync = quality.vsync && !measuring;
         ws.hidden = flags.offscreen;
-        ws.beforeVideoStart = [&driver] { driver.Start(); };
-        ws.afterVideoStart = [&driver] {
+        ws.beforeVideoStart = [&] {
+            if (x11)
+                glx.Start();
+            else
+                driver.Start();
+        };
+        ws.afterVideoStart = [&] {
             StartupPhases::Mark("window_video");
+            std::string why;
+            if (x11 && !glx.Wait(why)) Log::Debug(Str("No OpenGL context of our own for X11: ", why));
             driver.Wait();
             StartupPhases::Mark("driver_preload");
         };
+        if (x11) {
+            ws.x11Context.visual = [&glx] {
+                std::string why;
+                return glx.Wait(why) ? glx.visualId() : 0UL;
+            };
+            ws.x11Context.attach = [&glx](void* display, unsigned long xWindow, std::string& why) {
+                return glx.Attach(display, xWindow, why);
+            };
+            ws.x11Context.swap = [&glx] { glx.Swap(); };
+            ws.x11Context.swapInterval = [&glx](int interval) { return glx.SetSwapInterval(interval); };
+            ws.x11Context.detach = [&glx] { glx.Destroy(); };
+        }
         if (!window.Open(ws, error)) {
             std::cerr << "tether-derby: " << error << "\n";
             return 1;

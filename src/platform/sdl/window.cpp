@@ -2,13 +2,18 @@
 
 #include <SDL.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
 #include "platform/engine.h"
 #include "platform/engine/startup_phases.h"
 #include "platform/sdl/sdl_input.h"
+
+// Last: the X11 headers it brings define words (None, Status) that the engine's headers use.
+#include <SDL_syswm.h>
 
 namespace td {
 
@@ -61,16 +66,22 @@ bool Window::Open(const WindowSettings& settings, std::string& error) {
         return false;
     }
     StartupPhases::Mark("window_video");
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (settings.hidden) flags |= SDL_WINDOW_HIDDEN;
+    if (settings.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const unsigned long visual =
+        settings.x11Context.visual && settings.x11Context.attach && driver && std::strcmp(driver, "x11") == 0
+            ? settings.x11Context.visual()
+            : 0;
+    if (visual && OpenForeign(settings, visual, flags)) return true;
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (settings.hidden) flags |= SDL_WINDOW_HIDDEN;
-    if (settings.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     SDL_Window* w = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                     settings.width, settings.height, flags);
+                                     settings.width, settings.height, flags | SDL_WINDOW_OPENGL);
     if (!w) {
         error = Str("the window could not be opened (", SDL_GetError(), ").");
         QuitVideo();
@@ -87,21 +98,50 @@ bool Window::Open(const WindowSettings& settings, std::string& error) {
         return false;
     }
     SDL_GL_MakeCurrent(w, ctx);
-    window_ = w;
     context_ = ctx;
+    Adopt(w, settings);
+    return true;
+}
+
+bool Window::OpenForeign(const WindowSettings& settings, unsigned long visual, unsigned flags) {
+    char id[32];
+    std::snprintf(id, sizeof id, "0x%lx", visual);
+    SDL_SetHint(SDL_HINT_VIDEO_X11_WINDOW_VISUALID, id);
+    SDL_Window* w = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                     settings.width, settings.height, flags);
+    SDL_ResetHint(SDL_HINT_VIDEO_X11_WINDOW_VISUALID);
+    if (!w) return false;
+    StartupPhases::Mark("window_create");
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    std::string why = "no X11 window";
+    if (!SDL_GetWindowWMInfo(w, &info) || info.subsystem != SDL_SYSWM_X11 ||
+        !settings.x11Context.attach(info.info.x11.display, info.info.x11.window, why)) {
+        Log::Debug(Str("OpenGL context for the X11 window: ", why, "; SDL makes one instead"));
+        SDL_DestroyWindow(w);
+        return false;
+    }
+    foreign_ = settings.x11Context;
+    Adopt(w, settings);
+    return true;
+}
+
+void Window::Adopt(void* w, const WindowSettings& settings) {
+    window_ = w;
     fullscreen_ = settings.fullscreen;
     vsync_ = !settings.vsync;  // force the first call through
     SetVsync(settings.vsync);
     StartupPhases::Mark("window_context");
     inputReady_ = SdlInputInit();
-    SdlInputAttachWindow(w);
-    return true;
+    SdlInputAttachWindow(Sdl(w));
 }
 
 void Window::Close() {
     if (!window_) return;
     if (inputReady_) SdlInputShutdown();
-    SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
+    if (foreign_.detach) foreign_.detach();
+    foreign_ = {};
+    if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
     SDL_DestroyWindow(Sdl(window_));
     QuitVideo();
     window_ = nullptr;
@@ -157,13 +197,22 @@ Window::Events Window::Poll() {
 }
 
 void Window::Swap() {
-    if (window_) SDL_GL_SwapWindow(Sdl(window_));
+    if (!window_) return;
+    if (foreign_.swap)
+        foreign_.swap();
+    else
+        SDL_GL_SwapWindow(Sdl(window_));
 }
 
 void Window::SetVsync(bool on) {
     if (on == vsync_ || !window_) return;
     vsync_ = on;
     // Adaptive vsync first, then plain; either may be refused by the driver.
+    if (foreign_.swapInterval) {
+        if (on && foreign_.swapInterval(-1)) return;
+        foreign_.swapInterval(on ? 1 : 0);
+        return;
+    }
     if (on && SDL_GL_SetSwapInterval(-1) == 0) return;
     SDL_GL_SetSwapInterval(on ? 1 : 0);
 }
@@ -184,7 +233,12 @@ void Window::Resize(int width, int height) {
 
 void Window::DrawableSize(int& width, int& height) const {
     width = height = 0;
-    if (window_) SDL_GL_GetDrawableSize(Sdl(window_), &width, &height);
+    if (!window_) return;
+    // An X11 window's pixels are its size; SDL's drawable size is for its own contexts.
+    if (foreign_.swap)
+        SDL_GetWindowSize(Sdl(window_), &width, &height);
+    else
+        SDL_GL_GetDrawableSize(Sdl(window_), &width, &height);
 }
 
 float Window::Dpi() const {

@@ -19,6 +19,16 @@ struct WindowSettings {
     // alongside the start and must be finished by the second.
     std::function<void()> beforeVideoStart;
     std::function<void()> afterVideoStart;
+    // A context made outside SDL for an X11 window: the visual the window is made with (0: none), then
+    // the window handed to it (X11 display and window), its swaps, swap intervals and the end before the
+    // window goes. Without one, on another window system or when it refuses, SDL makes the context.
+    struct X11Context {
+        std::function<unsigned long()> visual;
+        std::function<bool(void* display, unsigned long window, std::string& why)> attach;
+        std::function<void()> swap;
+        std::function<bool(int interval)> swapInterval;
+        std::function<void()> detach;
+    } x11Context;
 };
 
 class Window {
@@ -51,6 +61,10 @@ class Window {
     float Dpi() const;
 
   private:
+    // The window with the context given from outside; false when it would not take it.
+    bool OpenForeign(const WindowSettings& settings, unsigned long visual, unsigned flags);
+    // The window made, with its context current: settings taken, input attached.
+    void Adopt(void* window, const WindowSettings& settings);
     void* window_ = nullptr;   // SDL_Window
     void* context_ = nullptr;  // SDL_GLContext
     bool fullscreen_ = false;
@@ -58,6 +72,7 @@ class Window {
     bool vsync_ = true;
     bool background_ = false;
     bool inputReady_ = false;
+    WindowSettings::X11Context foreign_;  // set while the window has a context from outside
 };
 
 }  // namespace td
