@@ -214,18 +214,16 @@ int RunWindowed(const Options& options, const std::string& dataDir, std::functio
         };
         ws.afterVideoStart = [&] {
             StartupPhases::Mark("window_video");
-            std::string why;
-            if (x11 && !glx.Wait(why)) Log::Debug(Str("No OpenGL context of our own for X11: ", why));
+            if (x11) return;  // the worker goes on while the window is made and the scene is built
             driver.Wait();
             StartupPhases::Mark("driver_preload");
         };
         if (x11) {
-            ws.x11Context.visual = [&glx] {
-                std::string why;
-                return glx.Wait(why) ? glx.visualId() : 0UL;
-            };
+            ws.x11Context.visual = [&glx] { return glx.WindowVisual(); };
             ws.x11Context.attach = [&glx](void* display, unsigned long xWindow, std::string& why) {
-                return glx.Attach(display, xWindow, why);
+                const bool loaded = glx.Wait(why);
+                StartupPhases::Mark("driver_preload");
+                return loaded && glx.Attach(display, xWindow, why);
             };
             ws.x11Context.swap = [&glx] { glx.Swap(); };
             ws.x11Context.swapInterval = [&glx](int interval) { return glx.SetSwapInterval(interval); };
@@ -267,13 +265,25 @@ int RunWindowed(const Options& options, const std::string& dataDir, std::functio
                     buildFailure = std::current_exception();
                 }
             });
-        const bool ready = renderer.Init(kFontPath, error);
+        // The window's context, if it comes from outside SDL, is made meanwhile too. Where SDL has to
+        // make one after all, the build (which starts SDL's sound) is finished first.
+        const bool context = window.FinishContext(
+            [&] {
+                if (builder.joinable()) builder.join();
+            },
+            error);
+        const bool ready = context && renderer.Init(kFontPath, error);
         if (builder.joinable()) builder.join();
+        // Nothing else runs now: the environment the video start changed is put back.
+        std::string unused;
+        if (x11) glx.Wait(unused);
+        window.EndStart();
         if (buildFailure) std::rethrow_exception(buildFailure);
         if (!ready) {
             std::cerr << "tether-derby: " << error << "\n";
             return 1;
         }
+        updateSize();
     }
     (void)dataDir;
     Engine engine(scene);

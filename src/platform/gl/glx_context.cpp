@@ -29,17 +29,23 @@ GlxContext::~GlxContext() {
 
 void GlxContext::Start() {
     if (worker_.joinable() || display_) return;
+    visualPromise_ = {};
+    visual_ = visualPromise_.get_future().share();
     worker_ = std::thread([this] {
         // The video start switches the process's locale meanwhile; the driver reads its settings files.
         UseClassicNumbersOnThisThread();
         Display* dpy = XOpenDisplay(nullptr);
         if (!dpy) {
             why_ = "no X display";
+            visualPromise_.set_value(0);
             return;
         }
         display_ = dpy;
-        int major = 0, minor = 0;
         const int screen = DefaultScreen(dpy);
+        // The screen's own visual: the window can be made with it at once, before the driver is loaded.
+        const VisualID visual = XVisualIDFromVisual(DefaultVisual(dpy, screen));
+        visualPromise_.set_value(visual);
+        int major = 0, minor = 0;
         if (!glXQueryVersion(dpy, &major, &minor) || major < 1 || (major == 1 && minor < 4) ||
             !epoxy_has_glx_extension(dpy, screen, "GLX_ARB_create_context_profile")) {
             why_ = "GLX 1.4 with the context profiles is missing";
@@ -64,16 +70,20 @@ void GlxContext::Start() {
                                None};
         int count = 0;
         GLXFBConfig* configs = glXChooseFBConfig(dpy, screen, attribs, &count);
+        // The best of them (they come sorted) that draws with the window's visual.
         for (int i = 0; configs && i < count && !config_; ++i) {
-            XVisualInfo* visual = glXGetVisualFromFBConfig(dpy, configs[i]);
-            if (!visual) continue;
-            config_ = configs[i];
-            visualId_ = visual->visualid;
-            XFree(visual);
+            int id = 0;
+            if (glXGetFBConfigAttrib(dpy, configs[i], GLX_VISUAL_ID, &id) == Success &&
+                static_cast<VisualID>(id) == visual)
+                config_ = configs[i];
         }
         if (configs) XFree(configs);
-        if (!config_) why_ = "no double-buffered configuration with a depth buffer";
+        if (!config_) why_ = "no double-buffered configuration with a depth buffer for the screen's visual";
     });
+}
+
+unsigned long GlxContext::WindowVisual() {
+    return visual_.valid() ? visual_.get() : 0;
 }
 
 bool GlxContext::Wait(std::string& why) {
@@ -144,7 +154,6 @@ void GlxContext::Destroy() {
     XCloseDisplay(dpy);
     display_ = config_ = context_ = nullptr;
     window_ = 0;
-    visualId_ = 0;
 }
 
 }  // namespace td::gl

@@ -5,6 +5,7 @@
 // would start only after its video, then make and throw away a context of its own before the real one.
 // The window, once SDL has made it with this configuration's visual, gets the context on the thread that
 // draws.
+#include <future>
 #include <string>
 #include <thread>
 
@@ -21,10 +22,12 @@ class GlxContext {
     // other thread loads libraries or changes the environment: the driver reads both as it starts, until
     // Wait returns.
     void Start();
-    // Until the worker is done; true with a configuration found, else false with the reason.
+    // The X visual to make the window with (the screen's default), as soon as the worker has its
+    // connection; 0 without one.
+    unsigned long WindowVisual();
+    // Until the worker is done; true with a configuration found for that visual, else false with the
+    // reason.
     bool Wait(std::string& why);
-    // The X visual a window needs for the context (after a successful Wait).
-    unsigned long visualId() const { return visualId_; }
     // Makes the context (OpenGL 3.3 core) and makes it current on this thread, drawing into `window`:
     // an X window of the display `windowDisplay`, whose requests are flushed first so that the window
     // exists for this connection. False with the reason.
@@ -38,10 +41,11 @@ class GlxContext {
 
   private:
     std::thread worker_;
+    std::promise<unsigned long> visualPromise_;
+    std::shared_future<unsigned long> visual_;
     void* display_ = nullptr;  // Display*
     void* config_ = nullptr;   // GLXFBConfig
     void* context_ = nullptr;  // GLXContext
-    unsigned long visualId_ = 0;
     unsigned long window_ = 0;
     std::string why_;
 };

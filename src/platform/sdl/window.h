@@ -38,10 +38,19 @@ class Window {
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
 
-    // Opens the window and makes its context current; false with one sentence in `error`.
+    // Opens the window and makes its context current; false with one sentence in `error`. With a
+    // context from outside (x11Context) the window is made at once and its context comes with
+    // FinishContext.
     bool Open(const WindowSettings& settings, std::string& error);
+    // Gives the window the context from outside. Where it is refused SDL makes one: `beforeSdlContext`
+    // runs first, to finish whatever else calls SDL meanwhile. False with one sentence in `error`.
+    bool FinishContext(const std::function<void()>& beforeSdlContext, std::string& error);
+    // The start is over (no start-up work runs alongside any more): what the video start changed in the
+    // environment is put back.
+    void EndStart();
     void Close();
     bool isOpen() const { return window_ != nullptr; }
+    void* sdlWindow() const { return window_; }  // SDL_Window
 
     struct Events {
         bool quit = false;
@@ -62,9 +71,14 @@ class Window {
 
   private:
     // The window with the context given from outside; false when it would not take it.
-    bool OpenForeign(const WindowSettings& settings, unsigned long visual, unsigned flags);
-    // The window made, with its context current: settings taken, input attached.
-    void Adopt(void* window, const WindowSettings& settings);
+    bool OpenForeign(const WindowSettings& settings, unsigned long visual);
+    bool OpenWithSdlContext(std::string& error);
+    unsigned Flags() const;
+    // The window made: settings taken, input attached.
+    void Adopt(void* window);
+    WindowSettings settings_;
+    bool foreignPending_ = false;
+    bool busHidden_ = false;
     void* window_ = nullptr;   // SDL_Window
     void* context_ = nullptr;  // SDL_GLContext
     bool fullscreen_ = false;
