@@ -8,8 +8,6 @@ pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)
 find_package(SDL2 CONFIG REQUIRED)
 pkg_check_modules(SDL2_MIXER REQUIRED IMPORTED_TARGET SDL2_mixer)
 pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)
-# The window's OpenGL context under X11 is made over a connection of the renderer's own.
-pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
 find_package(CURL REQUIRED)
 # FFmpeg for the game's WebM clips (decoding, and encoding for the record command).
 pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libswscale libavutil)

@@ -20,7 +20,6 @@
 #include "platform/gl/driver_preload.h"
 #include "platform/gl/egl_context.h"
 #include "platform/gl/gl_renderer.h"
-#include "platform/gl/glx_context.h"
 #include "platform/gl/image_file.h"
 #include "platform/gl/rasterizer_threads.h"
 #include "platform/render.h"
@@ -178,12 +177,6 @@ int RunWindowed(const Options& options, const std::string& dataDir, std::functio
     // The context: a window, or for offscreen runs EGL without any window, else SDL's offscreen driver.
     gl::EglContext egl;
     gl::DriverPreload driver;
-    // Under X11 the window's context is made over its own connection, the driver loaded for it while
-    // SDL starts its video; elsewhere SDL makes the context and the driver is preloaded through EGL.
-    gl::GlxContext glx;
-    const char* videoDriver = std::getenv("SDL_VIDEODRIVER");
-    const bool x11 = !flags.offscreen && std::getenv("DISPLAY") &&
-                     (!videoDriver || !*videoDriver || std::strcmp(videoDriver, "x11") == 0);
     Window window;
     // The font and sprites need no context: they are baked while the window opens.
     gl::Renderer renderer;
@@ -206,29 +199,12 @@ int RunWindowed(const Options& options, const std::string& dataDir, std::functio
         ws.height = flags.height;
         ws.vsync = quality.vsync && !measuring;
         ws.hidden = flags.offscreen;
-        ws.beforeVideoStart = [&] {
-            if (x11)
-                glx.Start();
-            else
-                driver.Start();
-        };
-        ws.afterVideoStart = [&] {
+        ws.beforeVideoStart = [&driver] { driver.Start(); };
+        ws.afterVideoStart = [&driver] {
             StartupPhases::Mark("window_video");
-            if (x11) return;  // the worker goes on while the window is made and the scene is built
             driver.Wait();
             StartupPhases::Mark("driver_preload");
         };
-        if (x11) {
-            ws.x11Context.visual = [&glx] { return glx.WindowVisual(); };
-            ws.x11Context.attach = [&glx](void* display, unsigned long xWindow, std::string& why) {
-                const bool loaded = glx.Wait(why);
-                StartupPhases::Mark("driver_preload");
-                return loaded && glx.Attach(display, xWindow, why);
-            };
-            ws.x11Context.swap = [&glx] { glx.Swap(); };
-            ws.x11Context.swapInterval = [&glx](int interval) { return glx.SetSwapInterval(interval); };
-            ws.x11Context.detach = [&glx] { glx.Destroy(); };
-        }
         if (!window.Open(ws, error)) {
             std::cerr << "tether-derby: " << error << "\n";
             return 1;
@@ -265,25 +241,13 @@ int RunWindowed(const Options& options, const std::string& dataDir, std::functio
                     buildFailure = std::current_exception();
                 }
             });
-        // The window's context, if it comes from outside SDL, is made meanwhile too. Where SDL has to
-        // make one after all, the build (which starts SDL's sound) is finished first.
-        const bool context = window.FinishContext(
-            [&] {
-                if (builder.joinable()) builder.join();
-            },
-            error);
-        const bool ready = context && renderer.Init(kFontPath, error);
+        const bool ready = renderer.Init(kFontPath, error);
         if (builder.joinable()) builder.join();
-        // Nothing else runs now: the environment the video start changed is put back.
-        std::string unused;
-        if (x11) glx.Wait(unused);
-        window.EndStart();
         if (buildFailure) std::rethrow_exception(buildFailure);
         if (!ready) {
             std::cerr << "tether-derby: " << error << "\n";
             return 1;
         }
-        updateSize();
     }
     (void)dataDir;
     Engine engine(scene);

@@ -2,18 +2,13 @@
 
 #include <SDL.h>
 
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <string>
 
 #include "platform/engine.h"
 #include "platform/engine/startup_phases.h"
 #include "platform/sdl/sdl_input.h"
-
-// Last: the X11 headers it brings define words (None, Status) that the engine's headers use.
-#include <SDL_syswm.h>
 
 namespace td {
 
@@ -32,21 +27,20 @@ bool SessionBusReachable() {
 
 // SDL's video start asks the session bus for the screen saver and the input method. With no bus, the
 // bus library forks the whole process to launch one (about 10 ms of start-up, and a daemon that would
-// outlive the game) for calls that need a desktop's bus anyway: it is told there is none, for the start
-// only. Work started by the settings' hook runs alongside the video start and reads the environment;
-// it is put back by EndStart, once that work is done.
-int InitVideo(const WindowSettings& settings, bool& busHidden, bool& inputReady) {
-    busHidden = !SessionBusReachable();
-    if (busHidden) setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+// outlive the game) for calls that need a desktop's bus anyway: it is told there is none, for that start
+// only. Work started by the settings' hook runs alongside the video start; it is finished before the
+// environment is put back (the start-up workers only paint and synthesize and read no environment).
+int InitVideo(const WindowSettings& settings) {
+    const bool noBus = !SessionBusReachable();
+    if (noBus) setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
     // The event queue loads the bus library: done first, so nothing alongside waits on the loader for it.
     int status = SDL_InitSubSystem(SDL_INIT_EVENTS);
-    // So do the gamepads (the device library): before the hook's work, which may be loading the driver.
-    if (status == 0) inputReady = SdlInputInit();
     if (status == 0 && settings.beforeVideoStart) settings.beforeVideoStart();
     const int events = status;
     if (status == 0) status = SDL_InitSubSystem(SDL_INIT_VIDEO);
     if (settings.afterVideoStart) settings.afterVideoStart();
     if (status != 0 && events == 0) SDL_QuitSubSystem(SDL_INIT_EVENTS);
+    if (noBus) unsetenv("DBUS_SESSION_BUS_ADDRESS");
     return status;
 }
 
@@ -62,42 +56,24 @@ Window::~Window() {
 }
 
 bool Window::Open(const WindowSettings& settings, std::string& error) {
-    if (InitVideo(settings, busHidden_, inputReady_) != 0) {
-        EndStart();
+    if (InitVideo(settings) != 0) {
         error = Str("no display is available (", SDL_GetError(), ").");
         return false;
     }
     StartupPhases::Mark("window_video");
-    settings_ = settings;
-    const char* driver = SDL_GetCurrentVideoDriver();
-    const unsigned long visual =
-        settings.x11Context.visual && settings.x11Context.attach && driver && std::strcmp(driver, "x11") == 0
-            ? settings.x11Context.visual()
-            : 0;
-    if (visual && OpenForeign(settings, visual)) return true;
-    return OpenWithSdlContext(error);
-}
-
-unsigned Window::Flags() const {
-    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (settings_.hidden) flags |= SDL_WINDOW_HIDDEN;
-    if (settings_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    return flags;
-}
-
-bool Window::OpenWithSdlContext(std::string& error) {
-    const WindowSettings& settings = settings_;
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (settings.hidden) flags |= SDL_WINDOW_HIDDEN;
+    if (settings.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     SDL_Window* w = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                     settings.width, settings.height, Flags() | SDL_WINDOW_OPENGL);
+                                     settings.width, settings.height, flags);
     if (!w) {
         error = Str("the window could not be opened (", SDL_GetError(), ").");
         QuitVideo();
-        EndStart();
         return false;
     }
     StartupPhases::Mark("window_create");
@@ -108,72 +84,24 @@ bool Window::OpenWithSdlContext(std::string& error) {
         Log::Debug(Str("OpenGL 3.3 core context: ", SDL_GetError()));
         SDL_DestroyWindow(w);
         QuitVideo();
-        EndStart();
         return false;
     }
     SDL_GL_MakeCurrent(w, ctx);
+    window_ = w;
     context_ = ctx;
-    Adopt(w);
+    fullscreen_ = settings.fullscreen;
+    vsync_ = !settings.vsync;  // force the first call through
     SetVsync(settings.vsync);
     StartupPhases::Mark("window_context");
+    inputReady_ = SdlInputInit();
+    SdlInputAttachWindow(w);
     return true;
-}
-
-bool Window::OpenForeign(const WindowSettings& settings, unsigned long visual) {
-    char id[32];
-    std::snprintf(id, sizeof id, "0x%lx", visual);
-    SDL_SetHint(SDL_HINT_VIDEO_X11_WINDOW_VISUALID, id);
-    SDL_Window* w = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                     settings.width, settings.height, Flags());
-    SDL_ResetHint(SDL_HINT_VIDEO_X11_WINDOW_VISUALID);
-    if (!w) return false;
-    StartupPhases::Mark("window_create");
-    Adopt(w);
-    foreignPending_ = true;
-    return true;
-}
-
-bool Window::FinishContext(const std::function<void()>& beforeSdlContext, std::string& error) {
-    if (!foreignPending_) return true;
-    foreignPending_ = false;
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    std::string why = "no X11 window";
-    if (SDL_GetWindowWMInfo(Sdl(window_), &info) && info.subsystem == SDL_SYSWM_X11 &&
-        settings_.x11Context.attach(info.info.x11.display, info.info.x11.window, why)) {
-        foreign_ = settings_.x11Context;
-        SetVsync(settings_.vsync);
-        StartupPhases::Mark("window_context");
-        return true;
-    }
-    Log::Debug(Str("OpenGL context for the X11 window: ", why, "; SDL makes one instead"));
-    if (beforeSdlContext) beforeSdlContext();
-    SDL_DestroyWindow(Sdl(window_));
-    window_ = nullptr;
-    return OpenWithSdlContext(error);
-}
-
-void Window::EndStart() {
-    if (busHidden_) unsetenv("DBUS_SESSION_BUS_ADDRESS");
-    busHidden_ = false;
-}
-
-void Window::Adopt(void* w) {
-    window_ = w;
-    fullscreen_ = settings_.fullscreen;
-    vsync_ = !settings_.vsync;  // force the first call through
-    SdlInputAttachWindow(Sdl(w));
 }
 
 void Window::Close() {
-    EndStart();
-    foreignPending_ = false;
-    if (inputReady_) SdlInputShutdown();
-    inputReady_ = false;
     if (!window_) return;
-    if (foreign_.detach) foreign_.detach();
-    foreign_ = {};
-    if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
+    if (inputReady_) SdlInputShutdown();
+    SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
     SDL_DestroyWindow(Sdl(window_));
     QuitVideo();
     window_ = nullptr;
@@ -229,22 +157,13 @@ Window::Events Window::Poll() {
 }
 
 void Window::Swap() {
-    if (!window_) return;
-    if (foreign_.swap)
-        foreign_.swap();
-    else
-        SDL_GL_SwapWindow(Sdl(window_));
+    if (window_) SDL_GL_SwapWindow(Sdl(window_));
 }
 
 void Window::SetVsync(bool on) {
     if (on == vsync_ || !window_) return;
     vsync_ = on;
     // Adaptive vsync first, then plain; either may be refused by the driver.
-    if (foreign_.swapInterval) {
-        if (on && foreign_.swapInterval(-1)) return;
-        foreign_.swapInterval(on ? 1 : 0);
-        return;
-    }
     if (on && SDL_GL_SetSwapInterval(-1) == 0) return;
     SDL_GL_SetSwapInterval(on ? 1 : 0);
 }
@@ -265,12 +184,7 @@ void Window::Resize(int width, int height) {
 
 void Window::DrawableSize(int& width, int& height) const {
     width = height = 0;
-    if (!window_) return;
-    // An X11 window's pixels are its size; SDL's drawable size is for its own contexts.
-    if (context_)
-        SDL_GL_GetDrawableSize(Sdl(window_), &width, &height);
-    else
-        SDL_GetWindowSize(Sdl(window_), &width, &height);
+    if (window_) SDL_GL_GetDrawableSize(Sdl(window_), &width, &height);
 }
 
 float Window::Dpi() const {
