@@ -361,9 +361,9 @@ TEST(Frames, ADialogsPanelHidesWhatLiesBehindItAndNothingElse) {
     RenderQuality::Current().renderScale = 1.f;
 }
 
-// At full scale a backdrop is worked into the shaders rather than blended over the picture: it must still
-// darken everything under it exactly as the blend did, the picture's bright, clipped colours, the
-// background and the 2D quads drawn before it included, and leave what comes after it alone.
+// At full scale a backdrop darkens everything under it by exactly its share, whichever way it is drawn:
+// the picture's bright, clipped colours, the background and the 2D quads drawn before it included, and
+// leaves what comes after it alone.
 TEST(Frames, ABackdropAtFullScaleDarkensAllUnderItAsABlendWould) {
     const Color dim{0.f, 0.f, 0.f, 0.5f}, white{1.f, 1.f, 1.f, 1.f};
     // A sun bright enough that the lit ball's red is clipped at full.
