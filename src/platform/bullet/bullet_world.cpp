@@ -118,11 +118,15 @@ Collider::Impl::SideKey KeyOf(const GameObject* own, const GameObject* body) {
 // Whether anything on the collider's object, or on `body` (the object of its body), may hear a contact.
 // Asked for every touching pair each step, so the answer is kept until a component comes or goes.
 bool SideHears(Collider::Impl* c, GameObject* own, GameObject* body) {
+    if (body == own) body = nullptr;
+    const uint64_t all = GameObject::componentVersions();
+    if (c->hearsAll == all && c->hearsKey.bodyObject == body) return c->hears;
+    c->hearsAll = all;
     const Collider::Impl::SideKey key = KeyOf(own, body);
     if (c->hearsKey == key) return c->hears;
     c->hearsKey = key;
     c->hears = false;
-    for (GameObject* go : {own, body == own ? nullptr : body}) {
+    for (GameObject* go : {own, body}) {
         if (!go) continue;
         for (const auto& component : go->components())
             if (component->HearsContacts()) c->hears = true;
@@ -131,7 +135,7 @@ bool SideHears(Collider::Impl* c, GameObject* own, GameObject* body) {
 }
 
 bool SideHears(Collider::Impl* c) {
-    return SideHears(c, c->owner->gameObject(), c->body ? c->body->owner->gameObject() : nullptr);
+    return SideHears(c, c->gameObject, c->body ? c->body->gameObject : nullptr);
 }
 
 }  // namespace
@@ -253,6 +257,7 @@ void BulletWorld::AddBody(Rigidbody::Impl* b) {
     bodies_.push_back(b);
     Transform* t = b->owner->transform();
     b->transform = t;
+    b->gameObject = b->owner->gameObject();
     b->appliedCom = b->owner->centerOfMass();
     btTransform pose = b->BodyPoseFor(t->position(), t->rotation());
     b->body->setWorldTransform(pose);
@@ -637,6 +642,7 @@ void BulletWorld::PrepareQuery() {
 void BulletWorld::Flush() {
     if (!structureDirty_) return;
     structureDirty_ = false;
+    pathsUnchecked_ = true;  // keys were taken again, relative to bodies that may have changed
     if (attachmentsDirty_) ResolveAttachments();
     for (size_t i = 0; i < bodies_.size(); ++i)
         if (bodies_[i]->shapeDirty) RebuildBody(bodies_[i]);
@@ -660,13 +666,8 @@ void BulletWorld::UpdateMovingLayers() {
         if (c->body) movingLayers_ |= 1u << c->layer;
 }
 
-void BulletWorld::SyncBodies() {
+void BulletWorld::SyncPaths() {
     for (Collider::Impl* c : colliders_) {
-        int layer = c->Layer();
-        if (layer != c->layer) {
-            c->layer = layer;
-            ColliderChanged(c);
-        }
         if (c->dormant) continue;
         if (c->body) {
             Transform* bt = c->body->transform;
@@ -691,6 +692,27 @@ void BulletWorld::SyncBodies() {
                 structureDirty_ = true;
             }
         }
+    }
+}
+
+void BulletWorld::SyncBodies() {
+    // Layers and places in the hierarchy seldom change (a car set up, a link added): the colliders are
+    // looked at again only after some layer or some transform on a collider's path changed, or the
+    // structure did.
+    if (layersSeen_ != ObjectLayer::changes()) {
+        layersSeen_ = ObjectLayer::changes();
+        for (Collider::Impl* c : colliders_) {
+            int layer = c->Layer();
+            if (layer != c->layer) {
+                c->layer = layer;
+                ColliderChanged(c);
+            }
+        }
+    }
+    if (pathsUnchecked_ || pathsSeen_ != Transform::watchedChanges()) {
+        pathsUnchecked_ = false;
+        SyncPaths();
+        pathsSeen_ = Transform::watchedChanges();
     }
     for (Rigidbody::Impl* b : bodies_) {
         Transform* t = b->transform;
@@ -1104,8 +1126,19 @@ void BulletWorld::Deliver(const Event& e) {
     DeliverSide(e.b, e.rb.get(), e.a, e.ra.get(), e, &s, false);
 }
 
+void BulletWorld::LearnDeaf(Collider::Impl* c, GameObject* const targets[2], bool trigger) {
+    c->deafKey[trigger] = KeyOf(targets[0], targets[1]);
+    c->deafAll[trigger] = GameObject::componentVersions();
+}
+
 bool BulletWorld::DeafToStays(const Collider* c, const Rigidbody* body, bool trigger) {
-    return c->impl()->deafKey[trigger] == KeyOf(c->gameObject(), body ? body->gameObject() : nullptr);
+    const Collider::Impl* impl = c->impl();
+    GameObject* own = c->gameObject();
+    GameObject* bodyObject = body ? body->gameObject() : nullptr;
+    if (impl->deafAll[trigger] == GameObject::componentVersions() &&
+        impl->deafKey[trigger].bodyObject == (bodyObject == own ? nullptr : bodyObject))
+        return true;
+    return impl->deafKey[trigger] == KeyOf(own, bodyObject);
 }
 
 void BulletWorld::DeliverSide(const Ref<Collider>& selfRef, Rigidbody* selfBody,
@@ -1118,7 +1151,7 @@ void BulletWorld::DeliverSide(const Ref<Collider>& selfRef, Rigidbody* selfBody,
     if (selfBody && selfBody->gameObject() != targets[0]) targets[1] = selfBody->gameObject();
     // A side with only physics parts on it (the ground under a car) has nobody to tell.
     if (!SideHears(self->impl(), targets[0], targets[1])) {
-        if (e.kind == EventKind::Stay) self->impl()->deafKey[e.trigger] = KeyOf(targets[0], targets[1]);
+        if (e.kind == EventKind::Stay) LearnDeaf(self->impl(), targets, e.trigger);
         return;
     }
     // Exits sent from inside a callback nest; each depth has its own records.
@@ -1134,9 +1167,7 @@ void BulletWorld::DeliverSide(const Ref<Collider>& selfRef, Rigidbody* selfBody,
             if (e.kind != EventKind::Stay || c->Defines(stay)) receivers.emplace_back(c.get());
     }
     if (receivers.empty()) {
-        if (e.kind == EventKind::Stay) {
-            self->impl()->deafKey[e.trigger] = KeyOf(targets[0], targets[1]);
-        }
+        if (e.kind == EventKind::Stay) LearnDeaf(self->impl(), targets, e.trigger);
         return;
     }
     Collision& col = scratch_[depth_];

@@ -147,6 +147,8 @@ class BulletWorld : public PhysicsSystem {
     void DropJointsOf(Rigidbody::Impl* b);
     // Notices layer, scale, parent and transform changes made by game code since the last step.
     void SyncBodies();
+    // Notices colliders moved within their bodies, or statics moved, by their transforms' change keys.
+    void SyncPaths();
     void WriteBack();
     void CollectContacts();
     void AccumulateImpulses();
@@ -160,6 +162,8 @@ class BulletWorld : public PhysicsSystem {
     static void FillCollision(Collision* col, Collider* other, Rigidbody* otherBody);
     // Whether no component of this side (the collider's object and its body's) defines the stay hook.
     static bool DeafToStays(const Collider* c, const Rigidbody* body, bool trigger);
+    // Notes that no component of this side (its object, its body's) defines the stay hook.
+    static void LearnDeaf(Collider::Impl* c, GameObject* const targets[2], bool trigger);
     void DeliverSide(const Ref<Collider>& self, Rigidbody* selfBody, const Ref<Collider>& other,
                      Rigidbody* otherBody, const Event& e, const PairState* state, bool sideA);
     // Casts a ray through what the mask can see: the static tree alone when no moving object carries
@@ -212,6 +216,9 @@ class BulletWorld : public PhysicsSystem {
     };
     EnterInProgress* entering_ = nullptr;
     bool attachmentsDirty_ = true;
+    unsigned long layersSeen_ = ~0ul;  // ObjectLayer::changes() when the layers were last read
+    unsigned long pathsSeen_ = ~0ul;   // Transform::watchedChanges() when the paths were last checked
+    bool pathsUnchecked_ = true;
     // Static colliders in a tree of their own, for rays that only look for layers nothing moving is on
     // (the bots' whiskers against arena obstacles): no moving bodies to walk past.
     btDbvt staticTree_;

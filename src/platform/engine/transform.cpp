@@ -10,17 +10,17 @@ namespace td {
 
 void Transform::SetLocalPosition(const Vector3& p) {
     localPosition_ = p;
-    ++changeCount_;
+    Changed();
 }
 
 void Transform::SetLocalRotation(const Quaternion& q) {
     localRotation_ = glm::normalize(q);
-    ++changeCount_;
+    Changed();
 }
 
 void Transform::SetLocalScale(const Vector3& s) {
     localScale_ = s;
-    ++changeCount_;
+    Changed();
 }
 
 glm::mat4 Transform::localToWorldMatrix() const {
@@ -59,10 +59,11 @@ void Transform::SetPositionAndRotation(const Vector3& p, const Quaternion& q) {
 }
 
 void Transform::SetPoseFromBackend(const Vector3& worldPosition, const Quaternion& worldRotation) {
-    unsigned long keep = changeCount_;
+    const unsigned long keep = changeCount_, keepWatched = watchedChanges_;
     SetPosition(worldPosition);
     SetRotation(worldRotation);
     changeCount_ = keep;
+    watchedChanges_ = keepWatched;
 }
 
 Vector3 Transform::TransformPoint(const Vector3& p) const {
@@ -121,7 +122,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         SetLocalScale(
             Vector3(ps.x != 0 ? ws.x / ps.x : 0, ps.y != 0 ? ws.y / ps.y : 0, ps.z != 0 ? ws.z / ps.z : 0));
     }
-    ++changeCount_;
+    Changed();
     gameObject_->OnParentChanged(wasRoot, wasActive);
 }
 
