@@ -59,6 +59,11 @@ void Transform::SetPositionAndRotation(const Vector3& p, const Quaternion& q) {
 }
 
 void Transform::SetPoseFromBackend(const Vector3& worldPosition, const Quaternion& worldRotation) {
+    if (!parent_) {  // most bodies are roots: their world pose is their local one
+        localPosition_ = worldPosition;
+        localRotation_ = glm::normalize(worldRotation);
+        return;
+    }
     const unsigned long keep = changeCount_, keepWatched = watchedChanges_;
     SetPosition(worldPosition);
     SetRotation(worldRotation);
