@@ -735,9 +735,13 @@ void BulletWorld::SyncBodies() {
         SyncPaths();
         pathsSeen_ = Transform::watchedChanges();
     }
-    for (Rigidbody::Impl* b : bodies_) {
-        Transform* t = b->transform;
-        if (t->lossyScale() != b->scale || b->owner->centerOfMass() != b->appliedCom) BodyChanged(b);
+    // A body's scale is taken when it is built; a new centre of mass rebuilds it by itself.
+    if (scalesSeen_ != Transform::scaleChanges()) {
+        scalesSeen_ = Transform::scaleChanges();
+        for (Rigidbody::Impl* b : bodies_) {
+            Transform* t = b->transform;
+            if (t->lossyScale() != b->scale || b->owner->centerOfMass() != b->appliedCom) BodyChanged(b);
+        }
     }
     Flush();
     for (Rigidbody::Impl* b : bodies_) {

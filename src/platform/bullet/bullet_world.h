@@ -230,6 +230,7 @@ class BulletWorld : public PhysicsSystem {
     unsigned long layersSeen_ = ~0ul;  // ObjectLayer::changes() when the layers were last read
     unsigned long pathsSeen_ = ~0ul;   // Transform::watchedChanges() when the paths were last checked
     bool pathsUnchecked_ = true;
+    unsigned long scalesSeen_ = ~0ul;  // Transform::scaleChanges() when the bodies' scales were last read
     // Static colliders in a tree of their own, for rays that only look for layers nothing moving is on
     // (the bots' whiskers against arena obstacles): no moving bodies to walk past.
     btDbvt staticTree_;

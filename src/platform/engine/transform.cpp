@@ -19,6 +19,7 @@ void Transform::SetLocalRotation(const Quaternion& q) {
 }
 
 void Transform::SetLocalScale(const Vector3& s) {
+    if (s != localScale_) ++scaleChanges_;
     localScale_ = s;
     Changed();
 }
@@ -118,6 +119,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     bool wasRoot = parent_ == nullptr;
     bool wasActive = gameObject_->activeInHierarchy();
     if (parent_) parent_->DetachChild(this);
+    ++scaleChanges_;  // a new parent may scale it otherwise
     parent_ = parent;
     if (parent_) parent_->children_.push_back(this);
     if (worldPositionStays) {

@@ -83,6 +83,9 @@ class Transform {
     static unsigned long watchedChanges() { return watchedChanges_; }
     // Counts this transform's changes in watchedChanges from now on (it stays watched).
     void Watch() const { watched_ = true; }
+    // Bumped whenever any transform's scale takes another value or any transform changes parent: while
+    // it stays the same, no lossyScale anywhere has changed.
+    static unsigned long scaleChanges() { return scaleChanges_; }
 
   private:
     friend class GameObject;
@@ -102,6 +105,7 @@ class Transform {
     unsigned long changeCount_ = 0;
     mutable bool watched_ = false;
     static inline unsigned long watchedChanges_ = 0;
+    static inline unsigned long scaleChanges_ = 0;
 };
 
 }  // namespace td
