@@ -1,5 +1,6 @@
 #include "platform/engine/background_task.h"
 
+#include <locale.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -9,6 +10,12 @@ void LowerThisThreadsPriority() {
     // On Linux a nice value belongs to one thread when given its id; a refusal changes nothing.
     constexpr int kBackgroundNice = 10;
     (void)setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kBackgroundNice);
+}
+
+void UseClassicNumbersOnThisThread() {
+    // Made once and never freed: threads keep using it until they end.
+    static const locale_t classic = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    if (classic) (void)uselocale(classic);
 }
 
 }  // namespace td

@@ -4,6 +4,7 @@
 
 #include <epoxy/egl.h>
 
+#include "platform/engine/background_task.h"
 #include "platform/gl/egl_context.h"
 
 namespace td::gl {
@@ -21,6 +22,8 @@ void DriverPreload::Release() {
 void DriverPreload::Start() {
     if (worker_.joinable() || display_) return;
     worker_ = std::thread([this] {
+        // The video start switches the process's locale meanwhile; the driver reads its settings files.
+        UseClassicNumbersOnThisThread();
         std::string unavailable;
         display_ = InitializeSurfacelessDisplay(unavailable);
     });

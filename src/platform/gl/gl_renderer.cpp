@@ -533,6 +533,10 @@ bool Renderer::Impl::Init(const std::string& fontPath, std::string& error) {
                           reinterpret_cast<void*>(offsetof(QuadVertex, round)));
     glBindVertexArray(0);
 
+    // While the scene is still being built: the shadow pass's programs, which the first frame of the
+    // lit level would otherwise build.
+    shadowMap.Warm();
+    StartupPhases::Mark("shadow_warmup");
     Log::Info(Str("Renderer: OpenGL ", major, ".", minor, " (",
                   reinterpret_cast<const char*>(glGetString(GL_RENDERER)), ")"));
     return true;

@@ -51,6 +51,30 @@ void ShadowMap::Init(GLuint depthProgram) {
     glBindVertexArray(0);
 }
 
+void ShadowMap::Warm() {
+    if (!program_) return;
+    Target warm;
+    Ensure(warm, 8, 8, false);
+    Begin(warm, glm::mat4(1.f), true);
+    const glm::mat4 identity(1.f);
+    glUniformMatrix4fv(modelLoc_, 1, GL_FALSE, glm::value_ptr(identity));
+    const glm::vec3 triangle[3] = {{-0.5f, -0.5f, 0.f}, {0.5f, -0.5f, 0.f}, {0.f, 0.5f, 0.f}};
+    const uint32_t indices[3] = {0, 1, 2};
+    glBindVertexArray(vao_);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    glBufferData(GL_ARRAY_BUFFER, sizeof triangle, triangle, GL_STREAM_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof indices, indices, GL_STREAM_DRAW);
+    glDrawElements(GL_TRIANGLES, 3, GL_UNSIGNED_INT, nullptr);
+    glBindVertexArray(0);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glDisable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glUseProgram(0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &warm.fbo);
+    glDeleteTextures(1, &warm.texture);
+}
+
 void ShadowMap::Ensure(Target& t, int width, int height, bool sampled) {
     if (t.fbo && t.width == width && t.height == height) return;
     if (!t.fbo) {

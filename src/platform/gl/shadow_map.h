@@ -41,6 +41,10 @@ class ShadowMap {
 
     // `depthProgram` draws positions only, with the uniforms uModel and uLightViewProj.
     void Init(GLuint depthProgram);
+    // One throw-away triangle into a tiny map, drawn as the maps are: the software driver builds the
+    // programs it needs for that (the compiler's first start included) now instead of in the first frame.
+    // The state it sets is put back to OpenGL's defaults.
+    void Warm();
     // Makes this frame's map. `size` is the texels along the map's longer side; `soft` filters the
     // comparison over 2 x 2 texels. `area` answers the scene's play area (or null) when the cache is
     // fitted. Without static casters the map covers `followHalf` units around `focus`.
