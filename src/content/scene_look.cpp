@@ -12,7 +12,8 @@
 namespace td {
 
 TD_JSON_FIELDS(GameQualitySettings::LevelLook, outlines, outlineMinPixels, blendedWater, maxParticles,
-               renderScale, smoothStretch, lowDetailPixels, maxLabels, crowdMovers, crowdOutlinePixels)
+               renderScale, smoothStretch, lowDetailPixels, maxLabels, crowdMovers, crowdOutlinePixels,
+               veiledRenderScale, veilOpacity, veiledSmoothStretch)
 
 namespace {
 std::map<std::string, std::string>& Aliases() {

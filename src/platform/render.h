@@ -317,6 +317,14 @@ struct RenderQuality {
     float renderScale = 1.f;
     // The reduced picture stretched with filtering (smooth) or by repeating pixels (blocky, cheaper).
     bool smoothStretch = true;
+    // Behind a dialog's see-through backdrop over the whole screen at least veilOpacity opaque, the
+    // 3D picture is drawn at no more than this render scale: under a dark veil a softer picture
+    // hardly shows, and a crowd fighting on behind the dialog costs full-size pixels otherwise.
+    float veiledRenderScale = 1.f;
+    float veilOpacity = 1.f;
+    // That picture stretched with filtering or by repeating pixels (under the veil the blocks hardly
+    // show, and the filtered stretch costs as much as the pixels it saved).
+    bool veiledSmoothStretch = true;
     // A command-line choice of renderScale for measurements; the quality levels leave it alone.
     std::optional<float> renderScaleOverride;
     // Water blended over what lies below it; false draws it as a solid surface (no blending work).

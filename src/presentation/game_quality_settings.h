@@ -44,6 +44,10 @@ class GameQualitySettings : public Component {
         // mesh, and no edge under crowdOutlinePixels of radius. Above a default match's nine cars.
         int crowdMovers = 0;
         float crowdOutlinePixels = 0.f;
+        // The 3D picture's render scale behind a dialog's backdrop at least veilOpacity opaque.
+        float veiledRenderScale = 1.f;
+        float veilOpacity = 1.f;
+        bool veiledSmoothStretch = true;
     };
     LevelLook highLook;
     LevelLook lowLook{true, 10.f, false, 200, 1.f, true, 0.f, 0};

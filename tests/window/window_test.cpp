@@ -361,6 +361,43 @@ TEST(Frames, ADialogsPanelHidesWhatLiesBehindItAndNothingElse) {
     RenderQuality::Current().renderScale = 1.f;
 }
 
+// Behind a dark enough veil over the whole screen (a dialog's backdrop, with a marker drawn under it
+// first) the 3D picture is drawn at the veiled render scale and stretch, just as at that render scale
+// and stretch; behind a lighter one, or none, it is drawn at full size as before.
+TEST(Frames, ADarkVeilDrawsThe3DPictureBehindItReduced) {
+    const Color white{1.f, 1.f, 1.f, 1.f};
+    auto veiled = [=](float alpha) {
+        return BallUnder([=] {
+            Draw2D::Quad({20, 20, 20, 20}, white, 0);  // an edge marker under the backdrop
+            Draw2D::Quad({0, 0, 300, 300}, Color{0.f, 0.f, 0.f, alpha}, 5);
+            Draw2D::Quad({170, 170, 10, 10}, white, 6);
+        });
+    };
+    const std::vector<std::string> full = {"--size", "300x300", "--frames", "2"};
+    std::vector<std::string> half = full;
+    half.insert(half.end(), {"--render-scale", "50"});
+    RenderQuality& quality = RenderQuality::Current();
+    quality.smoothStretch = false;
+    const Picture darkHalf = Shoot("veil-dark-half", half, veiled(0.8f));
+    quality.smoothStretch = true;
+    const Picture lightFull = Shoot("veil-light-full", full, veiled(0.3f));
+    const Picture bareFull = Shoot("veil-none-full", full, Ball());
+    quality.veiledRenderScale = 0.5f;
+    quality.veilOpacity = 0.5f;
+    quality.veiledSmoothStretch = false;
+    const Picture dark = Shoot("veil-dark", full, veiled(0.8f));
+    const Picture light = Shoot("veil-light", full, veiled(0.3f));
+    const Picture bare = Shoot("veil-none", full, Ball());
+    quality.veiledRenderScale = 1.f;
+    quality.veilOpacity = 1.f;
+    quality.veiledSmoothStretch = true;
+    EXPECT_TRUE(dark.px == darkHalf.px)
+        << "behind the dark veil: the picture at half scale, stretched blocky";
+    EXPECT_FALSE(dark.px == Shoot("veil-dark-full", full, veiled(0.8f)).px) << "which differs from full size";
+    EXPECT_TRUE(light.px == lightFull.px) << "behind a light veil: full size";
+    EXPECT_TRUE(bare.px == bareFull.px) << "with none: full size";
+}
+
 // An outline stays around its glyphs, whether the atlas holds it (larger text) or it is drawn as copies
 // (small text, whose outline is held at one pixel): dark pixels beside the white ones, none without it.
 TEST(Frames, TextOutlinesSurroundTheirGlyphsAtEverySize) {

@@ -212,13 +212,16 @@ struct Cover {
     bool found() const { return index != kNone; }
 };
 
+// A plain quad of one colour over the whole w x h screen.
+bool CoversScreen(const Draw2D::Command& c, int w, int h) {
+    return c.kind == Draw2D::Command::Kind::Quad && c.radius <= 0.f && c.softness <= 0.f &&
+           c.color == c.color2 && c.color.a > 0.f && c.rect.x <= 0.f && c.rect.y <= 0.f &&
+           c.rect.x + c.rect.width >= static_cast<float>(w) &&
+           c.rect.y + c.rect.height >= static_cast<float>(h);
+}
+
 Cover FindCover(const std::vector<Draw2D::Command>& cmds, int w, int h) {
-    auto coversScreen = [w, h](const Draw2D::Command& c) {
-        return c.kind == Draw2D::Command::Kind::Quad && c.radius <= 0.f && c.softness <= 0.f &&
-               c.color == c.color2 && c.color.a > 0.f && c.rect.x <= 0.f && c.rect.y <= 0.f &&
-               c.rect.x + c.rect.width >= static_cast<float>(w) &&
-               c.rect.y + c.rect.height >= static_cast<float>(h);
-    };
+    auto coversScreen = [w, h](const Draw2D::Command& c) { return CoversScreen(c, w, h); };
     Cover cover;
     int clipDepth = 0;
     for (size_t i = 0; i < cmds.size(); ++i) {
@@ -231,33 +234,68 @@ Cover FindCover(const std::vector<Draw2D::Command>& cmds, int w, int h) {
     return cover;
 }
 
-// What the 2D layer paints opaquely over the 3D picture, outside any clip: the insides of opaque quads
-// (panels of dialogs) away from their rounded, soft edges, the largest few. What lies wholly behind one
-// is not drawn.
-std::vector<Rect> OpaqueRects(const std::vector<Draw2D::Command>& cmds, int w, int h) {
-    std::vector<Rect> rects;
+// How opaque the veil over the whole 3D picture is: the most opaque see-through quad over the whole
+// screen outside any clip (a dialog's backdrop; markers drawn under it may come first), 0 for none.
+float VeilOpacity(const std::vector<Draw2D::Command>& cmds, int w, int h) {
+    float most = 0.f;
     int clipDepth = 0;
     for (const Draw2D::Command& c : cmds) {
         if (c.kind == Draw2D::Command::Kind::PushClip) ++clipDepth;
         if (c.kind == Draw2D::Command::Kind::PopClip && clipDepth > 0) --clipDepth;
-        if (clipDepth > 0 || c.kind != Draw2D::Command::Kind::Quad || c.shape.width > 0.f ||
-            c.color.a < 0.999f || c.color2.a < 0.999f)
-            continue;
-        const float in = std::max(c.radius, c.softness) + 1.f;
-        const Rect r{c.rect.x + in, c.rect.y + in, c.rect.width - 2.f * in, c.rect.height - 2.f * in};
-        // Small ones hide little and each costs a test per object.
-        if (r.width > 0.f && r.height > 0.f && r.width * r.height >= 0.02f * static_cast<float>(w) * h)
-            rects.push_back(r);
+        if (clipDepth == 0 && CoversScreen(c, w, h)) most = std::max(most, c.color.a);
     }
+    return most;
+}
+
+// What an opaque quad of the 2D layer, drawn outside any clip, fills for sure: whatever is drawn under
+// it before it, of the 2D layer or the 3D picture, never shows (the inside of a dialog's panel).
+struct Occluder {
+    size_t index = Cover::kNone;  // the command that fills it
+    Rect rect;                    // its part on the picture
+    bool found() const { return index != Cover::kNone; }
+};
+
+// The opaque panels of the 2D layer from command `first` on, the largest first (of equal ones, the
+// earliest).
+std::vector<Occluder> FindOccluders(const std::vector<Draw2D::Command>& cmds, size_t first, int w, int h) {
+    std::vector<Occluder> found;
+    int clipDepth = 0;
+    for (size_t i = first; i < cmds.size(); ++i) {
+        const Draw2D::Command& c = cmds[i];
+        if (c.kind == Draw2D::Command::Kind::PushClip) ++clipDepth;
+        if (c.kind == Draw2D::Command::Kind::PopClip && clipDepth > 0) --clipDepth;
+        if (clipDepth > 0 || c.kind != Draw2D::Command::Kind::Quad || To8(c.color.a) != 255 ||
+            To8(c.color2.a) != 255 || c.shape.width > 0.f)
+            continue;
+        // A rounded or soft-edged quad is opaque only further in than its corner and its edge's fade
+        // (without a fade it is drawn square).
+        const float rim = c.softness > 0.f ? std::max(c.radius, c.softness) : 0.f;
+        const float x0 = std::max(c.rect.x + rim, 0.f), y0 = std::max(c.rect.y + rim, 0.f);
+        const float x1 = std::min(c.rect.x + c.rect.width - rim, static_cast<float>(w)),
+                    y1 = std::min(c.rect.y + c.rect.height - rim, static_cast<float>(h));
+        if (x1 > x0 && y1 > y0) found.push_back({i, {x0, y0, x1 - x0, y1 - y0}});
+    }
+    std::stable_sort(found.begin(), found.end(), [](const Occluder& a, const Occluder& b) {
+        return a.rect.width * a.rect.height > b.rect.width * b.rect.height;
+    });
+    return found;
+}
+
+// Of the panels, those worth testing each mesh against (small ones hide little), a pixel in from their
+// edges so that no box grazing one is taken as hidden.
+std::vector<Rect> HidingRects(const std::vector<Occluder>& panels, int w, int h) {
     constexpr size_t kMost = 4;
-    std::sort(rects.begin(), rects.end(),
-              [](const Rect& a, const Rect& b) { return a.width * a.height > b.width * b.height; });
-    if (rects.size() > kMost) rects.resize(kMost);
+    std::vector<Rect> rects;
+    for (const Occluder& o : panels) {
+        if (rects.size() == kMost || o.rect.width * o.rect.height < 0.02f * static_cast<float>(w) * h) break;
+        const Rect r{o.rect.x + 1.f, o.rect.y + 1.f, o.rect.width - 2.f, o.rect.height - 2.f};
+        if (r.width > 0.f && r.height > 0.f) rects.push_back(r);
+    }
     return rects;
 }
 
 // Whether the box, seen through viewProj on a w x h picture, lies wholly inside one of `rects` (pixels,
-// rows down). A box reaching behind the eye is never hidden.
+// rows down) where it is on the picture. A box reaching behind the eye is never hidden.
 bool HiddenBehind(const std::vector<Rect>& rects, const glm::mat4& viewProj, const Bounds& b, int w, int h) {
     if (rects.empty()) return false;
     float x0 = 0.f, y0 = 0.f, x1 = 0.f, y1 = 0.f;
@@ -273,43 +311,14 @@ bool HiddenBehind(const std::vector<Rect>& rects, const glm::mat4& viewProj, con
         y0 = i == 0 ? y : std::min(y0, y);
         y1 = i == 0 ? y : std::max(y1, y);
     }
+    // The panels are cut to the picture, and so is the box: nothing is drawn beyond it.
+    x0 = std::max(x0, 0.f);
+    y0 = std::max(y0, 0.f);
+    x1 = std::min(x1, static_cast<float>(w));
+    y1 = std::min(y1, static_cast<float>(h));
     return std::any_of(rects.begin(), rects.end(), [&](const Rect& r) {
         return x0 >= r.x && y0 >= r.y && x1 <= r.x + r.width && y1 <= r.y + r.height;
     });
-}
-
-// The largest rectangle that an opaque quad of the 2D layer, drawn outside any clip, fills: whatever
-// is drawn under it before it, of the 2D layer or the 3D picture, never shows (the inside of a
-// dialog's panel).
-struct Occluder {
-    size_t index = Cover::kNone;  // the command that fills it
-    Rect rect;
-    bool found() const { return index != Cover::kNone; }
-};
-
-Occluder FindOccluder(const std::vector<Draw2D::Command>& cmds, size_t first, int w, int h) {
-    Occluder best;
-    float bestArea = 0.f;
-    int clipDepth = 0;
-    for (size_t i = first; i < cmds.size(); ++i) {
-        const Draw2D::Command& c = cmds[i];
-        if (c.kind == Draw2D::Command::Kind::PushClip) ++clipDepth;
-        if (c.kind == Draw2D::Command::Kind::PopClip && clipDepth > 0) --clipDepth;
-        if (clipDepth > 0 || c.kind != Draw2D::Command::Kind::Quad || To8(c.color.a) != 255 ||
-            To8(c.color2.a) != 255 || c.shape.width > 0.f)
-            continue;
-        // A rounded or soft-edged quad is opaque only further in than its corner and its edge's fade.
-        const float rim = c.softness > 0.f ? std::max(c.radius, c.softness) : 0.f;
-        // Only its part on the picture counts.
-        const float x0 = std::max(c.rect.x + rim, 0.f), y0 = std::max(c.rect.y + rim, 0.f);
-        const float x1 = std::min(c.rect.x + c.rect.width - rim, static_cast<float>(w)),
-                    y1 = std::min(c.rect.y + c.rect.height - rim, static_cast<float>(h));
-        const Rect r{x0, y0, x1 - x0, y1 - y0};
-        if (r.width <= 0.f || r.height <= 0.f || r.width * r.height <= bestArea) continue;
-        best = {i, r};
-        bestArea = r.width * r.height;
-    }
-    return best;
 }
 
 // `r` shrunk by `by` pixels on every side and then to whole pixels: the pixels it surely holds, even
@@ -1651,12 +1660,17 @@ void Renderer::Render(Scene& scene, int width, int height, bool present) {
     if (mainCam) d.QueueLabels(scene, *mainCam, width, height);
     const std::vector<Draw2D::Command> cmds = Draw2D::InDrawOrder();
     const Cover cover = FindCover(cmds, width, height);
-    const Occluder occluder = FindOccluder(cmds, cover.opaque ? cover.index + 1 : 0, width, height);
+    const std::vector<Occluder> panels =
+        FindOccluders(cmds, cover.opaque ? cover.index + 1 : 0, width, height);
+    const Occluder occluder = panels.empty() ? Occluder{} : panels.front();
     size_t first2D = 0;
-    const std::vector<Rect> opaque2D = OpaqueRects(cmds, width, height);
+    const std::vector<Rect> opaque2D = HidingRects(panels, width, height);
     if (mainCam && !cover.opaque) {
         const RenderQuality& quality = RenderQuality::Current();
         float renderScale = std::clamp(quality.renderScaleOverride.value_or(quality.renderScale), 0.25f, 1.f);
+        const float veil = VeilOpacity(cmds, width, height);
+        const bool veiled = veil > 0.f && veil >= quality.veilOpacity;
+        if (veiled) renderScale = std::min(renderScale, std::clamp(quality.veiledRenderScale, 0.25f, 1.f));
         if (renderScale < 0.999f) {
             d.scaled->width =
                 std::max(1, static_cast<int>(std::lround(static_cast<float>(width) * renderScale)));
@@ -1682,7 +1696,8 @@ void Renderer::Render(Scene& scene, int width, int height, bool present) {
                 d.DrawBackdrop(cmds[cover.index].color, g->width, g->height, g->fbo);
                 first2D = cover.index + 1;
             }
-            d.DrawFullScreen(g->color, quality.smoothStretch, width, height, out);
+            d.DrawFullScreen(g->color, veiled ? quality.veiledSmoothStretch : quality.smoothStretch, width,
+                             height, out);
             d.clock.Mark(RenderPass::ScaleCopy, d.stats);
         } else {
             d.hiddenBy = opaque2D;
