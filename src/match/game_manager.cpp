@@ -138,6 +138,7 @@ int GameManager::WinStreakForLevel() const {
 }
 
 void GameManager::AddCoins(int points) {
+    Data::Transaction batch(false);  // one write for both counters (this runs on every kill)
     currentPoints = coin_math::Add(currentPoints, IsCashBoosted() ? int64_t{points} * 2 : points);
     Data::Set("currentPoints", static_cast<int32_t>(currentPoints));
     Data::Set("totalPoints", static_cast<int32_t>(totalPoints));
@@ -175,6 +176,7 @@ void GameManager::Notice(const std::string& text, float seconds) {
 }
 
 void GameManager::AddXp(int) {
+    Data::Transaction batch(false);
     Data::Set("currentPlayerExp", static_cast<int32_t>(currentPlayerExp));
     Data::Set("currentPlayerLevel", static_cast<int32_t>(currentPlayerLevel));
 }

@@ -1,5 +1,6 @@
 #include "vehicles/bowler.h"
 
+#include "foundation/data.h"
 #include "platform/physics.h"
 #include "vehicles/car_base.h"
 #include "vehicles/combat_feedback.h"
@@ -60,6 +61,8 @@ void Bowler::Hit(Collider* other, bool byBullet) {
     if (std::optional<float> coinChance = GameLink::Current().PropCoinChance(target)) {
         destructible->Destruct(false);
         if (isPlayer()) {
+            // What the hit earns is saved in one write, at the end of this hit.
+            Data::Transaction batch(false);
             GameLink::Current().AddXp(GameLink::Current().PropRewardXp(target));
             if (Random::value() > *coinChance) {
                 GameLink::Current().AddCoins(GameLink::Current().PropKillGold());
@@ -110,6 +113,7 @@ void Bowler::Hit(Collider* other, bool byBullet) {
         attacker->kills += 1;
         CombatFeedback::PlayCarDestroyed(gameObject());
         if (!isPlayer()) return;
+        Data::Transaction batch(false);  // the kill and its coins are saved together, in one write
         GameLink::Current().AddGlobalKill();
         if (const int k = attacker->kills; k != 1) {
             const KillCall& call = kKillCalls[k >= 2 && k <= 5 ? k - 2 : 4];

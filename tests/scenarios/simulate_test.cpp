@@ -1,5 +1,5 @@
 // tether-derby simulate: the same seed from the same starting folder plays the same matches, a second
-// run continues the profile of the first, and bad flag values are refused.
+// run continues the profile of the first, a kill is saved at once, and bad flag values are refused.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -9,6 +9,8 @@
 #include <nlohmann/json.hpp>
 
 #include "app/simulate_command.h"
+#include "foundation/data.h"
+#include "platform/store/sqlite_preferences.h"
 #include "scenarios/game_world.h"
 
 namespace td {
@@ -101,6 +103,28 @@ TEST(Simulate, BadFlagValuesAreRefused) {
         const std::string reason = err.str();
         EXPECT_EQ(std::count(reason.begin(), reason.end(), '\n'), 1) << reason;
     }
+}
+
+// A kill and the coins it earns are on disk before the next frame: a crash later in the match loses
+// neither. Read through a second connection to the file, the way the next start of the game would.
+TEST(Simulate, APlayersKillIsOnDiskBeforeTheNextFrame) {
+    TempFolder folder;
+    const char* keys[] = {"GlobalKills", "currentPoints", "totalPoints"};
+    int lastKills = 0, checked = 0;
+    SimulateHooks hooks;
+    hooks.onMatchFrame = [&] {
+        const int kills = Data::GetInt("GlobalKills", 0);
+        if (kills == lastKills) return;
+        lastKills = kills;
+        ++checked;
+        auto disk = SqlitePreferences::Open(folder.path);
+        for (const char* key : keys)
+            EXPECT_EQ(disk->GetInt(key).value_or(-1), Data::GetInt(key, -2))
+                << key << " after kill " << kills;
+    };
+    std::ostringstream out, err;
+    ASSERT_EQ(RunSimulate(SimulateOptions({{"--bots", "3"}}), folder.path, out, err, hooks), 0) << err.str();
+    EXPECT_GE(checked, 1) << "the player made no kill: pick another seed";
 }
 
 TEST(Simulate, StandardEditionAndAnotherArena) {

@@ -80,11 +80,15 @@ struct Collider::Impl {
     SideKey hearsKey;
     bool hears = true;
     SideKey deafKey[2];
+    // GameObject::componentVersions() when each was learnt: while it stays, only the body can differ.
+    uint64_t hearsAll = ~0ull;
+    uint64_t deafAll[2] = {~0ull, ~0ull};
 
     int Layer() const;
     // Builds the shape for the transform's scale.
     void BuildShape();
-    // The change key of the transforms between this collider and `stop` (exclusive; null: the root).
+    // The change key of the transforms between this collider and `stop` (exclusive; null: the root),
+    // which it watches from then on.
     unsigned long PathKey(const Transform* stop, const Transform** parentOut) const;
 };
 
@@ -94,6 +98,7 @@ struct Rigidbody::Impl {
 
     Rigidbody* owner;
     Transform* transform = nullptr;  // its object's, kept from registration on
+    GameObject* gameObject = nullptr;
     uint64_t id;
     ObjectTag tag;
     BulletWorld* world = nullptr;  // set while registered

@@ -118,11 +118,15 @@ Collider::Impl::SideKey KeyOf(const GameObject* own, const GameObject* body) {
 // Whether anything on the collider's object, or on `body` (the object of its body), may hear a contact.
 // Asked for every touching pair each step, so the answer is kept until a component comes or goes.
 bool SideHears(Collider::Impl* c, GameObject* own, GameObject* body) {
+    if (body == own) body = nullptr;
+    const uint64_t all = GameObject::componentVersions();
+    if (c->hearsAll == all && c->hearsKey.bodyObject == body) return c->hears;
+    c->hearsAll = all;
     const Collider::Impl::SideKey key = KeyOf(own, body);
     if (c->hearsKey == key) return c->hears;
     c->hearsKey = key;
     c->hears = false;
-    for (GameObject* go : {own, body == own ? nullptr : body}) {
+    for (GameObject* go : {own, body}) {
         if (!go) continue;
         for (const auto& component : go->components())
             if (component->HearsContacts()) c->hears = true;
@@ -131,10 +135,30 @@ bool SideHears(Collider::Impl* c, GameObject* own, GameObject* body) {
 }
 
 bool SideHears(Collider::Impl* c) {
-    return SideHears(c, c->owner->gameObject(), c->body ? c->body->owner->gameObject() : nullptr);
+    return SideHears(c, c->gameObject, c->body ? c->body->gameObject : nullptr);
 }
 
 }  // namespace
+
+// Tells the world before a manifold goes or is emptied, so that pairs still to be delivered can read
+// their points from it first.
+class BulletWorld::Dispatcher : public btCollisionDispatcher {
+  public:
+    Dispatcher(btCollisionConfiguration* config, BulletWorld* world)
+        : btCollisionDispatcher(config), world_(world) {}
+    void Forget() { world_ = nullptr; }
+    void releaseManifold(btPersistentManifold* manifold) override {
+        if (world_) world_->KeepContacts();
+        btCollisionDispatcher::releaseManifold(manifold);
+    }
+    void clearManifold(btPersistentManifold* manifold) override {
+        if (world_) world_->KeepContacts();
+        btCollisionDispatcher::clearManifold(manifold);
+    }
+
+  private:
+    BulletWorld* world_;
+};
 
 const std::array<std::string, kLayerCount>& DefaultLayerNames() {
     return LastLayerNames();
@@ -168,7 +192,7 @@ BulletWorld::BulletWorld(const PhysicsSettings& settings) : settings_(settings) 
     pools.m_defaultMaxPersistentManifoldPoolSize = 1024;
     pools.m_defaultMaxCollisionAlgorithmPoolSize = 1024;
     config_ = std::make_unique<btDefaultCollisionConfiguration>(pools);
-    dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
+    dispatcher_ = std::make_unique<Dispatcher>(config_.get(), this);
     // Links, balls and car noses are spheres resting on box ground and obstacles: the closed-form
     // sphere-box test finds the same contact as the general convex one at a fraction of its cost.
     sphereBox_ = std::make_unique<btSphereBoxCollisionAlgorithm::CreateFunc>();
@@ -193,6 +217,7 @@ BulletWorld::BulletWorld(const PhysicsSettings& settings) : settings_(settings) 
 }
 
 BulletWorld::~BulletWorld() {
+    dispatcher_->Forget();  // nothing is delivered any more
     // Components may outlive the world (a scene that swaps its physics): they forget it here.
     for (HingeJoint::Impl* j : joints_) {
         j->Drop();
@@ -253,6 +278,7 @@ void BulletWorld::AddBody(Rigidbody::Impl* b) {
     bodies_.push_back(b);
     Transform* t = b->owner->transform();
     b->transform = t;
+    b->gameObject = b->owner->gameObject();
     b->appliedCom = b->owner->centerOfMass();
     btTransform pose = b->BodyPoseFor(t->position(), t->rotation());
     b->body->setWorldTransform(pose);
@@ -637,6 +663,7 @@ void BulletWorld::PrepareQuery() {
 void BulletWorld::Flush() {
     if (!structureDirty_) return;
     structureDirty_ = false;
+    pathsUnchecked_ = true;  // keys were taken again, relative to bodies that may have changed
     if (attachmentsDirty_) ResolveAttachments();
     for (size_t i = 0; i < bodies_.size(); ++i)
         if (bodies_[i]->shapeDirty) RebuildBody(bodies_[i]);
@@ -660,13 +687,8 @@ void BulletWorld::UpdateMovingLayers() {
         if (c->body) movingLayers_ |= 1u << c->layer;
 }
 
-void BulletWorld::SyncBodies() {
+void BulletWorld::SyncPaths() {
     for (Collider::Impl* c : colliders_) {
-        int layer = c->Layer();
-        if (layer != c->layer) {
-            c->layer = layer;
-            ColliderChanged(c);
-        }
         if (c->dormant) continue;
         if (c->body) {
             Transform* bt = c->body->transform;
@@ -692,9 +714,34 @@ void BulletWorld::SyncBodies() {
             }
         }
     }
-    for (Rigidbody::Impl* b : bodies_) {
-        Transform* t = b->transform;
-        if (t->lossyScale() != b->scale || b->owner->centerOfMass() != b->appliedCom) BodyChanged(b);
+}
+
+void BulletWorld::SyncBodies() {
+    // Layers and places in the hierarchy seldom change (a car set up, a link added): the colliders are
+    // looked at again only after some layer or some transform on a collider's path changed, or the
+    // structure did.
+    if (layersSeen_ != ObjectLayer::changes()) {
+        layersSeen_ = ObjectLayer::changes();
+        for (Collider::Impl* c : colliders_) {
+            int layer = c->Layer();
+            if (layer != c->layer) {
+                c->layer = layer;
+                ColliderChanged(c);
+            }
+        }
+    }
+    if (pathsUnchecked_ || pathsSeen_ != Transform::watchedChanges()) {
+        pathsUnchecked_ = false;
+        SyncPaths();
+        pathsSeen_ = Transform::watchedChanges();
+    }
+    // A body's scale is taken when it is built; a new centre of mass rebuilds it by itself.
+    if (scalesSeen_ != Transform::scaleChanges()) {
+        scalesSeen_ = Transform::scaleChanges();
+        for (Rigidbody::Impl* b : bodies_) {
+            Transform* t = b->transform;
+            if (t->lossyScale() != b->scale || b->owner->centerOfMass() != b->appliedCom) BodyChanged(b);
+        }
     }
     Flush();
     for (Rigidbody::Impl* b : bodies_) {
@@ -740,6 +787,7 @@ void BulletWorld::UpdateTriggerPoses() {
 
 void BulletWorld::Step(float dt) {
     if (dt <= 0.f) return;
+    contactsPending_ = false;  // the last step's events are out; its manifolds change from here on
     SyncBodies();
     aabbsStale_ = false;  // the step's first substep brings every moving bound up
     impulses_.clear();
@@ -836,6 +884,7 @@ btVector3 BulletWorld::ImpulseBefore(int index, const btPersistentManifold* m) c
     auto same = [m](const ManifoldImpulse& e) {
         return e.manifold == m && e.body0 == m->getBody0() && e.body1 == m->getBody1();
     };
+    if (impulses_.empty()) return btVector3(0, 0, 0);  // the first substep, or one substep a step
     if (index >= 0 && static_cast<size_t>(index) < impulses_.size() && same(impulses_[index]))
         return impulses_[static_cast<size_t>(index)].sum;
     // The index shifted (a manifold before it went): found by address, by a scan for the first few such
@@ -896,8 +945,29 @@ void BulletWorld::CollectContacts() {
     lastOrder_.clear();
     for (const Touch& t : touches_)
         lastOrder_.push_back(t.order);
-    // Merge the sorted touches into the sorted pairs: pairs not touched stay (their exits are owed),
-    // pairs ended since the last step go.
+    // Most steps touch only pairs already known: those are taken where they lie, and the pairs ended
+    // since the last step go.
+    if (AllTouchesKnown()) {
+        size_t p = 0;
+        for (size_t t = 0; t < touches_.size();) {
+            size_t last = t + 1;
+            while (last < touches_.size() && touches_[last].key == touches_[t].key)
+                ++last;
+            for (; pairs_[p].key < touches_[t].key; ++p)
+                pairs_[p].touching = false;
+            TakeTouches(pairs_[p++], &touches_[t], touches_.data() + last);
+            t = last;
+        }
+        for (; p < pairs_.size(); ++p)
+            pairs_[p].touching = false;
+        pairs_.erase(std::remove_if(pairs_.begin(), pairs_.end(), [](const PairState& s) { return s.ended; }),
+                     pairs_.end());
+        collected_ = true;
+        contactsPending_ = true;
+        return;
+    }
+    // Else the sorted touches are merged into the sorted pairs: pairs not touched stay (their exits are
+    // owed), pairs ended since the last step go.
     nextPairs_.clear();
     size_t p = 0;
     for (size_t t = 0; t < touches_.size();) {
@@ -927,6 +997,19 @@ void BulletWorld::CollectContacts() {
         }
     pairs_.swap(nextPairs_);
     collected_ = true;
+    contactsPending_ = true;
+}
+
+bool BulletWorld::AllTouchesKnown() const {
+    size_t p = 0;
+    for (size_t t = 0; t < touches_.size(); ++t) {
+        const PairKey& key = touches_[t].key;
+        if (t > 0 && touches_[t - 1].key == key) continue;
+        while (p < pairs_.size() && pairs_[p].key < key)
+            ++p;
+        if (p == pairs_.size() || !(pairs_[p].key == key) || pairs_[p].ended) return false;
+    }
+    return true;
 }
 
 void BulletWorld::TakeTouches(PairState& s, const Touch* first, const Touch* last) {
@@ -945,11 +1028,21 @@ void BulletWorld::TakeTouches(PairState& s, const Touch* first, const Touch* las
     s.contacts.clear();
     s.impulse = Vector3(0.f);
     s.relativeVelocity = Vector3(0.f);
+    s.filled = true;
     if (!s.heard) return;
     const btManifoldPoint& p0 = first->manifold->getContactPoint(0);
     btVector3 at = first->zeroIsA ? p0.getPositionWorldOnA() : p0.getPositionWorldOnB();
     s.relativeVelocity = ToGlm(pointVelocity(s.bodyB, at) - pointVelocity(s.bodyA, at));
-    for (const Touch* t = first; t != last; ++t) {
+    s.filled = false;
+    s.touchFirst = static_cast<size_t>(first - touches_.data());
+    s.touchLast = static_cast<size_t>(last - touches_.data());
+}
+
+void BulletWorld::FillContacts(PairState& s) const {
+    if (s.filled) return;
+    s.filled = true;
+    for (size_t i = s.touchFirst; i < s.touchLast; ++i) {
+        const Touch* t = &touches_[i];
         if (t->trigger) continue;
         const btPersistentManifold* m = t->manifold;
         btVector3 impulse(0, 0, 0);
@@ -961,13 +1054,21 @@ void BulletWorld::TakeTouches(PairState& s, const Touch* first, const Touch* las
             // normalWorldOnB points from body 1 towards body 0.
             cp.normal = ToGlm(t->zeroIsA ? pt.m_normalWorldOnB : -pt.m_normalWorldOnB);
             cp.separation = pt.getDistance();
-            cp.thisCollider = t->ca->owner;
-            cp.otherCollider = t->cb->owner;
+            // Every manifold of a pair is between the same two colliders.
+            cp.thisCollider = s.a.get();
+            cp.otherCollider = s.b.get();
             s.contacts.push_back(cp);
         }
         impulse += ImpulseBefore(t->order, m);
         s.impulse += ToGlm(t->zeroIsA ? impulse : -impulse);
     }
+}
+
+void BulletWorld::KeepContacts() {
+    if (!contactsPending_) return;
+    contactsPending_ = false;
+    for (PairState& s : pairs_)
+        if (!s.ended) FillContacts(s);
 }
 
 // ---- events ------------------------------------------------------------------------------------
@@ -1104,13 +1205,24 @@ void BulletWorld::Deliver(const Event& e) {
     DeliverSide(e.b, e.rb.get(), e.a, e.ra.get(), e, &s, false);
 }
 
+void BulletWorld::LearnDeaf(Collider::Impl* c, GameObject* const targets[2], bool trigger) {
+    c->deafKey[trigger] = KeyOf(targets[0], targets[1]);
+    c->deafAll[trigger] = GameObject::componentVersions();
+}
+
 bool BulletWorld::DeafToStays(const Collider* c, const Rigidbody* body, bool trigger) {
-    return c->impl()->deafKey[trigger] == KeyOf(c->gameObject(), body ? body->gameObject() : nullptr);
+    const Collider::Impl* impl = c->impl();
+    GameObject* own = c->gameObject();
+    GameObject* bodyObject = body ? body->gameObject() : nullptr;
+    if (impl->deafAll[trigger] == GameObject::componentVersions() &&
+        impl->deafKey[trigger].bodyObject == (bodyObject == own ? nullptr : bodyObject))
+        return true;
+    return impl->deafKey[trigger] == KeyOf(own, bodyObject);
 }
 
 void BulletWorld::DeliverSide(const Ref<Collider>& selfRef, Rigidbody* selfBody,
                               const Ref<Collider>& otherRef, Rigidbody* otherBody, const Event& e,
-                              const PairState* state, bool sideA) {
+                              PairState* state, bool sideA) {
     Collider* self = selfRef.get();
     Collider* other = otherRef.get();
     if (!self) return;
@@ -1118,7 +1230,7 @@ void BulletWorld::DeliverSide(const Ref<Collider>& selfRef, Rigidbody* selfBody,
     if (selfBody && selfBody->gameObject() != targets[0]) targets[1] = selfBody->gameObject();
     // A side with only physics parts on it (the ground under a car) has nobody to tell.
     if (!SideHears(self->impl(), targets[0], targets[1])) {
-        if (e.kind == EventKind::Stay) self->impl()->deafKey[e.trigger] = KeyOf(targets[0], targets[1]);
+        if (e.kind == EventKind::Stay) LearnDeaf(self->impl(), targets, e.trigger);
         return;
     }
     // Exits sent from inside a callback nest; each depth has its own records.
@@ -1134,15 +1246,14 @@ void BulletWorld::DeliverSide(const Ref<Collider>& selfRef, Rigidbody* selfBody,
             if (e.kind != EventKind::Stay || c->Defines(stay)) receivers.emplace_back(c.get());
     }
     if (receivers.empty()) {
-        if (e.kind == EventKind::Stay) {
-            self->impl()->deafKey[e.trigger] = KeyOf(targets[0], targets[1]);
-        }
+        if (e.kind == EventKind::Stay) LearnDeaf(self->impl(), targets, e.trigger);
         return;
     }
     Collision& col = scratch_[depth_];
     if (!e.trigger) {
         FillCollision(&col, other, otherBody);
         if (state) {
+            FillContacts(*state);
             float sign = sideA ? 1.f : -1.f;
             col.relativeVelocity = state->relativeVelocity * sign;
             col.impulse = state->impulse * sign;

@@ -97,6 +97,10 @@ class BulletWorld : public PhysicsSystem {
         Vector3 relativeVelocity{0.f};       // of b relative to a
         Vector3 impulse{0.f};                // on a
         std::vector<ContactPoint> contacts;  // from a's side
+        // Contacts and impulse are read from the step's manifolds (touches_[touchFirst, touchLast)) when
+        // first delivered: most pairs are heard by nobody who reads them.
+        bool filled = true;
+        size_t touchFirst = 0, touchLast = 0;
         bool Involves(const std::vector<uint64_t>& ids) const {
             return std::find(ids.begin(), ids.end(), key.a) != ids.end() ||
                    std::find(ids.begin(), ids.end(), key.b) != ids.end();
@@ -125,8 +129,15 @@ class BulletWorld : public PhysicsSystem {
     static Event EventOf(EventKind kind, const PairState& s, size_t index);
     // The live pair with that key, or null.
     PairState* FindPair(const PairKey& key);
+    // Whether every pair this step touches is a live pair of the last step.
+    bool AllTouchesKnown() const;
     // Fills a pair from this step's manifolds of it.
     void TakeTouches(PairState& s, const Touch* first, const Touch* last);
+    // Reads a pair's contact points and impulse from its manifolds, once.
+    void FillContacts(PairState& s) const;
+    // A manifold is about to go or be emptied: every pair still to be delivered reads its points now.
+    void KeepContacts();
+    class Dispatcher;
 
     void ResolveAttachments();
     Rigidbody::Impl* FindBody(Collider::Impl* c, bool* dormant) const;
@@ -147,6 +158,8 @@ class BulletWorld : public PhysicsSystem {
     void DropJointsOf(Rigidbody::Impl* b);
     // Notices layer, scale, parent and transform changes made by game code since the last step.
     void SyncBodies();
+    // Notices colliders moved within their bodies, or statics moved, by their transforms' change keys.
+    void SyncPaths();
     void WriteBack();
     void CollectContacts();
     void AccumulateImpulses();
@@ -160,8 +173,10 @@ class BulletWorld : public PhysicsSystem {
     static void FillCollision(Collision* col, Collider* other, Rigidbody* otherBody);
     // Whether no component of this side (the collider's object and its body's) defines the stay hook.
     static bool DeafToStays(const Collider* c, const Rigidbody* body, bool trigger);
+    // Notes that no component of this side (its object, its body's) defines the stay hook.
+    static void LearnDeaf(Collider::Impl* c, GameObject* const targets[2], bool trigger);
     void DeliverSide(const Ref<Collider>& self, Rigidbody* selfBody, const Ref<Collider>& other,
-                     Rigidbody* otherBody, const Event& e, const PairState* state, bool sideA);
+                     Rigidbody* otherBody, const Event& e, PairState* state, bool sideA);
     // Casts a ray through what the mask can see: the static tree alone when no moving object carries
     // any of its layers, else the whole broad phase.
     void CastRay(const btVector3& from, const btVector3& to, int layerMask,
@@ -186,7 +201,7 @@ class BulletWorld : public PhysicsSystem {
     float substepTime_ = 0.02f / 3;
     double bulletSeconds_ = 0;
     std::unique_ptr<btDefaultCollisionConfiguration> config_;
-    std::unique_ptr<btCollisionDispatcher> dispatcher_;
+    std::unique_ptr<Dispatcher> dispatcher_;
     std::unique_ptr<btCollisionAlgorithmCreateFunc> sphereBox_, boxSphere_;
     std::unique_ptr<btBroadphaseInterface> broadphase_;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
@@ -212,6 +227,10 @@ class BulletWorld : public PhysicsSystem {
     };
     EnterInProgress* entering_ = nullptr;
     bool attachmentsDirty_ = true;
+    unsigned long layersSeen_ = ~0ul;  // ObjectLayer::changes() when the layers were last read
+    unsigned long pathsSeen_ = ~0ul;   // Transform::watchedChanges() when the paths were last checked
+    bool pathsUnchecked_ = true;
+    unsigned long scalesSeen_ = ~0ul;  // Transform::scaleChanges() when the bodies' scales were last read
     // Static colliders in a tree of their own, for rays that only look for layers nothing moving is on
     // (the bots' whiskers against arena obstacles): no moving bodies to walk past.
     btDbvt staticTree_;
@@ -228,6 +247,7 @@ class BulletWorld : public PhysicsSystem {
     std::vector<PairState> pairs_;
     std::vector<PairState> nextPairs_;
     std::vector<Touch> touches_;
+    bool contactsPending_ = false;   // some pair of the last step has not read its manifolds yet
     std::vector<Touch> rawTouches_;  // in manifold order
     std::vector<int> touchOf_;       // per manifold: its touch in rawTouches_, or -1
     std::vector<int> lastOrder_;     // the manifolds of the last step's touches, in their sorted order

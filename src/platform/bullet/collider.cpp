@@ -29,15 +29,18 @@ Collider::Impl::~Impl() = default;
 
 int Collider::Impl::Layer() const {
     GameObject* go = gameObject ? gameObject : owner->gameObject();
-    return go ? std::clamp(go->layer, 0, kLayerCount - 1) : 0;
+    return go ? std::clamp(static_cast<int>(go->layer), 0, kLayerCount - 1) : 0;
 }
 
 unsigned long Collider::Impl::PathKey(const Transform* stop, const Transform** parentOut) const {
     const Transform* t = owner->transform();
     *parentOut = t ? t->parent() : nullptr;
     unsigned long key = 0;
-    for (; t && t != stop; t = t->parent())
+    // Watched, so a change to any of them tells the step to take the keys again.
+    for (; t && t != stop; t = t->parent()) {
+        t->Watch();
         key += t->changeCount() + 1;
+    }
     return key;
 }
 

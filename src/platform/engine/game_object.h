@@ -13,13 +13,35 @@ namespace td {
 
 class Scene;
 
+// An object's layer: reads and assigns as an int, and counts its changes across all objects, so the
+// physics step reads the layers of its colliders only after one changed.
+class ObjectLayer {
+  public:
+    ObjectLayer() = default;
+    ObjectLayer(const ObjectLayer&) = delete;
+    ObjectLayer& operator=(const ObjectLayer& other) { return *this = other.value_; }
+    ObjectLayer& operator=(int value) {
+        if (value != value_) {
+            value_ = value;
+            ++changes_;
+        }
+        return *this;
+    }
+    operator int() const { return value_; }
+    static unsigned long changes() { return changes_; }
+
+  private:
+    int value_ = 0;
+    static inline unsigned long changes_ = 0;
+};
+
 class GameObject : public Object {
   public:
     GameObject(Scene* scene, std::string name);
     ~GameObject() override;
 
     std::string name;
-    int layer = 0;
+    ObjectLayer layer;
     std::string tag;
 
     Scene* scene() const { return scene_; }
@@ -85,6 +107,8 @@ class GameObject : public Object {
     // Changes whenever a component is added or removed, and is never the same on two objects, so a
     // caller can keep what it learnt from the components until then.
     uint64_t componentVersion() const { return componentVersion_; }
+    // The last version any object took: the same while no component came or went anywhere.
+    static uint64_t componentVersions() { return lastComponentVersion_; }
 
     // Depth first over this object and its descendants; the visitor returns false to stop.
     template <typename F>

@@ -90,38 +90,16 @@ Quaternion RotateTowards(const Quaternion& from, const Quaternion& to, float max
     return Slerp(from, to, std::min(1.f, maxDegrees / angle));
 }
 
-Vector3 Normalized(const Vector3& v) {
-    float len = glm::length(v);
-    if (!(len > 1e-5f) || !std::isfinite(len)) return vec3::zero;
-    return v / len;
-}
-
 Vector2 Normalized(const Vector2& v) {
     float len = glm::length(v);
     if (!(len > 1e-5f) || !std::isfinite(len)) return Vector2(0.f);
     return v / len;
 }
 
-float Angle(const Vector3& a, const Vector3& b) {
-    Vector3 na = Normalized(a), nb = Normalized(b);
-    if (na == vec3::zero || nb == vec3::zero) return 0.f;
-    return std::acos(Clamp(glm::dot(na, nb), -1.f, 1.f)) * Rad2Deg;
-}
-
 float SignedAngle(const Vector3& a, const Vector3& b, const Vector3& axis) {
     float unsignedAngle = Angle(a, b);
     float sign = glm::dot(axis, glm::cross(a, b)) < 0.f ? -1.f : 1.f;
     return unsignedAngle * sign;
-}
-
-float Magnitude(const Vector3& v) {
-    return glm::length(v);
-}
-float SqrMagnitude(const Vector3& v) {
-    return glm::dot(v, v);
-}
-float Distance(const Vector3& a, const Vector3& b) {
-    return glm::length(a - b);
 }
 
 Vector3 ClampMagnitude(const Vector3& v, float maxLength) {
@@ -146,9 +124,6 @@ Vector3 Lerp(const Vector3& a, const Vector3& b, float t) {
     return a + (b - a) * Clamp01(t);
 }
 
-float Clamp(float v, float lo, float hi) {
-    return v < lo ? lo : (v > hi ? hi : v);
-}
 float Clamp01(float v) {
     return Clamp(v, 0.f, 1.f);
 }
@@ -169,12 +144,6 @@ float DeltaAngle(float current, float target) {
     float d = Repeat(target - current, 360.f);
     if (d > 180.f) d -= 360.f;
     return d;
-}
-bool IsFinite(const Vector3& v) {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-bool IsFinite(const Quaternion& q) {
-    return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
 }
 
 Color Color::FromHex(unsigned rgb, float alpha) {

@@ -10,17 +10,18 @@ namespace td {
 
 void Transform::SetLocalPosition(const Vector3& p) {
     localPosition_ = p;
-    ++changeCount_;
+    Changed();
 }
 
 void Transform::SetLocalRotation(const Quaternion& q) {
     localRotation_ = glm::normalize(q);
-    ++changeCount_;
+    Changed();
 }
 
 void Transform::SetLocalScale(const Vector3& s) {
+    if (s != localScale_) ++scaleChanges_;
     localScale_ = s;
-    ++changeCount_;
+    Changed();
 }
 
 glm::mat4 Transform::localToWorldMatrix() const {
@@ -59,10 +60,16 @@ void Transform::SetPositionAndRotation(const Vector3& p, const Quaternion& q) {
 }
 
 void Transform::SetPoseFromBackend(const Vector3& worldPosition, const Quaternion& worldRotation) {
-    unsigned long keep = changeCount_;
+    if (!parent_) {  // most bodies are roots: their world pose is their local one
+        localPosition_ = worldPosition;
+        localRotation_ = glm::normalize(worldRotation);
+        return;
+    }
+    const unsigned long keep = changeCount_, keepWatched = watchedChanges_;
     SetPosition(worldPosition);
     SetRotation(worldRotation);
     changeCount_ = keep;
+    watchedChanges_ = keepWatched;
 }
 
 Vector3 Transform::TransformPoint(const Vector3& p) const {
@@ -112,6 +119,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     bool wasRoot = parent_ == nullptr;
     bool wasActive = gameObject_->activeInHierarchy();
     if (parent_) parent_->DetachChild(this);
+    ++scaleChanges_;  // a new parent may scale it otherwise
     parent_ = parent;
     if (parent_) parent_->children_.push_back(this);
     if (worldPositionStays) {
@@ -121,7 +129,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         SetLocalScale(
             Vector3(ps.x != 0 ? ws.x / ps.x : 0, ps.y != 0 ? ws.y / ps.y : 0, ps.z != 0 ? ws.z / ps.z : 0));
     }
-    ++changeCount_;
+    Changed();
     gameObject_->OnParentChanged(wasRoot, wasActive);
 }
 

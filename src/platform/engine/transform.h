@@ -77,11 +77,24 @@ class Transform {
     unsigned long changeCount() const { return changeCount_; }
     // Lets a backend write a pose back without counting it as a game-code move.
     void SetPoseFromBackend(const Vector3& worldPosition, const Quaternion& worldRotation);
+    // Bumped on every change to the values or the parent of a watched transform (backend writes aside),
+    // so a backend that keeps what it learnt from some transforms can skip looking at them all again
+    // while this stays the same.
+    static unsigned long watchedChanges() { return watchedChanges_; }
+    // Counts this transform's changes in watchedChanges from now on (it stays watched).
+    void Watch() const { watched_ = true; }
+    // Bumped whenever any transform's scale takes another value or any transform changes parent: while
+    // it stays the same, no lossyScale anywhere has changed.
+    static unsigned long scaleChanges() { return scaleChanges_; }
 
   private:
     friend class GameObject;
     friend class Scene;
     void DetachChild(Transform* child);
+    void Changed() {
+        ++changeCount_;
+        if (watched_) ++watchedChanges_;
+    }
 
     GameObject* gameObject_;
     Vector3 localPosition_{0.f};
@@ -90,6 +103,9 @@ class Transform {
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
     unsigned long changeCount_ = 0;
+    mutable bool watched_ = false;
+    static inline unsigned long watchedChanges_ = 0;
+    static inline unsigned long scaleChanges_ = 0;
 };
 
 }  // namespace td

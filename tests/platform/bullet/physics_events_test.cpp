@@ -94,6 +94,45 @@ TEST(PhysicsEvents, AListenerAddedDuringAContactHearsItsStays) {
     EXPECT_NEAR(details->lift, 2.f * 9.81f * Time::kFixedDeltaTime, 0.05f);
 }
 
+// Two boxes land in the same step. The first one heard makes the other kinematic and casts a ray, which
+// rebuilds that body and drops its contacts from the physics world before its own enter goes out: the
+// enter still carries the points and the push of the landing, the same as when nothing happens first.
+TEST(PhysicsEvents, AContactKeepsItsPointsWhenAnEarlierCallbackRebuildsItsBody) {
+    struct Freezer : Component {
+        Ref<Rigidbody> other;
+        void OnCollisionEnter(const Collision&) override {
+            if (Rigidbody* rb = other.get()) rb->SetKinematic(true);
+            Physics::Raycast(Vector3(0, 5, 0), Vector3(0, -1, 0));
+        }
+    };
+    Collision landed[2];
+    for (int freeze = 0; freeze < 2; ++freeze) {
+        PhysicsScene w;
+        w.Ground();
+        GameObject* first = w.Box("first", Vector3(-2, 0.7f, 0), Vector3(1), 1.f);
+        GameObject* second = w.Box("second", Vector3(2, 0.7f, 0), Vector3(1), 1.f);
+        if (freeze) first->AddComponent<Freezer>()->other = second->GetComponent<Rigidbody>();
+        auto* log = second->AddComponent<EventLog>();
+        w.Run(30);
+        ASSERT_FALSE(log->lines.empty());
+        ASSERT_EQ(log->lines.front(), "enter Ground");
+        landed[freeze] = log->lastEnter;
+        EXPECT_EQ(second->GetComponent<Rigidbody>()->isKinematic(), freeze == 1);
+    }
+    ASSERT_GE(landed[0].contactCount(), 1);
+    ASSERT_EQ(landed[1].contactCount(), landed[0].contactCount());
+    EXPECT_GT(landed[1].impulse.y, 0.f);
+    EXPECT_EQ(landed[1].impulse, landed[0].impulse);
+    for (int i = 0; i < landed[0].contactCount(); ++i) {
+        const ContactPoint& a = landed[0].GetContact(i);
+        const ContactPoint& b = landed[1].GetContact(i);
+        EXPECT_EQ(b.point, a.point) << i;
+        EXPECT_EQ(b.normal, a.normal) << i;
+        EXPECT_EQ(b.separation, a.separation) << i;
+        EXPECT_NEAR(b.point.x, 2.f, 0.51f) << "under the second box";
+    }
+}
+
 // A box resting on another: deactivating or destroying the top one sends the exit to the other at once;
 // reactivating brings the contact back.
 TEST(PhysicsEvents, DeactivatingOrDestroyingSendsTheExitsOwed) {
