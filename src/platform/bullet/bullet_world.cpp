@@ -61,6 +61,25 @@ class LayerFilter : public btOverlapFilterCallback {
     const BulletWorld* world_;
 };
 
+// Bullet predicts every body's pose once more per substep to look for fast movers to sweep; with no body
+// set to continuous collision nothing can come of it, so that pass is skipped.
+class DynamicsWorld : public btDiscreteDynamicsWorld {
+  public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+  protected:
+    void createPredictiveContacts(btScalar timeStep) override {
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
+            if (m_nonStaticRigidBodies[i]->getCcdSquareMotionThreshold() > 0.f) {
+                btDiscreteDynamicsWorld::createPredictiveContacts(timeStep);
+                return;
+            }
+        releasePredictiveContacts();
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
+            m_nonStaticRigidBodies[i]->setHitFraction(1.f);
+    }
+};
+
 std::array<std::string, kLayerCount>& LastLayerNames() {
     static std::array<std::string, kLayerCount> names = [] {
         std::array<std::string, kLayerCount> n{};
@@ -202,8 +221,8 @@ BulletWorld::BulletWorld(const PhysicsSettings& settings) : settings_(settings) 
     dispatcher_->registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE, boxSphere_.get());
     broadphase_ = std::make_unique<btDbvtBroadphase>();
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
-    dynamics_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
-                                                          config_.get());
+    dynamics_ =
+        std::make_unique<DynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
     dynamics_->setGravity(ToBt(settings_.gravity));
     dynamics_->getSolverInfo().m_numIterations = settings_.solverIterations;
     // Sleeping and static objects keep their bounds; moved ones are updated where they move.
