@@ -521,6 +521,8 @@ struct RenderStats {
     int meshRenderers = 0;
     int labels = 0;
     int particles = 0;
+    // Triangles of level floors drawn without the shadow lookup, as no shadow can reach them.
+    long unshadowedTriangles = 0;
     // Work done for the first time this frame (the frame log points at spikes with them): shader
     // programs linked, meshes and textures sent to the driver.
     int programsBuilt = 0;

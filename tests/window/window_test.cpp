@@ -896,6 +896,79 @@ TEST(Frames, AFlatFloorIsLitLikeOneWithAFaceOutOfPlane) {
     EXPECT_LT(differing, 20);
 }
 
+// A level floor of many triangles takes the shadow lookup only where a shadow can reach; the picture
+// is the one the per-pixel light gives, shadow included.
+TEST(Frames, AFloorTakesShadowsWhereverTheyFallWhenItsFarPartsSkipTheLookup) {
+    auto scene = [](bool bumped) {
+        return [bumped](Scene& s) {
+            GameObject* cam = s.CreateGameObject("Camera");
+            cam->AddComponent<Camera>()->backgroundColor = Color::FromHex(0x000000);
+            cam->transform()->SetPosition({0, 9, -6});
+            cam->transform()->LookAt({0, 0, 0});
+            GameObject* sun = s.CreateGameObject("Sun");
+            sun->AddComponent<Light>();
+            sun->transform()->SetRotation(Euler(50, -30, 0));
+            auto mesh = std::make_shared<Mesh>();
+            constexpr int kQuads = 20;
+            for (int z = 0; z <= kQuads; ++z)
+                for (int x = 0; x <= kQuads; ++x)
+                    mesh->positions.emplace_back(-8.f + 16.f * x / kQuads, 0.f, -8.f + 16.f * z / kQuads);
+            for (uint32_t z = 0; z < kQuads; ++z)
+                for (uint32_t x = 0; x < kQuads; ++x) {
+                    const uint32_t a = z * (kQuads + 1) + x, b = a + 1, c = a + kQuads + 1, d = c + 1;
+                    for (uint32_t i : {a, c, b, b, c, d})
+                        mesh->indices.push_back(i);
+                }
+            if (bumped) {
+                // A small upright face far outside the view: the floor is lit per pixel.
+                const auto first = static_cast<uint32_t>(mesh->positions.size());
+                for (Vector3 p : {Vector3(40, 0, 40), Vector3(41, 0, 40), Vector3(40, 1, 40)})
+                    mesh->positions.push_back(p);
+                for (uint32_t i : {first, first + 1, first + 2})
+                    mesh->indices.push_back(i);
+            }
+            mesh->colors.assign(mesh->positions.size(), Color::FromHex(0x705840));
+            mesh->RecalculateNormals();
+            mesh->RecalculateBounds();
+            GameObject* floor = s.CreateGameObject("Floor");
+            auto* r = floor->AddComponent<MeshRenderer>();
+            r->mesh = mesh;
+            r->castShadows = false;  // as the arena's ground
+            r->SetSharedMaterial(Material::Make(Color::FromHex(0xffffff)));
+            for (Vector3 at : {Vector3(-1.f, 1.f, 0.f), Vector3(2.5f, 0.6f, 2.f)}) {
+                GameObject* box = s.CreateGameObject("Box");
+                box->transform()->SetPosition(at);
+                box->transform()->SetLocalScale(Vector3(1.2f));
+                AttachModel(*box, "crate", Color::FromHex(0x4060ff));
+            }
+        };
+    };
+    const std::vector<std::string> args = {"--size", "200x160", "--frames", "2", "--shadows", "on"};
+    const Picture split = Shoot("split-floor", args, scene(false));
+    const long skipped = RenderStats::Last().unshadowedTriangles;
+    const Picture perPixel = Shoot("per-pixel-floor", args, scene(true));
+    const long skippedPerPixel = RenderStats::Last().unshadowedTriangles;
+    ASSERT_EQ(split.px.size(), perPixel.px.size());
+    // Most of the floor is far from both boxes' shadows; a floor lit per pixel is never split.
+    EXPECT_GT(skipped, 400);
+    EXPECT_EQ(skippedPerPixel, 0);
+    const auto lit = perPixel.At(10, perPixel.height - 10);
+    int differing = 0, shadowPixels = 0;
+    for (int y = 0; y < split.height; ++y)
+        for (int x = 0; x < split.width; ++x) {
+            const auto a = split.At(x, y), b = perPixel.At(x, y);
+            for (int k = 0; k < 3; ++k)
+                if (std::abs(a[k] - b[k]) > 2) {
+                    ++differing;
+                    break;
+                }
+            if (b[0] < lit[0] * 0.85 && b[0] > lit[0] * 0.3 && b[0] > b[2] + 10) ++shadowPixels;
+        }
+    EXPECT_GT(lit[0], 60) << "the floor is lit";
+    EXPECT_GT(shadowPixels, 200) << "both boxes cast shadows on the floor";
+    EXPECT_LT(differing, 20);
+}
+
 // The lit colour of a face is what its lights give it, worked out here from the lights' values, on a
 // floor lit as one face per draw and on one lit per pixel; outside the safe circle the zone's tint
 // lies over it. Guards the way these values reach the pixels.

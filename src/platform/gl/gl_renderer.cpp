@@ -16,6 +16,7 @@
 
 #include "platform/engine/background_task.h"
 #include "platform/engine/startup_phases.h"
+#include "platform/gl/floor_shadow_split.h"
 #include "platform/gl/font_atlas.h"
 #include "platform/gl/gl_shaders.h"
 #include "platform/gl/shadow_map.h"
@@ -370,6 +371,7 @@ struct Renderer::Impl {
     RenderTexturePtr scaled = std::make_shared<RenderTexture>();
     int mainW = 0, mainH = 0;
     ShadowMap shadowMap;
+    FloorShadowSplit floorSplit;
     GLuint dynVao = 0, dynVbo = 0, dynIbo = 0;     // lines (mesh vertices)
     GLuint quadVao = 0, quadVbo = 0, quadIbo = 0;  // billboards and 2D
     GLuint instanceVbo = 0;                        // model matrices of instanced draws
@@ -879,6 +881,9 @@ void Renderer::Impl::RenderView(Scene& scene, Camera& cam, int w, int h, GLuint 
         quality.shadowsOverride.value_or(quality.shadows) && lit && light && light->shadows && withExtras;
     glm::mat4 lightViewProj(1.f);
     GLuint shadowTex = 0;
+    // What casts this frame, and how far a shadow map texel reaches on the ground, for the floor split.
+    std::vector<Bounds> casterBounds;
+    float shadowTexel = 0.f;
     if (shadows) {
         std::vector<ShadowCaster> casters;
         // What moves casts only where its shadow can fall in view: from the object down along the light
@@ -912,6 +917,16 @@ void Renderer::Impl::RenderView(Scene& scene, Camera& cam, int w, int h, GLuint 
         stats.triangles += map.triangles;
         lightViewProj = map.lightViewProj;
         shadowTex = map.texture;
+        casterBounds.reserve(casters.size());
+        for (const ShadowCaster& c : casters)
+            casterBounds.push_back(c.bounds);
+        // Square texels, `shadowMapSize` along the map's longer side (the one its matrix scales least).
+        const float scaleX =
+            glm::length(glm::vec3(lightViewProj[0][0], lightViewProj[1][0], lightViewProj[2][0]));
+        const float scaleY =
+            glm::length(glm::vec3(lightViewProj[0][1], lightViewProj[1][1], lightViewProj[2][1]));
+        shadowTexel = 2.f / std::max(1e-6f, std::min(scaleX, scaleY)) /
+                      static_cast<float>(std::clamp(quality.shadowMapSize, 256, 4096));
         clock.Mark(RenderPass::Shadow, stats);
     }
 
@@ -969,7 +984,7 @@ void Renderer::Impl::RenderView(Scene& scene, Camera& cam, int w, int h, GLuint 
     glBindTexture(GL_TEXTURE_2D, shadows ? shadowTex : 0);
     glActiveTexture(GL_TEXTURE0);
 
-    auto bindMaterial = [&](const DrawItem& it, bool solid, int features = 0) -> Program* {
+    auto featuresOf = [&](const DrawItem& it, int features) {
         const Material& m = *it.material;
         if (m.mainTexture) features |= kTexture;
         if (!lit || m.shader == "Unlit" || m.shader == "Zone") {
@@ -982,6 +997,16 @@ void Renderer::Impl::RenderView(Scene& scene, Camera& cam, int w, int h, GLuint 
         if (m.shader == "Water") features |= kWater;
         // Pictures for screens (previews) stand outside the world: no zone tint there.
         if (zone.enabled && withExtras && m.shader != "Zone") features |= kZone;
+        return features;
+    };
+    // `unshadowed`: the part of a flat mesh no shadow reaches, lit as the shadowed part is where the
+    // sun is not blocked.
+    auto bindMaterial = [&](const DrawItem& it, bool solid, int features = 0,
+                            bool unshadowed = false) -> Program* {
+        const Material& m = *it.material;
+        features = featuresOf(it, features);
+        const bool shadowed = (features & kShadows) != 0;
+        if (unshadowed) features &= ~kShadows;
         Program* p = Use(features);
         if (!p) return nullptr;
         if (features & kFlat) {
@@ -992,9 +1017,11 @@ void Renderer::Impl::RenderView(Scene& scene, Camera& cam, int w, int h, GLuint 
             const glm::vec3 sun = uniforms.lightColor * std::max(glm::dot(n, -uniforms.lightDir), 0.f);
             glm::vec3 shade = glm::mix(uniforms.groundAmbient, uniforms.ambient, 0.5f + 0.5f * n.y);
             if (light2) shade += uniforms.light2Color * std::max(glm::dot(n, -uniforms.light2Dir), 0.f);
-            const bool shadowed = (features & kShadows) != 0;
-            p->Set("uFlatLight", shade + sun * (shadowed ? 0.35f : 1.f));
-            p->Set("uFlatSun", sun * (shadowed ? 0.65f : 0.f));
+            const glm::vec3 flatLight = shade + sun * (shadowed ? 0.35f : 1.f);
+            const glm::vec3 flatSun = sun * (shadowed ? 0.65f : 0.f);
+            // Unblocked, the shadowed program's light is flatLight + flatSun: the same sum here.
+            p->Set("uFlatLight", unshadowed ? flatLight + flatSun : flatLight);
+            p->Set("uFlatSun", flatSun);
         }
         if (m.mainTexture) {
             bool flipped = false;
@@ -1016,8 +1043,41 @@ void Renderer::Impl::RenderView(Scene& scene, Camera& cam, int w, int h, GLuint 
         else
             DrawMesh(opaque[b.item].mesh);
     };
-    for (const Batch& b : batches)
+    // A level floor that takes shadows: the triangles no shadow reaches skip the shadow lookup.
+    auto drawSplitFloor = [&](const DrawItem& it) {
+        if ((featuresOf(it, 0) & (kFlat | kShadows)) != (kFlat | kShadows)) return false;
+        const glm::vec3 up = glm::inverseTranspose(glm::mat3(it.model)) * it.mesh->flatNormal;
+        if (glm::dot(up, up) < 1e-12f || glm::normalize(up).y < 0.9999f) return false;
+        const std::shared_ptr<Mesh> mesh = it.mesh->source.lock();
+        if (!mesh) return false;
+        // Two texels each way, stretched by the slant at which the light meets the ground.
+        const float margin = 2.f * shadowTexel / std::max(0.05f, -lightDir.y) + 0.05f;
+        if (!floorSplit.Split(*mesh, it.model, casterBounds, lightDir, margin)) return false;
+        const std::vector<uint32_t>& order = floorSplit.indices();
+        glBindVertexArray(it.mesh->vao);
+        glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(order.size() * sizeof(uint32_t)),
+                        order.data());
+        const auto reached = static_cast<GLsizei>(floorSplit.reachable() * 3);
+        const auto rest = static_cast<GLsizei>(order.size()) - reached;
+        if (bindMaterial(it, true)) {
+            glBindVertexArray(it.mesh->vao);
+            glDrawElements(GL_TRIANGLES, reached, GL_UNSIGNED_INT, nullptr);
+            stats.drawCalls++;
+        }
+        if (bindMaterial(it, true, 0, true)) {
+            glBindVertexArray(it.mesh->vao);
+            glDrawElements(GL_TRIANGLES, rest, GL_UNSIGNED_INT,
+                           reinterpret_cast<void*>(static_cast<size_t>(reached) * sizeof(uint32_t)));
+            stats.drawCalls++;
+        }
+        stats.triangles += static_cast<long>(order.size() / 3);
+        stats.unshadowedTriangles += rest / 3;
+        return true;
+    };
+    for (const Batch& b : batches) {
+        if (b.count == 1 && opaque[b.item].mesh->flat && drawSplitFloor(opaque[b.item])) continue;
         if (bindMaterial(opaque[b.item], true, b.count > 1 ? kInstanced : 0)) draw(b);
+    }
     clock.Mark(RenderPass::Opaque, stats);
     // Edge shading: the back faces of a slightly inflated copy, in the outline colour.
     if (quality.outlines) {
