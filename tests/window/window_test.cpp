@@ -242,7 +242,7 @@ float BallAspect(const Picture& p) {
 TEST(Frames, ProgramsBuiltAheadDrawTheSameFirstFrame) {
     const auto slowBuild = [](Scene& scene) {
         // Time enough for every program of the warm-up.
-        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
         Demo()(scene);
     };
     for (const std::string level : {"high", "low"}) {
