@@ -919,6 +919,95 @@ TEST(Frames, AFlatFloorIsLitLikeOneWithAFaceOutOfPlane) {
     EXPECT_LT(differing, 20);
 }
 
+// The lit colour of a face is what its lights give it, worked out here from the lights' values, on a
+// floor lit as one face per draw and on one lit per pixel; outside the safe circle the zone's tint
+// lies over it. Guards the way these values reach the pixels.
+TEST(Frames, ALitFloorShowsTheColourItsLightsGiveItAndTheZoneTintOutsideTheCircle) {
+    const Color paint = Color::FromHex(0x806040), sunColor{1.f, 0.9f, 0.8f, 1.f},
+                fillColor{0.6f, 0.7f, 1.f, 1.f};
+    const Color sky{0.3f, 0.35f, 0.4f, 1.f};
+    const float sunIntensity = 0.8f, fillIntensity = 0.3f;
+    Vector3 sunDir, fillDir;
+    auto scene = [&](bool perPixel) {
+        return [&, perPixel](Scene& s) {
+            GameObject* cam = s.CreateGameObject("Camera");
+            cam->AddComponent<Camera>()->backgroundColor = Color::FromHex(0x000000);
+            cam->transform()->SetPosition({0, 8, -0.5f});
+            cam->transform()->LookAt({0, 0, 0});
+            GameObject* sunObject = s.CreateGameObject("Sun");
+            Light* sun = sunObject->AddComponent<Light>();
+            sun->color = sunColor;
+            sun->intensity = sunIntensity;
+            sun->ambient = sky;
+            sun->groundAmbient = Color{0.1f, 0.1f, 0.05f, 1.f};
+            sun->shadows = false;
+            sunObject->transform()->SetRotation(Euler(50, -30, 0));
+            GameObject* fillObject = s.CreateGameObject("Fill");
+            Light* fill = fillObject->AddComponent<Light>();
+            fill->color = fillColor;
+            fill->intensity = fillIntensity;
+            fill->shadows = false;
+            fillObject->transform()->SetRotation(Euler(35, 150, 0));
+            sunDir = sun->direction();
+            fillDir = fill->direction();
+            auto mesh = std::make_shared<Mesh>();
+            mesh->positions = {{-6, 0, -6}, {6, 0, -6}, {6, 0, 6}, {-6, 0, 6}};
+            mesh->indices = {0, 2, 1, 0, 3, 2};
+            if (perPixel) {
+                // An upright face far outside the view: the floor is no longer lit once per draw.
+                for (Vector3 p : {Vector3(40, 0, 40), Vector3(41, 0, 40), Vector3(40, 1, 40)})
+                    mesh->positions.push_back(p);
+                for (uint32_t i : {4u, 5u, 6u})
+                    mesh->indices.push_back(i);
+            }
+            mesh->colors.assign(mesh->positions.size(), paint);
+            mesh->RecalculateNormals();
+            mesh->RecalculateBounds();
+            GameObject* floor = s.CreateGameObject("Floor");
+            auto* r = floor->AddComponent<MeshRenderer>();
+            r->mesh = mesh;
+            r->SetSharedMaterial(Material::Make(Color::FromHex(0xffffff)));
+        };
+    };
+    ZoneTint& zone = ZoneTint::Current();
+    const ZoneTint before = zone;
+    zone.enabled = true;
+    zone.radius = 2.f;
+    zone.color = {1.f, 0.2f, 0.6f, 0.4f};
+    const std::vector<std::string> args = {"--size", "160x120", "--frames", "2", "--shadows", "off"};
+    const Picture flat = Shoot("lit-floor-flat", args, scene(false));
+    const Picture perPixel = Shoot("lit-floor-per-pixel", args, scene(true));
+    zone = before;
+
+    const auto share = [](Color c, float intensity, const Vector3& dir) {
+        return Vector3(c.r, c.g, c.b) * (std::max(glm::dot(vec3::up, -Normalized(dir)), 0.f) * intensity);
+    };
+    // Facing straight up: the sky's ambient alone, both lights by their angle to the floor.
+    const Vector3 light = Vector3(sky.r, sky.g, sky.b) + share(sunColor, sunIntensity, sunDir) +
+                          share(fillColor, fillIntensity, fillDir);
+    const Vector3 paint8 =
+        Vector3(std::round(paint.r * 255.f), std::round(paint.g * 255.f), std::round(paint.b * 255.f)) /
+        255.f;
+    const Vector3 inside = glm::min(paint8 * light, Vector3(1.f));
+    const Vector3 outside = glm::mix(inside, Vector3(1.f, 0.2f, 0.6f), 0.4f);
+    const auto near = [](const std::array<int, 3>& c, const Vector3& want) {
+        for (int k = 0; k < 3; ++k)
+            if (std::abs(c[k] - static_cast<int>(std::lround(want[k] * 255.f))) > 3) return false;
+        return true;
+    };
+    for (const Picture* p : {&flat, &perPixel}) {
+        const int all = p->width * p->height;
+        const int in = p->Count(0, 0, p->width, p->height, [&](auto c) { return near(c, inside); });
+        const int out = p->Count(0, 0, p->width, p->height, [&](auto c) { return near(c, outside); });
+        const auto centre = p->At(p->width / 2, p->height / 2), corner = p->At(2, 2);
+        EXPECT_GT(in, all / 20) << (p == &flat ? "flat" : "per pixel") << ": centre " << centre[0] << ","
+                                << centre[1] << "," << centre[2];
+        EXPECT_GT(out, all / 3) << (p == &flat ? "flat" : "per pixel") << ": corner " << corner[0] << ","
+                                << corner[1] << "," << corner[2];
+        EXPECT_GT(in + out, all * 9 / 10) << "the floor fills the picture in two colours";
+    }
+}
+
 // A pooled effect and a guide line on dark ground: billboards and lines reach the picture.
 TEST(Frames, EffectsAndGuideLinesDraw) {
     Picture p = Shoot("effects", {"--size", "320x240", "--frames", "4"}, [](Scene& scene) {
