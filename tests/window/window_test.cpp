@@ -6,12 +6,14 @@
 #include <SDL.h>
 
 #include <array>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 
@@ -232,6 +234,27 @@ float BallAspect(const Picture& p) {
         }
     if (x1 < 0) return 0.f;
     return static_cast<float>(x1 - x0 + 1) / static_cast<float>(y1 - y0 + 1);
+}
+
+// Start-up builds the first frame's programs while the scene is still being built on a worker. The first
+// frame then builds fewer of them, and it is the picture drawn without the warm-up, at both levels (two
+// runs of the demo differ in a few pixels of its name tags; a state left behind would change whole areas).
+TEST(Frames, ProgramsBuiltAheadDrawTheSameFirstFrame) {
+    const auto slowBuild = [](Scene& scene) {
+        // Time enough for every program of the warm-up.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        Demo()(scene);
+    };
+    for (const std::string level : {"high", "low"}) {
+        const std::vector<std::string> args = {"--size", "320x180", "--frames", "1", "--quality", level};
+        const Picture plain = Shoot("first-frame-" + level, args, Demo());
+        const int builtInFrame = RenderStats::Last().programsBuilt;
+        const Picture warmed = Shoot("first-frame-warmed-" + level, args, slowBuild);
+        EXPECT_LT(RenderStats::Last().programsBuilt, builtInFrame) << level << ": nothing was built ahead";
+        ASSERT_EQ(plain.px.size(), warmed.px.size()) << level;
+        EXPECT_LT(PixelsApart(plain, warmed), plain.width * plain.height / 200)
+            << level << ": the warm-up changed the first frame";
+    }
 }
 
 TEST(Frames, ResizingKeepsTheAspectRight) {
@@ -1192,13 +1215,8 @@ TEST(Windowed, TheFirstFrameInAWindowIsTheOffscreenOne) {
     const Picture offscreen = first("first-frame-offscreen.png", true);
     ASSERT_EQ(window.width, 480);
     ASSERT_EQ(window.px.size(), offscreen.px.size());
-    int off = 0;
-    for (size_t i = 0; i < window.px.size(); i += 4)
-        if (std::abs(window.px[i] - offscreen.px[i]) + std::abs(window.px[i + 1] - offscreen.px[i + 1]) +
-                std::abs(window.px[i + 2] - offscreen.px[i + 2]) >
-            12)
-            ++off;
-    EXPECT_LT(off, window.width * window.height / 200) << "the window's first frame differs";
+    EXPECT_LT(PixelsApart(window, offscreen), window.width * window.height / 200)
+        << "the window's first frame differs";
     auto red = [](const std::array<int, 3>& c) { return c[0] > 150 && c[1] < 90 && c[2] < 90; };
     EXPECT_GT(window.Count(180, 90, 300, 180, red), 50) << "no car in the window's first frame";
 }
