@@ -801,20 +801,26 @@ void Renderer::Impl::RenderView(Scene& scene, Camera& cam, int w, int h, GLuint 
     stats.meshRenderers += static_cast<int>(opaque.size() + transparent.size());
     if (quality.crowdMovers > 0) {
         // A crowd: beyond the movers nearest the camera, the simpler mesh and, for the small ones
-        // (chain links), no edge. Each tiny triangle costs the software rasteriser about as much as
-        // the pixels it covers, and a default match stays under the limit, looking as it always did.
+        // (chain links) and the trim, no edge. Each tiny triangle costs the software rasteriser about
+        // as much as the pixels it covers, and a default match stays under the limit, looking as it
+        // always did.
         std::vector<DrawItem*> movers;
         for (DrawItem& it : opaque)
             if (!it.renderer->isStatic) movers.push_back(&it);
-        const auto keep = static_cast<size_t>(quality.crowdMovers);
-        if (movers.size() > keep) {
+        const auto limit = static_cast<size_t>(quality.crowdMovers);
+        if (movers.size() > limit) {
+            const double share = static_cast<double>(limit) / static_cast<double>(movers.size());
+            const auto keep =
+                static_cast<size_t>(static_cast<double>(limit) * std::pow(share, quality.crowdShrink));
             std::nth_element(movers.begin(), movers.begin() + static_cast<std::ptrdiff_t>(keep), movers.end(),
                              [](const DrawItem* a, const DrawItem* b) { return a->distance < b->distance; });
             for (size_t i = keep; i < movers.size(); ++i) {
                 DrawItem& it = *movers[i];
                 if (it.renderer->lowDetailMesh)
                     if (GpuMesh* low = Upload(it.renderer->lowDetailMesh)) it.mesh = low;
-                if (under(it.radius, it.distance, quality.crowdOutlinePixels)) it.outline = false;
+                if ((quality.crowdBareTrim && it.renderer->crowdDetail) ||
+                    under(it.radius, it.distance, quality.crowdOutlinePixels))
+                    it.outline = false;
             }
         }
     }
