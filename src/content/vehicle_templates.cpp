@@ -90,9 +90,10 @@ TD_JSON_FIELDS(SensorSpec, size, center, layer)
 
 struct DriveSpec {
     float carPower = 20.f, carTurningPower = 200.f, carMaxSpeed = 1.5f, shootingOffset = 0.275f,
-          shootingY = 0.1f, deltaShooting = 0.5f;
+          shootingY = 0.1f, deltaShooting = 0.5f, respawnClearance = 0.5f;
 };
-TD_JSON_FIELDS(DriveSpec, carPower, carTurningPower, carMaxSpeed, shootingOffset, shootingY, deltaShooting)
+TD_JSON_FIELDS(DriveSpec, carPower, carTurningPower, carMaxSpeed, shootingOffset, shootingY, deltaShooting,
+               respawnClearance)
 
 struct ModelSpec {
     Vector3 location{0.f, 0.02f, 0.f}, euler{0.f};

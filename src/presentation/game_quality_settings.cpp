@@ -85,6 +85,11 @@ void GameQualitySettings::Apply() {
         ApplyHigh();
 }
 
+bool GameQualitySettings::StartsLow() {
+    const std::optional<bool> forced = RenderQuality::Current().lowOverride;
+    return forced ? *forced : Data::GetInt("LOW", 0) == 1;
+}
+
 void GameQualitySettings::Start() {
     // Without a list from the scene, the lit materials of what the scene shows follow the level.
     if (affectedMaterials.empty())
@@ -94,8 +99,7 @@ void GameQualitySettings::Start() {
     std::sort(affectedMaterials.begin(), affectedMaterials.end());
     affectedMaterials.erase(std::unique(affectedMaterials.begin(), affectedMaterials.end()),
                             affectedMaterials.end());
-    const std::optional<bool> forced = RenderQuality::Current().lowOverride;
-    low = forced ? *forced : Data::GetInt("LOW", 0) == 1;
+    low = StartsLow();
     i = this;
     Apply();
 }

@@ -16,6 +16,8 @@ class GameQualitySettings : public Component {
   public:
     // The last one started; the shared operations work on its materials.
     static inline GameQualitySettings* i = nullptr;
+    // Whether a start applies the low level: the command line's level, else the stored choice.
+    static bool StartsLow();
 
     // The toggle's tick, shown while the level is high.
     Ref<Image> checkImage;

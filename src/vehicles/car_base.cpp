@@ -255,6 +255,14 @@ void TakeSpawnInsideCircle(CarArena& arena, Vector3& position, Quaternion& rotat
     position = length > 0.001f ? flat * (*radius * 0.5f / length) : flat;
     rotation = firstRotation;
 }
+
+// Whether a car put down at `at` (on the ground) would stand inside an arena obstacle: the scattered
+// bushes and rocks can cover a spawn point, and a car put inside one is squeezed between it and the
+// ground until the solver has pushed it out.
+bool BlockedByObstacle(const Vector3& at, float ground, float clearance) {
+    const Vector3 middle(at.x, ground + clearance, at.z);
+    return !Physics::OverlapSphere(middle, clearance, 1 << kObstacleLayer, false).empty();
+}
 }  // namespace
 
 void CarBase::Respawn(bool quantum) {
@@ -267,6 +275,23 @@ void CarBase::Respawn(bool quantum) {
     Quaternion rotation;
     if (!arena->SpawnPoint(quantum, position, rotation)) return;
     if (!isPlayer) TakeSpawnInsideCircle(*arena, position, rotation);
+    // A bot takes the next spawn points in turn until one is clear (inside the circle as above); the
+    // player's spawn point is its own. With none clear it comes back where it was first sent.
+    const float ground = arena->GroundHeight();
+    if (!isPlayer && respawnClearance > 0.f && BlockedByObstacle(position, ground, respawnClearance)) {
+        const Vector3 first = position;
+        const Quaternion firstRotation = rotation;
+        bool clear = false;
+        for (int tries = 0; tries < 16 && !clear; ++tries) {
+            if (!arena->SpawnPoint(false, position, rotation)) break;
+            TakeSpawnInsideCircle(*arena, position, rotation);
+            clear = !BlockedByObstacle(position, ground, respawnClearance);
+        }
+        if (!clear) {
+            position = first;
+            rotation = firstRotation;
+        }
+    }
     if (isPlayer)
         if (CarController* c = GameLink::PlayerController()) {
             c->currentPos = Vector2(0.f);

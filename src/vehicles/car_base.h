@@ -62,6 +62,9 @@ class CarBase : public Component, public IDestructible {
     bool hasRespawned = false;
     // Seconds a destroyed bot that won its respawn roll stays away before it drives again.
     static inline float botRespawnDelay = 3.f;
+    // A car comes back where no arena obstacle lies within this distance of its middle, if a spawn
+    // point offers such a place.
+    float respawnClearance = 0.5f;
     // Catalogue index of the flag a bot keeps for life; -1 until its first render.
     int flagTexture = -1;
     bool forceShoot = false;

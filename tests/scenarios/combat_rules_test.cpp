@@ -4,6 +4,8 @@
 
 #include "match/destructible.h"
 #include "match/kill_zone.h"
+#include "match/loaded_map_object.h"
+#include "match/maps_manager.h"
 #include "match/powerup_manager.h"
 #include "platform/physics.h"
 #include "scenarios/game_world.h"
@@ -166,6 +168,28 @@ TEST(CombatRules, ARespawnedBotDrivesHitsAndCanBeDestroyedAgain) {
     ASSERT_TRUE(car->Destruct(true));
     f.world.RunSeconds(CarBase::botRespawnDelay + 0.5);
     EXPECT_FALSE(car->gameObject()->activeSelf());
+}
+
+TEST(CombatRules, ARespawnedBotComesBackBesideAnObstacleOnItsSpawnPointNotInsideIt) {
+    Fight f;
+    CarBase* car = f.a->car.get();
+    ASSERT_TRUE(car->Destruct(true));
+    ASSERT_TRUE(car->hasRespawned);
+    // A rock bigger than a car covers the spawn point the bot is due to take.
+    LoadedMapObject* arena = MapsManager::Instance->loadedMap.get();
+    ASSERT_NE(arena, nullptr);
+    ASSERT_GT(arena->spawnPoints.size(), 1u);
+    const Vector3 covered = arena->spawnPoints.front()->transform()->position();
+    GameObject* rock = f.world.scene->CreateGameObject("rock");
+    rock->layer = kObstacleLayer;
+    rock->transform()->SetPosition(Vector3(covered.x, arena->groundHeight + 0.5f, covered.z));
+    rock->AddComponent<BoxCollider>()->SetSize(Vector3(1.4f, 1.f, 1.4f));
+    f.world.RunSeconds(CarBase::botRespawnDelay + 0.2);
+    ASSERT_TRUE(car->gameObject()->activeSelf()) << "back in play";
+    const Vector3 at = car->transform()->position();
+    EXPECT_GT(Distance(Vector3(at.x, 0.f, at.z), Vector3(covered.x, 0.f, covered.z)), 1.2f)
+        << "it came back at a spawn point the rock leaves clear";
+    EXPECT_NEAR(at.y, arena->groundHeight, 0.05f) << "standing on the ground, not pressed into it";
 }
 
 TEST(CombatRules, MachineGunFiresOnlyPastTheInterval) {

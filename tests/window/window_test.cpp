@@ -6,12 +6,14 @@
 #include <SDL.h>
 
 #include <array>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 
@@ -232,6 +234,27 @@ float BallAspect(const Picture& p) {
         }
     if (x1 < 0) return 0.f;
     return static_cast<float>(x1 - x0 + 1) / static_cast<float>(y1 - y0 + 1);
+}
+
+// Start-up builds the first frame's programs while the scene is still being built on a worker. The first
+// frame then builds fewer of them, and it is the picture drawn without the warm-up, at both levels (two
+// runs of the demo differ in a few pixels of its name tags; a state left behind would change whole areas).
+TEST(Frames, ProgramsBuiltAheadDrawTheSameFirstFrame) {
+    const auto slowBuild = [](Scene& scene) {
+        // Time enough for every program of the warm-up.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        Demo()(scene);
+    };
+    for (const std::string level : {"high", "low"}) {
+        const std::vector<std::string> args = {"--size", "320x180", "--frames", "1", "--quality", level};
+        const Picture plain = Shoot("first-frame-" + level, args, Demo());
+        const int builtInFrame = RenderStats::Last().programsBuilt;
+        const Picture warmed = Shoot("first-frame-warmed-" + level, args, slowBuild);
+        EXPECT_LT(RenderStats::Last().programsBuilt, builtInFrame) << level << ": nothing was built ahead";
+        ASSERT_EQ(plain.px.size(), warmed.px.size()) << level;
+        EXPECT_LT(PixelsApart(plain, warmed), plain.width * plain.height / 200)
+            << level << ": the warm-up changed the first frame";
+    }
 }
 
 TEST(Frames, ResizingKeepsTheAspectRight) {
@@ -966,6 +989,95 @@ TEST(Frames, AFlatFloorIsLitLikeOneWithAFaceOutOfPlane) {
     EXPECT_LT(differing, 20);
 }
 
+// The lit colour of a face is what its lights give it, worked out here from the lights' values, on a
+// floor lit as one face per draw and on one lit per pixel; outside the safe circle the zone's tint
+// lies over it. Guards the way these values reach the pixels.
+TEST(Frames, ALitFloorShowsTheColourItsLightsGiveItAndTheZoneTintOutsideTheCircle) {
+    const Color paint = Color::FromHex(0x806040), sunColor{1.f, 0.9f, 0.8f, 1.f},
+                fillColor{0.6f, 0.7f, 1.f, 1.f};
+    const Color sky{0.3f, 0.35f, 0.4f, 1.f};
+    const float sunIntensity = 0.8f, fillIntensity = 0.3f;
+    Vector3 sunDir, fillDir;
+    auto scene = [&](bool perPixel) {
+        return [&, perPixel](Scene& s) {
+            GameObject* cam = s.CreateGameObject("Camera");
+            cam->AddComponent<Camera>()->backgroundColor = Color::FromHex(0x000000);
+            cam->transform()->SetPosition({0, 8, -0.5f});
+            cam->transform()->LookAt({0, 0, 0});
+            GameObject* sunObject = s.CreateGameObject("Sun");
+            Light* sun = sunObject->AddComponent<Light>();
+            sun->color = sunColor;
+            sun->intensity = sunIntensity;
+            sun->ambient = sky;
+            sun->groundAmbient = Color{0.1f, 0.1f, 0.05f, 1.f};
+            sun->shadows = false;
+            sunObject->transform()->SetRotation(Euler(50, -30, 0));
+            GameObject* fillObject = s.CreateGameObject("Fill");
+            Light* fill = fillObject->AddComponent<Light>();
+            fill->color = fillColor;
+            fill->intensity = fillIntensity;
+            fill->shadows = false;
+            fillObject->transform()->SetRotation(Euler(35, 150, 0));
+            sunDir = sun->direction();
+            fillDir = fill->direction();
+            auto mesh = std::make_shared<Mesh>();
+            mesh->positions = {{-6, 0, -6}, {6, 0, -6}, {6, 0, 6}, {-6, 0, 6}};
+            mesh->indices = {0, 2, 1, 0, 3, 2};
+            if (perPixel) {
+                // An upright face far outside the view: the floor is no longer lit once per draw.
+                for (Vector3 p : {Vector3(40, 0, 40), Vector3(41, 0, 40), Vector3(40, 1, 40)})
+                    mesh->positions.push_back(p);
+                for (uint32_t i : {4u, 5u, 6u})
+                    mesh->indices.push_back(i);
+            }
+            mesh->colors.assign(mesh->positions.size(), paint);
+            mesh->RecalculateNormals();
+            mesh->RecalculateBounds();
+            GameObject* floor = s.CreateGameObject("Floor");
+            auto* r = floor->AddComponent<MeshRenderer>();
+            r->mesh = mesh;
+            r->SetSharedMaterial(Material::Make(Color::FromHex(0xffffff)));
+        };
+    };
+    ZoneTint& zone = ZoneTint::Current();
+    const ZoneTint before = zone;
+    zone.enabled = true;
+    zone.radius = 2.f;
+    zone.color = {1.f, 0.2f, 0.6f, 0.4f};
+    const std::vector<std::string> args = {"--size", "160x120", "--frames", "2", "--shadows", "off"};
+    const Picture flat = Shoot("lit-floor-flat", args, scene(false));
+    const Picture perPixel = Shoot("lit-floor-per-pixel", args, scene(true));
+    zone = before;
+
+    const auto share = [](Color c, float intensity, const Vector3& dir) {
+        return Vector3(c.r, c.g, c.b) * (std::max(glm::dot(vec3::up, -Normalized(dir)), 0.f) * intensity);
+    };
+    // Facing straight up: the sky's ambient alone, both lights by their angle to the floor.
+    const Vector3 light = Vector3(sky.r, sky.g, sky.b) + share(sunColor, sunIntensity, sunDir) +
+                          share(fillColor, fillIntensity, fillDir);
+    const Vector3 paint8 =
+        Vector3(std::round(paint.r * 255.f), std::round(paint.g * 255.f), std::round(paint.b * 255.f)) /
+        255.f;
+    const Vector3 inside = glm::min(paint8 * light, Vector3(1.f));
+    const Vector3 outside = glm::mix(inside, Vector3(1.f, 0.2f, 0.6f), 0.4f);
+    const auto near = [](const std::array<int, 3>& c, const Vector3& want) {
+        for (int k = 0; k < 3; ++k)
+            if (std::abs(c[k] - static_cast<int>(std::lround(want[k] * 255.f))) > 3) return false;
+        return true;
+    };
+    for (const Picture* p : {&flat, &perPixel}) {
+        const int all = p->width * p->height;
+        const int in = p->Count(0, 0, p->width, p->height, [&](auto c) { return near(c, inside); });
+        const int out = p->Count(0, 0, p->width, p->height, [&](auto c) { return near(c, outside); });
+        const auto centre = p->At(p->width / 2, p->height / 2), corner = p->At(2, 2);
+        EXPECT_GT(in, all / 20) << (p == &flat ? "flat" : "per pixel") << ": centre " << centre[0] << ","
+                                << centre[1] << "," << centre[2];
+        EXPECT_GT(out, all / 3) << (p == &flat ? "flat" : "per pixel") << ": corner " << corner[0] << ","
+                                << corner[1] << "," << corner[2];
+        EXPECT_GT(in + out, all * 9 / 10) << "the floor fills the picture in two colours";
+    }
+}
+
 // A pooled effect and a guide line on dark ground: billboards and lines reach the picture.
 TEST(Frames, EffectsAndGuideLinesDraw) {
     Picture p = Shoot("effects", {"--size", "320x240", "--frames", "4"}, [](Scene& scene) {
@@ -1173,13 +1285,8 @@ TEST(Windowed, TheFirstFrameInAWindowIsTheOffscreenOne) {
     const Picture offscreen = first("first-frame-offscreen.png", true);
     ASSERT_EQ(window.width, 480);
     ASSERT_EQ(window.px.size(), offscreen.px.size());
-    int off = 0;
-    for (size_t i = 0; i < window.px.size(); i += 4)
-        if (std::abs(window.px[i] - offscreen.px[i]) + std::abs(window.px[i + 1] - offscreen.px[i + 1]) +
-                std::abs(window.px[i + 2] - offscreen.px[i + 2]) >
-            12)
-            ++off;
-    EXPECT_LT(off, window.width * window.height / 200) << "the window's first frame differs";
+    EXPECT_LT(PixelsApart(window, offscreen), window.width * window.height / 200)
+        << "the window's first frame differs";
     auto red = [](const std::array<int, 3>& c) { return c[0] > 150 && c[1] < 90 && c[2] < 90; };
     EXPECT_GT(window.Count(180, 90, 300, 180, red), 50) << "no car in the window's first frame";
 }

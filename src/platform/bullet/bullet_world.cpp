@@ -61,6 +61,76 @@ class LayerFilter : public btOverlapFilterCallback {
     const BulletWorld* world_;
 };
 
+// Bullet predicts every body's pose once more per substep to look for fast movers to sweep; with no body
+// set to continuous collision nothing can come of it, so that pass is skipped.
+class DynamicsWorld : public btDiscreteDynamicsWorld {
+  public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+  protected:
+    void createPredictiveContacts(btScalar timeStep) override {
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
+            if (m_nonStaticRigidBodies[i]->getCcdSquareMotionThreshold() > 0.f) {
+                btDiscreteDynamicsWorld::createPredictiveContacts(timeStep);
+                return;
+            }
+        releasePredictiveContacts();
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
+            m_nonStaticRigidBodies[i]->setHitFraction(1.f);
+    }
+};
+
+// Bullet's solver pass with one loop left out: on every iteration it looks up both bodies of every joint
+// to call the joint's old-style solve, which does nothing for joints that solve as rows (the world
+// holds only hinges, which do). The rows are solved as Bullet solves them, in the same order.
+class Solver : public btSequentialImpulseConstraintSolver {
+  protected:
+    btScalar solveSingleIteration(int iteration, btCollisionObject** bodies, int numBodies,
+                                  btPersistentManifold** manifolds, int numManifolds,
+                                  btTypedConstraint** constraints, int numConstraints,
+                                  const btContactSolverInfo& info, btIDebugDraw* debugDrawer) override {
+        if (info.m_solverMode & (SOLVER_RANDMIZE_ORDER | SOLVER_INTERLEAVE_CONTACT_AND_FRICTION_CONSTRAINTS))
+            return btSequentialImpulseConstraintSolver::solveSingleIteration(
+                iteration, bodies, numBodies, manifolds, numManifolds, constraints, numConstraints, info,
+                debugDrawer);
+        btScalar residual = 0.f;
+        auto solve = [&](btSingleConstraintRowSolver row, btSolverConstraint& c) {
+            const btScalar r =
+                row(m_tmpSolverBodyPool[c.m_solverBodyIdA], m_tmpSolverBodyPool[c.m_solverBodyIdB], c);
+            residual = btMax(residual, r * r);
+        };
+        for (int j = 0; j < m_tmpSolverNonContactConstraintPool.size(); ++j) {
+            btSolverConstraint& c = m_tmpSolverNonContactConstraintPool[m_orderNonContactConstraintPool[j]];
+            if (iteration < c.m_overrideNumSolverIterations) solve(m_resolveSingleConstraintRowGeneric, c);
+        }
+        if (iteration >= info.m_numIterations) return residual;
+        for (int j = 0; j < m_tmpSolverContactConstraintPool.size(); ++j)
+            solve(m_resolveSingleConstraintRowLowerLimit,
+                  m_tmpSolverContactConstraintPool[m_orderTmpConstraintPool[j]]);
+        for (int j = 0; j < m_tmpSolverContactFrictionConstraintPool.size(); ++j) {
+            btSolverConstraint& c =
+                m_tmpSolverContactFrictionConstraintPool[m_orderFrictionConstraintPool[j]];
+            const btScalar total = m_tmpSolverContactConstraintPool[c.m_frictionIndex].m_appliedImpulse;
+            if (total > btScalar(0)) {
+                c.m_lowerLimit = -(c.m_friction * total);
+                c.m_upperLimit = c.m_friction * total;
+                solve(m_resolveSingleConstraintRowGeneric, c);
+            }
+        }
+        for (int j = 0; j < m_tmpSolverContactRollingFrictionConstraintPool.size(); ++j) {
+            btSolverConstraint& c = m_tmpSolverContactRollingFrictionConstraintPool[j];
+            const btScalar total = m_tmpSolverContactConstraintPool[c.m_frictionIndex].m_appliedImpulse;
+            if (total > btScalar(0)) {
+                const btScalar magnitude = btMin(c.m_friction * total, c.m_friction);
+                c.m_lowerLimit = -magnitude;
+                c.m_upperLimit = magnitude;
+                solve(m_resolveSingleConstraintRowGeneric, c);
+            }
+        }
+        return residual;
+    }
+};
+
 std::array<std::string, kLayerCount>& LastLayerNames() {
     static std::array<std::string, kLayerCount> names = [] {
         std::array<std::string, kLayerCount> n{};
@@ -201,9 +271,9 @@ BulletWorld::BulletWorld(const PhysicsSettings& settings) : settings_(settings) 
     dispatcher_->registerCollisionCreateFunc(SPHERE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE, sphereBox_.get());
     dispatcher_->registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE, boxSphere_.get());
     broadphase_ = std::make_unique<btDbvtBroadphase>();
-    solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
-    dynamics_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
-                                                          config_.get());
+    solver_ = std::make_unique<Solver>();
+    dynamics_ =
+        std::make_unique<DynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
     dynamics_->setGravity(ToBt(settings_.gravity));
     dynamics_->getSolverInfo().m_numIterations = settings_.solverIterations;
     // Sleeping and static objects keep their bounds; moved ones are updated where they move.

@@ -20,6 +20,23 @@ btMatrix3x3 BasisAlong(const btVector3& axis) {
     m.setValue(x.x(), y.x(), z.x(), x.y(), y.y(), z.y(), x.z(), y.z(), z.z());
     return m;
 }
+
+// A hinge that skips Bullet's per-substep limit test while it swings free: the test works out the hinge
+// angle (an atan2) for every joint on every substep only to find that there is no limit. Limits and
+// motors fall back to Bullet's own path.
+class FreeSwingingHinge : public btHingeConstraint {
+  public:
+    using btHingeConstraint::btHingeConstraint;
+    void getInfo1(btConstraintInfo1* info) override {
+        // Lower above upper is how a free hinge is set (a limit of one angle has them equal).
+        if (getLowerLimit() <= getUpperLimit() || getEnableAngularMotor()) {
+            btHingeConstraint::getInfo1(info);
+            return;
+        }
+        info->m_numConstraintRows = 5;  // 3 linear, 2 angular: no limit row
+        info->nub = 1;
+    }
+};
 }  // namespace
 
 HingeJoint::Impl::Impl(HingeJoint* j) : owner(j) {}
@@ -88,7 +105,7 @@ void HingeJoint::Impl::Build() {
     bodyA = a;
     bodyB = b;
     btTransform fa(basisA), fb(basisB);
-    constraint = std::make_unique<btHingeConstraint>(
+    constraint = std::make_unique<FreeSwingingHinge>(
         *a->body, b ? *b->body : btTypedConstraint::getFixedBody(), fa, fb, false);
     UpdateFrames();
     ApplyLimits();
@@ -121,6 +138,9 @@ void HingeJoint::Impl::ApplyLimits() {
     } else {
         constraint->setLimit(1.f, -1.f);  // lower above upper: free
     }
+    // A limit that was being held lets go now, not at the next test.
+    constraint->testLimit(constraint->getRigidBodyA().getCenterOfMassTransform(),
+                          constraint->getRigidBodyB().getCenterOfMassTransform());
 }
 
 // ---- HingeJoint --------------------------------------------------------------------------------

@@ -6,6 +6,10 @@ namespace td::gl::shaders {
 // Variants are chosen by defines (OUTLINE, UNLIT, TEXTURE, SHADOWS, WATER, ZONE, LIGHT2, FLAT, INSTANCED)
 // rather than by uniforms: the software rasteriser runs every branch of a shader, so each variant carries
 // only its own work.
+//
+// The fragment stage reads no plain uniform: the software rasteriser fetches each uniform component of a
+// fragment shader lane by lane, for every block of pixels (about as dear as a texture lookup). The vertex
+// stage reads them once per vertex and hands them on as flat inputs, which cost the pixels nothing.
 inline constexpr const char* kLitVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -26,16 +30,45 @@ uniform mat4 uViewProj;
 uniform mat4 uShadowMatrix;
 uniform float uOutline;
 uniform float uTime;
+uniform vec4 uColor;
+uniform vec4 uOutlineColor;
+uniform vec2 uTexOffset;
+uniform vec2 uTexScale;
+uniform vec3 uLightDir;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+uniform vec3 uGroundAmbient;
+uniform vec3 uLight2Dir;
+uniform vec3 uLight2Color;
+uniform vec4 uZoneTint;
+uniform float uZoneRadius;
+uniform vec3 uFlatLight;
+uniform vec3 uFlatSun;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec4 vColor;
 out vec2 vUv;
 out vec3 vShadow;
+flat out vec4 vTint;
+flat out vec4 vTexXform;
+flat out vec3 vLightDir;
+flat out vec3 vLightColor;
+flat out vec3 vAmbient;
+flat out vec3 vGroundAmbient;
+flat out vec3 vLight2Dir;
+flat out vec3 vLight2Color;
+flat out vec4 vZoneTint;
+flat out float vZoneRadius;
+flat out vec3 vFlatLight;
+flat out vec3 vFlatSun;
 void main() {
     vec3 p = aPos;
 #ifdef OUTLINE
     vec3 n = dot(aSmooth, aSmooth) > 1e-4 ? aSmooth : aNormal;
     p += normalize(n) * uOutline;
+    vTint = uOutlineColor;
+#else
+    vTint = uColor;
 #endif
     vec4 w = MODEL * vec4(p, 1.0);
 #ifdef WATER
@@ -45,7 +78,18 @@ void main() {
     vNormal = normalize(mat3(MODEL) * aNormal);
     vColor = aColor;
     vUv = aUv;
+    vTexXform = vec4(uTexScale, uTexOffset);
     vShadow = (uShadowMatrix * w).xyz;
+    vLightDir = uLightDir;
+    vLightColor = uLightColor;
+    vAmbient = uAmbient;
+    vGroundAmbient = uGroundAmbient;
+    vLight2Dir = uLight2Dir;
+    vLight2Color = uLight2Color;
+    vZoneTint = uZoneTint;
+    vZoneRadius = uZoneRadius;
+    vFlatLight = uFlatLight;
+    vFlatSun = uFlatSun;
     gl_Position = uViewProj * w;
 }
 )";
@@ -56,22 +100,20 @@ in vec3 vNormal;
 in vec4 vColor;
 in vec2 vUv;
 in vec3 vShadow;
-uniform vec4 uColor;
+flat in vec4 vTint;
+flat in vec4 vTexXform;
+flat in vec3 vLightDir;
+flat in vec3 vLightColor;
+flat in vec3 vAmbient;
+flat in vec3 vGroundAmbient;
+flat in vec3 vLight2Dir;
+flat in vec3 vLight2Color;
+flat in vec4 vZoneTint;
+flat in float vZoneRadius;
+flat in vec3 vFlatLight;
+flat in vec3 vFlatSun;
 uniform sampler2D uTex;
-uniform vec2 uTexOffset;
-uniform vec2 uTexScale;
-uniform vec4 uOutlineColor;
-uniform vec3 uLightDir;
-uniform vec3 uLightColor;
-uniform vec3 uAmbient;
-uniform vec3 uGroundAmbient;
-uniform vec3 uLight2Dir;
-uniform vec3 uLight2Color;
 uniform sampler2DShadow uShadowMap;
-uniform vec4 uZoneTint;
-uniform float uZoneRadius;
-uniform vec3 uFlatLight;
-uniform vec3 uFlatSun;
 out vec4 fragColor;
 
 #ifdef SHADOWS
@@ -84,37 +126,37 @@ float ShadowAt() {
 
 void main() {
 #ifdef OUTLINE
-    fragColor = uOutlineColor;
+    fragColor = vTint;
 #else
-    vec4 base = uColor * vColor;
+    vec4 base = vTint * vColor;
 #ifdef TEXTURE
-    base *= texture(uTex, vUv * uTexScale + uTexOffset);
+    base *= texture(uTex, vUv * vTexXform.xy + vTexXform.zw);
 #endif
     vec3 rgb = base.rgb;
 #if defined(FLAT)
     // One normal for the whole mesh: the light is worked out once per draw, only the shadow varies.
 #ifdef SHADOWS
-    rgb *= uFlatLight + uFlatSun * ShadowAt();
+    rgb *= vFlatLight + vFlatSun * ShadowAt();
 #else
-    rgb *= uFlatLight;
+    rgb *= vFlatLight;
 #endif
 #elif !defined(UNLIT)
     vec3 n = cross(dFdx(vWorld), dFdy(vWorld));
     n = dot(n, n) > 1e-12 ? normalize(n) : vNormal;
     if (dot(n, vNormal) < 0.0) n = -n;
-    float diffuse = max(dot(n, -uLightDir), 0.0);
+    float diffuse = max(dot(n, -vLightDir), 0.0);
 #ifdef SHADOWS
     diffuse *= mix(0.35, 1.0, ShadowAt());
 #endif
     // Hemisphere light: faces turned up take the sky's colour, faces turned down the ground's.
-    vec3 ambient = mix(uGroundAmbient, uAmbient, 0.5 + 0.5 * n.y);
+    vec3 ambient = mix(vGroundAmbient, vAmbient, 0.5 + 0.5 * n.y);
 #ifdef LIGHT2
-    ambient += uLight2Color * max(dot(n, -uLight2Dir), 0.0);
+    ambient += vLight2Color * max(dot(n, -vLight2Dir), 0.0);
 #endif
-    rgb = base.rgb * (ambient + uLightColor * diffuse);
+    rgb = base.rgb * (ambient + vLightColor * diffuse);
 #endif
 #ifdef ZONE
-    if (dot(vWorld.xz, vWorld.xz) > uZoneRadius * uZoneRadius) rgb = mix(rgb, uZoneTint.rgb, uZoneTint.a);
+    if (dot(vWorld.xz, vWorld.xz) > vZoneRadius * vZoneRadius) rgb = mix(rgb, vZoneTint.rgb, vZoneTint.a);
 #endif
     fragColor = vec4(rgb, base.a);
 #endif
