@@ -56,6 +56,8 @@ void GameQualitySettings::ApplyLook(const LevelLook& look) {
     render.maxLabels = std::max(0, look.maxLabels);
     render.crowdMovers = std::max(0, look.crowdMovers);
     render.crowdOutlinePixels = std::max(0.f, look.crowdOutlinePixels);
+    render.crowdShrink = std::clamp(look.crowdShrink, 0.f, 2.f);
+    render.crowdBareTrim = look.crowdBareTrim;
     render.veiledRenderScale = std::clamp(look.veiledRenderScale, 0.25f, 1.f);
     render.veilOpacity = Clamp01(look.veilOpacity);
     render.veiledSmoothStretch = look.veiledSmoothStretch;

@@ -46,6 +46,10 @@ class GameQualitySettings : public Component {
         // mesh, and no edge under crowdOutlinePixels of radius. Above a default match's nine cars.
         int crowdMovers = 0;
         float crowdOutlinePixels = 0.f;
+        // How fast the movers drawn in full fall as the crowd grows past crowdMovers (0: they do not),
+        // and whether the crowd's trim goes without its edge.
+        float crowdShrink = 0.f;
+        bool crowdBareTrim = false;
         // The 3D picture's render scale behind a dialog's backdrop at least veilOpacity opaque.
         float veiledRenderScale = 1.f;
         float veilOpacity = 1.f;

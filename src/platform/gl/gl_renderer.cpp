@@ -403,6 +403,9 @@ struct Renderer::Impl {
 
     bool Init(const std::string& fontPath, std::string& error);
     void WarmPrograms(bool lit, bool direct, const std::function<bool()>& more);
+    // Uploads the 2D layer's atlas the first time something draws with it.
+    void EnsureUiAtlas();
+    bool uiAtlasUploaded = false;
     void PrepareText(const std::string& fontPath);
     GpuMesh* Upload(const MeshPtr& mesh);
     GLuint TextureFor(const TexturePtr& t, bool& flipped);
@@ -494,15 +497,14 @@ bool Renderer::Impl::Init(const std::string& fontPath, std::string& error) {
     }
     StartupPhases::Mark("shaders");
     PrepareText(fontPath);
+    // The atlas's pixels go up when something first draws with them (EnsureUiAtlas): the first frame
+    // of the menu shows no text or sprite yet, and the upload is a copy of several megabytes.
     glGenTextures(1, &uiTex);
     glBindTexture(GL_TEXTURE_2D, uiTex);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, uiAtlas.width(), uiAtlas.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 uiAtlas.pixels().data());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    uiAtlas.ReleasePixels();
     StartupPhases::Mark("font_atlas");
 
     uint8_t white[4] = {255, 255, 255, 255};
@@ -552,6 +554,17 @@ bool Renderer::Impl::Init(const std::string& fontPath, std::string& error) {
     Log::Info(Str("Renderer: OpenGL ", major, ".", minor, " (",
                   reinterpret_cast<const char*>(glGetString(GL_RENDERER)), ")"));
     return true;
+}
+
+void Renderer::Impl::EnsureUiAtlas() {
+    if (uiAtlasUploaded) return;
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, uiTex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, uiAtlas.width(), uiAtlas.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 uiAtlas.pixels().data());
+    uiAtlas.ReleasePixels();
+    uiAtlasUploaded = true;
+    stats.textureUploads++;
 }
 
 void Renderer::Impl::WarmPrograms(bool lit, bool direct, const std::function<bool()>& more) {
@@ -908,20 +921,26 @@ void Renderer::Impl::RenderView(Scene& scene, Camera& cam, int w, int h, GLuint 
     stats.meshRenderers += static_cast<int>(opaque.size() + transparent.size());
     if (quality.crowdMovers > 0) {
         // A crowd: beyond the movers nearest the camera, the simpler mesh and, for the small ones
-        // (chain links), no edge. Each tiny triangle costs the software rasteriser about as much as
-        // the pixels it covers, and a default match stays under the limit, looking as it always did.
+        // (chain links) and the trim, no edge. Each tiny triangle costs the software rasteriser about
+        // as much as the pixels it covers, and a default match stays under the limit, looking as it
+        // always did.
         std::vector<DrawItem*> movers;
         for (DrawItem& it : opaque)
             if (!it.renderer->isStatic) movers.push_back(&it);
-        const auto keep = static_cast<size_t>(quality.crowdMovers);
-        if (movers.size() > keep) {
+        const auto limit = static_cast<size_t>(quality.crowdMovers);
+        if (movers.size() > limit) {
+            const double share = static_cast<double>(limit) / static_cast<double>(movers.size());
+            const auto keep =
+                static_cast<size_t>(static_cast<double>(limit) * std::pow(share, quality.crowdShrink));
             std::nth_element(movers.begin(), movers.begin() + static_cast<std::ptrdiff_t>(keep), movers.end(),
                              [](const DrawItem* a, const DrawItem* b) { return a->distance < b->distance; });
             for (size_t i = keep; i < movers.size(); ++i) {
                 DrawItem& it = *movers[i];
                 if (it.renderer->lowDetailMesh)
                     if (GpuMesh* low = Upload(it.renderer->lowDetailMesh)) it.mesh = low;
-                if (under(it.radius, it.distance, quality.crowdOutlinePixels)) it.outline = false;
+                if ((quality.crowdBareTrim && it.renderer->crowdDetail) ||
+                    under(it.radius, it.distance, quality.crowdOutlinePixels))
+                    it.outline = false;
             }
         }
     }
@@ -1276,6 +1295,7 @@ void Renderer::Impl::DrawParticles(Scene& scene, const Camera& cam) {
         }
     }
     if (normal.empty() && additive.empty()) return;
+    EnsureUiAtlas();
     glUseProgram(particle.id);
     particle.Set("uViewProj", cam.projectionMatrix() * cam.viewMatrix());
     particle.Set("uTex", 0);
@@ -1643,6 +1663,8 @@ void Renderer::Impl::Draw2DLayer(const std::vector<Draw2D::Command>& cmds, size_
                  GL_STREAM_DRAW);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * 4), idx.data(),
                  GL_STREAM_DRAW);
+    if (std::any_of(batches.begin(), batches.end(), [this](const Batch& b) { return b.texture == uiTex; }))
+        EnsureUiAtlas();
     int program = -1, clip = -1;
     GLuint texture = 0;
     size_t at = 0;  // first index of the batch
