@@ -74,7 +74,7 @@ void ConfigureSdlInput(const std::string& dataDir) {
 
 std::future<PreparedSounds> PrepareSounds(bool headless, const std::string& dataDir) {
     const int rate = headless ? HeadlessAudio().sampleRate() : SdlAudio::Settings{}.frequency;
-    return RunInBackground([rate, path = dataDir + "/sounds.json"] {
+    return RunWhenIdle([rate, path = dataDir + "/sounds.json"] {
         PreparedSounds prepared{SoundCatalogue::Load(path), {}};
         prepared.samples = prepared.catalogue.Synthesize(rate);
         return prepared;
@@ -83,10 +83,10 @@ std::future<PreparedSounds> PrepareSounds(bool headless, const std::string& data
 
 SoundCatalogue::Loaded LoadSounds(AudioBackend& backend, const std::string& dataDir,
                                   std::future<PreparedSounds>* prepared) {
-    if (prepared && prepared->valid()) {
-        PreparedSounds p = prepared->get();
-        return p.catalogue.Register(backend, std::move(p.samples));
-    }
+    if (prepared)
+        if (std::optional<PreparedSounds> p = TakeWithin(*prepared))
+            return p->catalogue.Register(backend, std::move(p->samples));
+    // Not made ahead, or its worker found no free core: every sound is synthesized here.
     return SoundCatalogue::Load(dataDir + "/sounds.json").Register(backend);
 }
 

@@ -24,6 +24,7 @@
 #include "platform/gl/rasterizer_threads.h"
 #include "platform/render.h"
 #include "platform/sdl/window.h"
+#include "presentation/game_quality_settings.h"
 
 namespace td {
 
@@ -231,17 +232,30 @@ int RunWindowed(const Options& options, const std::string& dataDir, std::functio
         // The scene is built on a worker while this thread compiles the shaders: on two cores the two
         // take about as long as the longer of them. Building needs no context, only text measured.
         renderer.PrepareText(kFontPath);
+        // The stored level, read before the build starts to use the stores on its thread.
+        const bool lit = !GameQualitySettings::StartsLow();
         std::exception_ptr buildFailure;
+        std::atomic<bool> building{false};
         std::thread builder;
-        if (buildScene)
+        if (buildScene) {
+            building = true;
             builder = std::thread([&] {
                 try {
                     buildScene(scene);
                 } catch (...) {
                     buildFailure = std::current_exception();
                 }
+                building = false;
             });
+        }
         const bool ready = renderer.Init(kFontPath, error);
+        if (ready) {
+            // This thread would only wait for the build: the programs of the first frame are built
+            // meanwhile. The lit level draws its picture straight into the window when nothing reads it.
+            renderer.WarmPrograms(lit, lit && windowed && flags.screenshot.empty(),
+                                  [&] { return building.load(); });
+            StartupPhases::Mark("program_warmup");
+        }
         if (builder.joinable()) builder.join();
         if (buildFailure) std::rethrow_exception(buildFailure);
         if (!ready) {

@@ -26,6 +26,7 @@
 #include "match/maps_manager.h"
 #include "match/match_flow.h"
 #include "match/powerup_manager.h"
+#include "platform/engine/background_task.h"
 #include "platform/json_reader.h"
 #include "platform/physics.h"
 #include "services/ad_manager.h"
@@ -255,12 +256,10 @@ void BuildGameScene(Scene& scene, const GameSceneOptions& options) {
     TdJsonReadFields(Child(match, "varnex"), *varnex);
 
     auto* shop = managers->AddComponent<ShopManager>();
-    if (options.paintedCatalogue && options.paintedCatalogue->valid()) {
-        ShopManager::PictureEntries painted = options.paintedCatalogue->get();
-        shop->LoadCatalogue(dir, &painted);
-    } else {
-        shop->LoadCatalogue(dir);
-    }
+    std::optional<ShopManager::PictureEntries> painted;
+    if (options.paintedCatalogue) painted = TakeWithin(*options.paintedCatalogue);
+    // Not painted ahead, or its worker found no free core: painted here.
+    shop->LoadCatalogue(dir, painted ? &*painted : nullptr);
     managers->AddComponent<AdsManager>();
     scene.CreateGameObject("AdManager")->AddComponent<AdManager>();
     managers->AddComponent<PowerupManager>()->powerups = LoadPowerups(powerupsDoc);

@@ -360,7 +360,7 @@ void PaintCatalogue(ShopManager& shop) {
 
 std::future<ShopManager::PictureEntries> PaintCatalogueAhead(const std::string& dataDir) {
     // One thread is enough: the window takes longer than the whole catalogue.
-    return RunInBackground([dataDir] {
+    return RunWhenIdle([dataDir] {
         ShopManager::PictureEntries read = ShopManager::ReadPictureEntries(dataDir);
         PaintLists(read.avatars, read.flags, 1);
         return read;

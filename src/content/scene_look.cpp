@@ -13,7 +13,7 @@ namespace td {
 
 TD_JSON_FIELDS(GameQualitySettings::LevelLook, outlines, outlineMinPixels, blendedWater, maxParticles,
                renderScale, smoothStretch, lowDetailPixels, maxLabels, crowdMovers, crowdOutlinePixels,
-               veiledRenderScale, veilOpacity, veiledSmoothStretch)
+               crowdShrink, crowdBareTrim, veiledRenderScale, veilOpacity, veiledSmoothStretch)
 
 namespace {
 std::map<std::string, std::string>& Aliases() {

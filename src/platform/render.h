@@ -127,6 +127,9 @@ class MeshRenderer : public Component {
     // under the quality's lowDetailPixels, and drawn into the sun's shadow map, which is too coarse to
     // show the difference. Null: `mesh` everywhere.
     MeshPtr lowDetailMesh;
+    // Trim (a car's wheels and fittings, a flag's pole): among the movers of a crowd beyond those
+    // drawn in full it may go without its edge (crowdBareTrim); the body beside it keeps its own.
+    bool crowdDetail = false;
     MaterialPtr sharedMaterial;
     bool castShadows = true;
     // Stays where it is (the arena's ground, obstacles, scenery and props): its shadow is drawn once
@@ -314,6 +317,13 @@ struct RenderQuality {
     // alone were a third of all triangles, each set up twice.
     int crowdMovers = 0;
     float crowdOutlinePixels = 0.f;
+    // The more movers in view past crowdMovers, the fewer draw in full: crowdMovers times
+    // (crowdMovers / movers) to this power, so the full-detail work falls as the crowd grows instead
+    // of staying at the limit; 0 keeps crowdMovers.
+    float crowdShrink = 0.f;
+    // The crowd's trim (MeshRenderer::crowdDetail) draws without edge; it still casts its shadow,
+    // most of a low car's.
+    bool crowdBareTrim = false;
     // The 3D picture is drawn at this fraction of the window's size and stretched (0.25 to 1); text
     // and the 2D layer stay at full size. Software rendering is bound by pixels on few cores.
     float renderScale = 1.f;

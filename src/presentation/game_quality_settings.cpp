@@ -56,6 +56,8 @@ void GameQualitySettings::ApplyLook(const LevelLook& look) {
     render.maxLabels = std::max(0, look.maxLabels);
     render.crowdMovers = std::max(0, look.crowdMovers);
     render.crowdOutlinePixels = std::max(0.f, look.crowdOutlinePixels);
+    render.crowdShrink = std::clamp(look.crowdShrink, 0.f, 2.f);
+    render.crowdBareTrim = look.crowdBareTrim;
     render.veiledRenderScale = std::clamp(look.veiledRenderScale, 0.25f, 1.f);
     render.veilOpacity = Clamp01(look.veilOpacity);
     render.veiledSmoothStretch = look.veiledSmoothStretch;
@@ -83,6 +85,11 @@ void GameQualitySettings::Apply() {
         ApplyHigh();
 }
 
+bool GameQualitySettings::StartsLow() {
+    const std::optional<bool> forced = RenderQuality::Current().lowOverride;
+    return forced ? *forced : Data::GetInt("LOW", 0) == 1;
+}
+
 void GameQualitySettings::Start() {
     // Without a list from the scene, the lit materials of what the scene shows follow the level.
     if (affectedMaterials.empty())
@@ -92,8 +99,7 @@ void GameQualitySettings::Start() {
     std::sort(affectedMaterials.begin(), affectedMaterials.end());
     affectedMaterials.erase(std::unique(affectedMaterials.begin(), affectedMaterials.end()),
                             affectedMaterials.end());
-    const std::optional<bool> forced = RenderQuality::Current().lowOverride;
-    low = forced ? *forced : Data::GetInt("LOW", 0) == 1;
+    low = StartsLow();
     i = this;
     Apply();
 }

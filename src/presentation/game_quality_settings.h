@@ -16,6 +16,8 @@ class GameQualitySettings : public Component {
   public:
     // The last one started; the shared operations work on its materials.
     static inline GameQualitySettings* i = nullptr;
+    // Whether a start applies the low level: the command line's level, else the stored choice.
+    static bool StartsLow();
 
     // The toggle's tick, shown while the level is high.
     Ref<Image> checkImage;
@@ -44,6 +46,10 @@ class GameQualitySettings : public Component {
         // mesh, and no edge under crowdOutlinePixels of radius. Above a default match's nine cars.
         int crowdMovers = 0;
         float crowdOutlinePixels = 0.f;
+        // How fast the movers drawn in full fall as the crowd grows past crowdMovers (0: they do not),
+        // and whether the crowd's trim goes without its edge.
+        float crowdShrink = 0.f;
+        bool crowdBareTrim = false;
         // The 3D picture's render scale behind a dialog's backdrop at least veilOpacity opaque.
         float veiledRenderScale = 1.f;
         float veilOpacity = 1.f;

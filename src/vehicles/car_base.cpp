@@ -275,16 +275,16 @@ void CarBase::Respawn(bool quantum) {
     Quaternion rotation;
     if (!arena->SpawnPoint(quantum, position, rotation)) return;
     if (!isPlayer) TakeSpawnInsideCircle(*arena, position, rotation);
-    // A bot takes the next spawn points in turn until one is clear (inside the circle as above); the
-    // player's spawn point is its own. With none clear it comes back where it was first sent.
+    // A car sent to the spawn points in turn takes the next ones until one is clear (a bot's inside the
+    // circle as above); the player's own spawn point stays. With none clear it goes where it was sent.
     const float ground = arena->GroundHeight();
-    if (!isPlayer && respawnClearance > 0.f && BlockedByObstacle(position, ground, respawnClearance)) {
+    if (!quantum && respawnClearance > 0.f && BlockedByObstacle(position, ground, respawnClearance)) {
         const Vector3 first = position;
         const Quaternion firstRotation = rotation;
         bool clear = false;
         for (int tries = 0; tries < 16 && !clear; ++tries) {
             if (!arena->SpawnPoint(false, position, rotation)) break;
-            TakeSpawnInsideCircle(*arena, position, rotation);
+            if (!isPlayer) TakeSpawnInsideCircle(*arena, position, rotation);
             clear = !BlockedByObstacle(position, ground, respawnClearance);
         }
         if (!clear) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
+
 #include "foundation/data.h"
 #include "platform/engine.h"
 #include "platform/headless/headless_audio.h"
@@ -40,6 +42,23 @@ TEST(AudioSetupTest, HeadlessStartUpPlaysEffectsAndMusic) {
     Audio::Bind(nullptr);
     Haptics::Bind(nullptr);
     Data::Bind(nullptr);
+}
+
+// Start-up synthesizes the sounds on an idle worker; when that worker gets no core in time, the sounds
+// are made in place and none is missing.
+TEST(AudioSetupTest, SoundsWhoseWorkerNeverDeliversAreMadeInPlace) {
+    HeadlessAudio audio;
+    std::promise<PreparedSounds> never;
+    std::future<PreparedSounds> starved = never.get_future();
+    const SoundCatalogue::Loaded loaded = LoadSounds(audio, TD_DATA_DIR_DEFAULT, &starved);
+    const SoundCatalogue catalogue = SoundCatalogue::Load(std::string(TD_DATA_DIR_DEFAULT) + "/sounds.json");
+    ASSERT_FALSE(catalogue.sounds.empty());
+    EXPECT_EQ(loaded.effects.size(), catalogue.sounds.size());
+    for (const SoundRecipe& recipe : catalogue.sounds)
+        EXPECT_TRUE(audio.HasClip(recipe.name)) << recipe.name;
+    EXPECT_TRUE(loaded.music.valid());
+    EXPECT_TRUE(audio.HasClip(loaded.music.name));
+    never.set_value({});
 }
 
 }  // namespace

@@ -123,7 +123,9 @@ TEST(Simulate, APlayersKillIsOnDiskBeforeTheNextFrame) {
                 << key << " after kill " << kills;
     };
     std::ostringstream out, err;
-    ASSERT_EQ(RunSimulate(SimulateOptions({{"--bots", "3"}}), folder.path, out, err, hooks), 0) << err.str();
+    // Seed 5: the player makes kills in this match (3 to 5 of them across recent physics settings).
+    ASSERT_EQ(RunSimulate(SimulateOptions({{"--bots", "3"}}, 5), folder.path, out, err, hooks), 0)
+        << err.str();
     EXPECT_GE(checked, 1) << "the player made no kill: pick another seed";
 }
 

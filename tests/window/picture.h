@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 namespace td {
@@ -25,6 +26,18 @@ struct Picture {
         return n;
     }
 };
+
+// Pixels of two pictures of one size whose colours differ by more than `tolerance` (summed over the
+// channels).
+inline int PixelsApart(const Picture& a, const Picture& b, int tolerance = 12) {
+    int apart = 0;
+    for (size_t i = 0; i + 2 < a.px.size() && i + 2 < b.px.size(); i += 4)
+        if (std::abs(a.px[i] - b.px[i]) + std::abs(a.px[i + 1] - b.px[i + 1]) +
+                std::abs(a.px[i + 2] - b.px[i + 2]) >
+            tolerance)
+            ++apart;
+    return apart;
+}
 
 inline bool IsWhite(const std::array<int, 3>& c) {
     return c[0] >= 235 && c[1] >= 235 && c[2] >= 235;

@@ -6,12 +6,14 @@
 #include <SDL.h>
 
 #include <array>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 
@@ -232,6 +234,27 @@ float BallAspect(const Picture& p) {
         }
     if (x1 < 0) return 0.f;
     return static_cast<float>(x1 - x0 + 1) / static_cast<float>(y1 - y0 + 1);
+}
+
+// Start-up builds the first frame's programs while the scene is still being built on a worker. The first
+// frame then builds fewer of them, and it is the picture drawn without the warm-up, at both levels (two
+// runs of the demo differ in a few pixels of its name tags; a state left behind would change whole areas).
+TEST(Frames, ProgramsBuiltAheadDrawTheSameFirstFrame) {
+    const auto slowBuild = [](Scene& scene) {
+        // Time enough for every program of the warm-up.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        Demo()(scene);
+    };
+    for (const std::string level : {"high", "low"}) {
+        const std::vector<std::string> args = {"--size", "320x180", "--frames", "1", "--quality", level};
+        const Picture plain = Shoot("first-frame-" + level, args, Demo());
+        const int builtInFrame = RenderStats::Last().programsBuilt;
+        const Picture warmed = Shoot("first-frame-warmed-" + level, args, slowBuild);
+        EXPECT_LT(RenderStats::Last().programsBuilt, builtInFrame) << level << ": nothing was built ahead";
+        ASSERT_EQ(plain.px.size(), warmed.px.size()) << level;
+        EXPECT_LT(PixelsApart(plain, warmed), plain.width * plain.height / 200)
+            << level << ": the warm-up changed the first frame";
+    }
 }
 
 TEST(Frames, ResizingKeepsTheAspectRight) {
@@ -663,16 +686,22 @@ TEST(Frames, ACrowdShowsOnlyTheNearestNameTags) {
     EXPECT_GT(all.Count(185, 0, 320, 160, white), 10);
 }
 
+// The camera of the crowd pictures, looking down at the ground: what stands at z < 0 fills the bottom
+// half, what stands further off the top half.
+void CrowdCamera(Scene& s) {
+    GameObject* cam = s.CreateGameObject("Camera");
+    cam->AddComponent<Camera>()->backgroundColor = Color::FromHex(0xf0f0f0);
+    cam->transform()->SetPosition({0, 7, -7});
+    cam->transform()->LookAt({0, 0, 0});
+}
+
 // In a crowd only the movers nearest the camera draw in full. Under the limit the picture is exactly the
 // one without it; over it the near car and links are untouched, while the far car shows its simpler
 // twin (as big, fewer triangles) with its edge, and the far links are still there but lose theirs.
 TEST(Frames, ACrowdDrawsItsFarMoversSimplerAndItsFarLinksWithoutEdges) {
     int nearMovers = 0;
     auto scene = [&nearMovers](Scene& s) {
-        GameObject* cam = s.CreateGameObject("Camera");
-        cam->AddComponent<Camera>()->backgroundColor = Color::FromHex(0xf0f0f0);
-        cam->transform()->SetPosition({0, 7, -7});
-        cam->transform()->LookAt({0, 0, 0});
+        CrowdCamera(s);
         nearMovers = 0;
         // Near the camera (the bottom half) and far from it (the top half): a car left, links right.
         for (float z : {-2.5f, 3.5f}) {
@@ -728,6 +757,70 @@ TEST(Frames, ACrowdDrawsItsFarMoversSimplerAndItsFarLinksWithoutEdges) {
     EXPECT_GT(farLinks, 30);
     EXPECT_LT(crowd.Count(w / 2, 0, w, h / 2, edge), farLinkEdges / 4) << "the far links lose their edges";
     EXPECT_GT(crowd.Count(w / 2, 0, w, h / 2, blue), farLinks * 3 / 4) << "yet still show";
+}
+
+// A big crowd draws fewer movers in full the more there are, and its cars' trim (wheels, cage) goes
+// without its edge while their bodies keep theirs; the near cars draw exactly as before.
+TEST(Frames, ABigCrowdDrawsFewerInFullAndLeavesItsTrimBare) {
+    int nearMovers = 0;
+    auto scene = [&nearMovers](Scene& s) {
+        CrowdCamera(s);
+        GameObject* sun = s.CreateGameObject("Sun");
+        sun->AddComponent<Light>();
+        sun->transform()->SetRotation(Euler(50, 30, 0));
+        GameObject* ground = s.CreateGameObject("Ground");
+        AttachModel(*ground, "ground", Color::FromHex(0x909090));
+        MarkStatic(*ground);
+        nearMovers = 0;
+        // Two near the camera (the bottom half), two far from it (the top half).
+        for (float z : {-2.5f, 3.5f})
+            for (float x : {-2.f, 2.f}) {
+                GameObject* car = s.CreateGameObject("Car");
+                car->transform()->SetPosition({x, 0.f, z});
+                car->transform()->SetLocalScale(Vector3(2.5f));
+                AttachModel(*car, "buggy", Color::FromHex(0xe02020));
+                if (z < 0.f)
+                    nearMovers += static_cast<int>(car->GetComponentsInChildren<MeshRenderer>().size());
+            }
+    };
+    const std::vector<std::string> args = {"--size", "320x240", "--frames", "2", "--shadows", "on"};
+    auto red = [](const std::array<int, 3>& c) { return c[0] > 120 && c[1] < c[0] / 2 && c[2] < c[0] / 2; };
+    auto edge = [](const std::array<int, 3>& c) { return c[0] < 40 && c[1] < 40 && c[2] < 45; };
+    RenderQuality& quality = RenderQuality::Current();
+    auto shot = [&](const std::string& name, int movers, float shrink, bool bare) {
+        quality.crowdMovers = movers;
+        quality.crowdShrink = shrink;
+        quality.crowdBareTrim = bare;
+        Picture p = Shoot(name, args, scene);
+        quality.crowdMovers = 0;
+        quality.crowdShrink = 0.f;
+        quality.crowdBareTrim = false;
+        return std::make_pair(p, RenderStats::Last().triangles);
+    };
+    const auto [full, fullTriangles] = shot("big-crowd-none", 0, 0.f, false);
+    const auto [dressed, dressedTriangles] = shot("big-crowd-dressed", nearMovers, 0.f, false);
+    const auto [bare, bareTriangles] = shot("big-crowd-bare", nearMovers, 0.f, true);
+    // Six in full under no shrinking: a far car's parts too; shrinking to 6 * 6 / 8 keeps the near four.
+    const auto [loose, looseTriangles] = shot("big-crowd-loose", nearMovers + 2, 0.f, false);
+    const auto [shrunk, shrunkTriangles] = shot("big-crowd-shrunk", nearMovers + 2, 1.f, false);
+    const int w = full.width, h = full.height;
+    const auto nearFrom = static_cast<std::ptrdiff_t>(static_cast<size_t>(h / 2) * w * 4);
+    for (const Picture* p : {&dressed, &bare, &shrunk})
+        EXPECT_TRUE(std::equal(full.px.begin() + nearFrom, full.px.end(), p->px.begin() + nearFrom))
+            << "the near cars draw as before";
+    EXPECT_GT(looseTriangles, shrunkTriangles) << "more movers than the limit: fewer in full";
+    EXPECT_EQ(shrunkTriangles, dressedTriangles) << "the near four in full, the far cars simpler";
+    EXPECT_LT(bareTriangles, dressedTriangles - 100) << "the far cars' trim without its edge";
+    const int farRed = full.Count(0, 0, w, h / 2, red);
+    EXPECT_GT(farRed, 150);
+    // As big, and a little more of the body shows where the trim's edge covered it.
+    const int bareRed = bare.Count(0, 0, w, h / 2, red);
+    EXPECT_GE(bareRed, farRed - farRed / 10) << "the far bodies, as big";
+    EXPECT_LE(bareRed, farRed + farRed / 4);
+    const int dressedEdges = dressed.Count(0, 0, w, h / 2, edge),
+              bareEdges = bare.Count(0, 0, w, h / 2, edge);
+    EXPECT_LT(bareEdges, dressedEdges * 9 / 10) << "the trim's edges go";
+    EXPECT_GT(bareEdges, dressedEdges / 4) << "the bodies keep theirs";
 }
 
 // What lies wholly behind an opaque panel of the 2D layer (a dialog over a match) is not drawn: the
@@ -1265,13 +1358,8 @@ TEST(Windowed, TheFirstFrameInAWindowIsTheOffscreenOne) {
     const Picture offscreen = first("first-frame-offscreen.png", true);
     ASSERT_EQ(window.width, 480);
     ASSERT_EQ(window.px.size(), offscreen.px.size());
-    int off = 0;
-    for (size_t i = 0; i < window.px.size(); i += 4)
-        if (std::abs(window.px[i] - offscreen.px[i]) + std::abs(window.px[i + 1] - offscreen.px[i + 1]) +
-                std::abs(window.px[i + 2] - offscreen.px[i + 2]) >
-            12)
-            ++off;
-    EXPECT_LT(off, window.width * window.height / 200) << "the window's first frame differs";
+    EXPECT_LT(PixelsApart(window, offscreen), window.width * window.height / 200)
+        << "the window's first frame differs";
     auto red = [](const std::array<int, 3>& c) { return c[0] > 150 && c[1] < 90 && c[2] < 90; };
     EXPECT_GT(window.Count(180, 90, 300, 180, red), 50) << "no car in the window's first frame";
 }

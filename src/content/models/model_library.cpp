@@ -38,6 +38,8 @@ struct Part {
     bool outline = true;
     // Shown instead of `mesh` while the object is small on screen, and cast as its shadow.
     MeshPtr lowDetail = nullptr;
+    // Trim that a crowd of cars far from the camera can go without (see MeshRenderer::crowdDetail).
+    bool crowdDetail = false;
 };
 
 struct Model {
@@ -304,7 +306,9 @@ Model Flag() {
     Part c = Part{"cloth", cloth.Build("cloth"), false};
     c.flagCloth = true;
     c.castShadows = false;
-    return {{Fixed(pole, "pole"), c}, {}};
+    Part p = Fixed(pole, "pole");
+    p.crowdDetail = true;
+    return {{p, c}, {}};
 }
 
 Model Drop() {
@@ -755,6 +759,10 @@ const Model& GetModel(const std::string& name, bool& known) {
                       std::count(CarModelNames().begin(), CarModelNames().end(), name) != 0 ||
                       std::count(BallModelNames().begin(), BallModelNames().end(), name) != 0;
     if (many) {
+        // A car's wheels and trim: the body alone gives its shape and shadow in a crowd.
+        if (std::count(CarModelNames().begin(), CarModelNames().end(), name) != 0)
+            for (Part& part : model.parts)
+                part.crowdDetail = part.name == "detail";
         Model coarse;
         {
             MeshBuilder::LowDetail scope;
@@ -866,6 +874,7 @@ GameObject* CreateModel(GameObject& target, const std::string& model, Color colo
         r->mesh = part.mesh;
         r->lowDetailMesh = part.lowDetail;
         r->castShadows = part.castShadows;
+        r->crowdDetail = part.crowdDetail;
         if (part.flagCloth) {
             auto key = std::make_tuple(color.r, color.g, color.b);
             auto& tex = TheCache().flags[key];

@@ -61,23 +61,43 @@ class LayerFilter : public btOverlapFilterCallback {
     const BulletWorld* world_;
 };
 
-// Bullet predicts every body's pose once more per substep to look for fast movers to sweep; with no body
-// set to continuous collision nothing can come of it, so that pass is skipped.
+// Bullet's continuous collision, which no body of the game asks for: each substep predicts every body's
+// pose once to find fast movers to sweep, once more to stretch every moving bound over the substep's
+// motion, and sweeps nothing. While no body is set to continuous collision both go: bounds cover the
+// body where it is, which with the contact margin still pairs everything within reach of a contact.
 class DynamicsWorld : public btDiscreteDynamicsWorld {
   public:
     using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
 
   protected:
-    void createPredictiveContacts(btScalar timeStep) override {
+    bool AnySweeps() const {
         for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
-            if (m_nonStaticRigidBodies[i]->getCcdSquareMotionThreshold() > 0.f) {
-                btDiscreteDynamicsWorld::createPredictiveContacts(timeStep);
-                return;
-            }
+            if (m_nonStaticRigidBodies[i]->getCcdSquareMotionThreshold() > 0.f) return true;
+        return false;
+    }
+    void predictUnconstraintMotion(btScalar timeStep) override {
+        sweeps_ = AnySweeps();
+        getDispatchInfo().m_useContinuous = sweeps_;
+        if (sweeps_) {
+            btDiscreteDynamicsWorld::predictUnconstraintMotion(timeStep);
+            return;
+        }
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
+            if (!m_nonStaticRigidBodies[i]->isStaticOrKinematicObject())
+                m_nonStaticRigidBodies[i]->applyDamping(timeStep);
+    }
+    void createPredictiveContacts(btScalar timeStep) override {
+        if (sweeps_) {
+            btDiscreteDynamicsWorld::createPredictiveContacts(timeStep);
+            return;
+        }
         releasePredictiveContacts();
         for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
             m_nonStaticRigidBodies[i]->setHitFraction(1.f);
     }
+
+  private:
+    bool sweeps_ = true;
 };
 
 // Bullet's solver pass with one loop left out: on every iteration it looks up both bodies of every joint

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <future>
 #include <map>
+#include <set>
 #include <tuple>
 #include <unordered_map>
 
@@ -403,6 +404,10 @@ struct Renderer::Impl {
     } clock;
 
     bool Init(const std::string& fontPath, std::string& error);
+    void WarmPrograms(bool lit, bool direct, const std::function<bool()>& more);
+    // Uploads the 2D layer's atlas the first time something draws with it.
+    void EnsureUiAtlas();
+    bool uiAtlasUploaded = false;
     void PrepareText(const std::string& fontPath);
     GpuMesh* Upload(const MeshPtr& mesh);
     GLuint TextureFor(const TexturePtr& t, bool& flipped);
@@ -470,7 +475,8 @@ bool Renderer::Impl::Init(const std::string& fontPath, std::string& error) {
     glGetIntegerv(GL_MAJOR_VERSION, &major);
     glGetIntegerv(GL_MINOR_VERSION, &minor);
     std::string why;
-    if (Use(kTexture | kShadows | kZone))
+    // The check that the lit shader builds uses a variant the lit level's first frame draws with.
+    if (Use(kTexture | kShadows | kLight2 | kZone))
         depth.id = Link(shaders::kDepthVertex, shaders::kDepthFragment, why);
     if (depth.id) shadowMap.Init(depth.id);
     auto linkQuad = [&why](const char* defines) {
@@ -493,15 +499,14 @@ bool Renderer::Impl::Init(const std::string& fontPath, std::string& error) {
     }
     StartupPhases::Mark("shaders");
     PrepareText(fontPath);
+    // The atlas's pixels go up when something first draws with them (EnsureUiAtlas): the first frame
+    // of the menu shows no text or sprite yet, and the upload is a copy of several megabytes.
     glGenTextures(1, &uiTex);
     glBindTexture(GL_TEXTURE_2D, uiTex);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, uiAtlas.width(), uiAtlas.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 uiAtlas.pixels().data());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    uiAtlas.ReleasePixels();
     StartupPhases::Mark("font_atlas");
 
     uint8_t white[4] = {255, 255, 255, 255};
@@ -551,6 +556,121 @@ bool Renderer::Impl::Init(const std::string& fontPath, std::string& error) {
     Log::Info(Str("Renderer: OpenGL ", major, ".", minor, " (",
                   reinterpret_cast<const char*>(glGetString(GL_RENDERER)), ")"));
     return true;
+}
+
+void Renderer::Impl::EnsureUiAtlas() {
+    if (uiAtlasUploaded) return;
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, uiTex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, uiAtlas.width(), uiAtlas.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 uiAtlas.pixels().data());
+    uiAtlas.ReleasePixels();
+    uiAtlasUploaded = true;
+    stats.textureUploads++;
+}
+
+void Renderer::Impl::WarmPrograms(bool lit, bool direct, const std::function<bool()>& more) {
+    // The passes' states (RenderView); llvmpipe builds its setup and pixel programs on a program's first
+    // draw in a state. One of each kind of surface first: those share the least between them.
+    struct Warm {
+        int features;
+        bool blend;
+        GLenum cull;  // 0: no culling
+    };
+    const RenderQuality& quality = RenderQuality::Current();
+    const bool shadows = quality.shadowsOverride.value_or(quality.shadows);
+    const int base = (lit ? (shadows ? kShadows : 0) | kLight2 : kUnlit) | kZone;
+    const bool water = lit && quality.blendedWater;
+    const std::vector<Warm> warms = {
+        {base, false, GL_BACK},
+        {base | kTexture, false, GL_BACK},
+        {lit ? base | kFlat : base | kWater, false, GL_BACK},
+        {kOutline, false, GL_FRONT},
+        {base | kWater, water, GL_BACK},
+        {kUnlit, true, 0},
+        {base | kInstanced, false, GL_BACK},
+        {kOutline | kInstanced, false, GL_FRONT},
+    };
+    GLuint fbo = 0, color = 0, depthBuffer = 0;
+    if (!direct) {
+        // The frame's own buffers have these formats; the driver's programs depend on them, not the size.
+        glGenFramebuffers(1, &fbo);
+        glGenTextures(1, &color);
+        glGenRenderbuffers(1, &depthBuffer);
+        glBindTexture(GL_TEXTURE_2D, color);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 8, 8, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glBindRenderbuffer(GL_RENDERBUFFER, depthBuffer);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, 8, 8);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, 0);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthBuffer);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    // A triangle of no area: the draw builds the programs and leaves no pixel.
+    const MeshVertex none[3]{};
+    const uint32_t indices[3] = {0, 1, 2};
+    const glm::mat4 identity(1.f);
+    glBindVertexArray(dynVao);
+    glBindBuffer(GL_ARRAY_BUFFER, dynVbo);
+    glBufferData(GL_ARRAY_BUFFER, sizeof none, none, GL_STREAM_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, dynIbo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof indices, indices, GL_STREAM_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+    glBufferData(GL_ARRAY_BUFFER, sizeof identity, &identity, GL_STREAM_DRAW);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glFrontFace(GL_CW);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, whiteTex);
+    std::set<int> drawn;
+    for (const Warm& w : warms) {
+        if (!more()) break;
+        if (!drawn.insert(w.features).second || !Use(w.features)) continue;
+        if (w.blend) {
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        } else {
+            glDisable(GL_BLEND);
+        }
+        glDepthMask(w.blend ? GL_FALSE : GL_TRUE);
+        if (w.cull) {
+            glEnable(GL_CULL_FACE);
+            glCullFace(w.cull);
+        } else {
+            glDisable(GL_CULL_FACE);
+        }
+        if (w.features & kInstanced) {
+            glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+            for (GLuint c = 0; c < 4; ++c) {
+                glEnableVertexAttribArray(5 + c);
+                glVertexAttribPointer(5 + c, 4, GL_FLOAT, GL_FALSE, sizeof(glm::mat4),
+                                      reinterpret_cast<void*>(c * sizeof(glm::vec4)));
+                glVertexAttribDivisor(5 + c, 1);
+            }
+            glDrawElementsInstanced(GL_TRIANGLES, 3, GL_UNSIGNED_INT, nullptr, 1);
+            for (GLuint c = 0; c < 4; ++c)
+                glDisableVertexAttribArray(5 + c);
+        } else {
+            glDrawElements(GL_TRIANGLES, 3, GL_UNSIGNED_INT, nullptr);
+        }
+    }
+    // Back to the defaults the rest of the renderer expects.
+    glBindVertexArray(0);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CCW);
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LESS);
+    glDisable(GL_DEPTH_TEST);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glUseProgram(0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (fbo) {
+        glDeleteFramebuffers(1, &fbo);
+        glDeleteTextures(1, &color);
+        glDeleteRenderbuffers(1, &depthBuffer);
+    }
 }
 
 Program* Renderer::Impl::Use(int features) {
@@ -803,20 +923,26 @@ void Renderer::Impl::RenderView(Scene& scene, Camera& cam, int w, int h, GLuint 
     stats.meshRenderers += static_cast<int>(opaque.size() + transparent.size());
     if (quality.crowdMovers > 0) {
         // A crowd: beyond the movers nearest the camera, the simpler mesh and, for the small ones
-        // (chain links), no edge. Each tiny triangle costs the software rasteriser about as much as
-        // the pixels it covers, and a default match stays under the limit, looking as it always did.
+        // (chain links) and the trim, no edge. Each tiny triangle costs the software rasteriser about
+        // as much as the pixels it covers, and a default match stays under the limit, looking as it
+        // always did.
         std::vector<DrawItem*> movers;
         for (DrawItem& it : opaque)
             if (!it.renderer->isStatic) movers.push_back(&it);
-        const auto keep = static_cast<size_t>(quality.crowdMovers);
-        if (movers.size() > keep) {
+        const auto limit = static_cast<size_t>(quality.crowdMovers);
+        if (movers.size() > limit) {
+            const double share = static_cast<double>(limit) / static_cast<double>(movers.size());
+            const auto keep =
+                static_cast<size_t>(static_cast<double>(limit) * std::pow(share, quality.crowdShrink));
             std::nth_element(movers.begin(), movers.begin() + static_cast<std::ptrdiff_t>(keep), movers.end(),
                              [](const DrawItem* a, const DrawItem* b) { return a->distance < b->distance; });
             for (size_t i = keep; i < movers.size(); ++i) {
                 DrawItem& it = *movers[i];
                 if (it.renderer->lowDetailMesh)
                     if (GpuMesh* low = Upload(it.renderer->lowDetailMesh)) it.mesh = low;
-                if (under(it.radius, it.distance, quality.crowdOutlinePixels)) it.outline = false;
+                if ((quality.crowdBareTrim && it.renderer->crowdDetail) ||
+                    under(it.radius, it.distance, quality.crowdOutlinePixels))
+                    it.outline = false;
             }
         }
     }
@@ -1229,6 +1355,7 @@ void Renderer::Impl::DrawParticles(Scene& scene, const Camera& cam) {
         }
     }
     if (normal.empty() && additive.empty()) return;
+    EnsureUiAtlas();
     glUseProgram(particle.id);
     particle.Set("uViewProj", cam.projectionMatrix() * cam.viewMatrix());
     particle.Set("uTex", 0);
@@ -1596,6 +1723,8 @@ void Renderer::Impl::Draw2DLayer(const std::vector<Draw2D::Command>& cmds, size_
                  GL_STREAM_DRAW);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * 4), idx.data(),
                  GL_STREAM_DRAW);
+    if (std::any_of(batches.begin(), batches.end(), [this](const Batch& b) { return b.texture == uiTex; }))
+        EnsureUiAtlas();
     int program = -1, clip = -1;
     GLuint texture = 0;
     size_t at = 0;  // first index of the batch
@@ -1679,6 +1808,10 @@ void Renderer::PrepareText(const std::string& fontPath) {
 
 bool Renderer::Init(const std::string& fontPath, std::string& error) {
     return impl_->Init(fontPath, error);
+}
+
+void Renderer::WarmPrograms(bool lit, bool direct, const std::function<bool()>& more) {
+    impl_->WarmPrograms(lit, direct, more);
 }
 
 void Renderer::Render(Scene& scene, int width, int height, bool present) {

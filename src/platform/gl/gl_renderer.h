@@ -1,6 +1,7 @@
 #pragma once
 // The OpenGL 3.3 core renderer: draws a scene's renderers, lines, particles, labels and the 2D layer
 // into its own frame buffer, then shows it on the window (when there is one). Needs a current context.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,6 +26,12 @@ class Renderer {
     // Checks the context (3.3 core or better), compiles the shaders, bakes the font (unless Prepare
     // did). On failure `error` holds one sentence for the player.
     bool Init(const std::string& fontPath, std::string& error);
+    // Builds the programs the first frame is likely to draw with, each with one empty draw in the state
+    // of its pass, so the driver compiles them now rather than in the first frame. `lit`: the level
+    // with lights; `direct`: the 3D picture goes straight into the window. Stops as soon as `more`
+    // answers false: start-up calls it while the scene is built on a worker, and stops when the
+    // scene is ready.
+    void WarmPrograms(bool lit, bool direct, const std::function<bool()>& more);
     // Draws one frame of `scene` at the drawable size; `present` copies it to the default frame
     // buffer (a window), otherwise it stays in the renderer's own buffer for ReadPixels.
     void Render(Scene& scene, int width, int height, bool present);

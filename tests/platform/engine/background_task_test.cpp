@@ -3,6 +3,10 @@
 // numbers with a decimal comma.
 #include <gtest/gtest.h>
 
+#include <sched.h>
+
+#include <chrono>
+
 #include <cstdio>
 #include <cstdlib>
 #include <future>
@@ -86,6 +90,23 @@ TEST(BackgroundTask, StartUpWorkersReadNumbersTheClassicWay) {
     const double read = half.get();
     setlocale(LC_ALL, before.c_str());
     EXPECT_EQ(read, 0.5);
+}
+
+// The sounds and pictures painted at start-up run on the idle policy, so the window's start never waits
+// behind them; on a machine too busy to run them, start-up stops waiting after its patience.
+TEST(BackgroundTask, IdleWorkersRunOnTheIdlePolicyAndAreWaitedForOnlySoLong) {
+    std::future<int> policy = RunWhenIdle([] { return sched_getscheduler(0); });
+    EXPECT_EQ(policy.get(), SCHED_IDLE);
+
+    std::promise<int> never;
+    std::future<int> starved = never.get_future();
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(TakeWithin(starved, std::chrono::milliseconds(30)).has_value());
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(30));
+    EXPECT_TRUE(starved.valid()) << "a late result can still be taken";
+    never.set_value(7);
+    EXPECT_EQ(TakeWithin(starved, std::chrono::milliseconds(0)), 7);
+    EXPECT_FALSE(TakeWithin(starved).has_value()) << "taken once";
 }
 
 }  // namespace
