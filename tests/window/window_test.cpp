@@ -914,19 +914,28 @@ TEST(Frames, CopiesOfOneMeshDrawTogetherEachInItsPlace) {
         << "the small ones lose theirs";
 }
 
+// The lit-floor tests' stage: a camera over a black sky looking at the middle, and a sun from the side.
+void CameraOverBlack(Scene& s, Vector3 position) {
+    GameObject* cam = s.CreateGameObject("Camera");
+    cam->AddComponent<Camera>()->backgroundColor = Color::FromHex(0x000000);
+    cam->transform()->SetPosition(position);
+    cam->transform()->LookAt({0, 0, 0});
+}
+
+void AddSun(Scene& s) {
+    GameObject* sun = s.CreateGameObject("Sun");
+    sun->AddComponent<Light>();
+    sun->transform()->SetRotation(Euler(50, -30, 0));
+}
+
 // A flat mesh is lit once per draw instead of per pixel: a tilted, stretched floor under two lights,
 // half in a box's shadow, must look the same as that floor with one face out of its plane (which keeps
 // the per-pixel light).
 TEST(Frames, AFlatFloorIsLitLikeOneWithAFaceOutOfPlane) {
     auto scene = [](bool bumped) {
         return [bumped](Scene& s) {
-            GameObject* cam = s.CreateGameObject("Camera");
-            cam->AddComponent<Camera>()->backgroundColor = Color::FromHex(0x000000);
-            cam->transform()->SetPosition({0, 7, -5});
-            cam->transform()->LookAt({0, 0, 0});
-            GameObject* sun = s.CreateGameObject("Sun");
-            sun->AddComponent<Light>();
-            sun->transform()->SetRotation(Euler(50, -30, 0));
+            CameraOverBlack(s, {0, 7, -5});
+            AddSun(s);
             GameObject* fill = s.CreateGameObject("Fill");
             fill->AddComponent<Light>()->shadows = false;
             fill->transform()->SetRotation(Euler(35, 150, 0));
@@ -994,13 +1003,8 @@ TEST(Frames, AFlatFloorIsLitLikeOneWithAFaceOutOfPlane) {
 TEST(Frames, AFloorTakesShadowsWhereverTheyFallWhenItsFarPartsSkipTheLookup) {
     auto scene = [](bool bumped) {
         return [bumped](Scene& s) {
-            GameObject* cam = s.CreateGameObject("Camera");
-            cam->AddComponent<Camera>()->backgroundColor = Color::FromHex(0x000000);
-            cam->transform()->SetPosition({0, 9, -6});
-            cam->transform()->LookAt({0, 0, 0});
-            GameObject* sun = s.CreateGameObject("Sun");
-            sun->AddComponent<Light>();
-            sun->transform()->SetRotation(Euler(50, -30, 0));
+            CameraOverBlack(s, {0, 9, -6});
+            AddSun(s);
             auto mesh = std::make_shared<Mesh>();
             constexpr int kQuads = 20;
             for (int z = 0; z <= kQuads; ++z)
@@ -1073,10 +1077,7 @@ TEST(Frames, ALitFloorShowsTheColourItsLightsGiveItAndTheZoneTintOutsideTheCircl
     Vector3 sunDir, fillDir;
     auto scene = [&](bool perPixel) {
         return [&, perPixel](Scene& s) {
-            GameObject* cam = s.CreateGameObject("Camera");
-            cam->AddComponent<Camera>()->backgroundColor = Color::FromHex(0x000000);
-            cam->transform()->SetPosition({0, 8, -0.5f});
-            cam->transform()->LookAt({0, 0, 0});
+            CameraOverBlack(s, {0, 8, -0.5f});
             GameObject* sunObject = s.CreateGameObject("Sun");
             Light* sun = sunObject->AddComponent<Light>();
             sun->color = sunColor;
